@@ -1,0 +1,70 @@
+#include "core/ClasFund.h"
+
+#include <charconv>
+
+namespace vorn {
+
+int32_t CountOf(const VectS& v) {
+  if (v.empty()) return 0;
+  int32_t n = 0;
+  const std::string& text = v[0];
+  std::from_chars(text.data(), text.data() + text.size(), n);
+  return n;
+}
+
+VectI MakeVectI(std::initializer_list<int32_t> members) {
+  VectI v;
+  v.reserve(members.size() + 1);
+  v.push_back(static_cast<int32_t>(members.size()));
+  v.insert(v.end(), members.begin(), members.end());
+  return v;
+}
+
+VectI MakeVectI(const std::vector<int32_t>& members) {
+  VectI v;
+  v.reserve(members.size() + 1);
+  v.push_back(static_cast<int32_t>(members.size()));
+  v.insert(v.end(), members.begin(), members.end());
+  return v;
+}
+
+VectS MakeVectS(std::initializer_list<std::string> members) {
+  return MakeVectS(std::vector<std::string>(members));
+}
+
+VectS MakeVectS(const std::vector<std::string>& members) {
+  VectS v;
+  v.reserve(members.size() + 1);
+  v.push_back(std::to_string(members.size()));
+  v.insert(v.end(), members.begin(), members.end());
+  return v;
+}
+
+void AppendCounted(VectI& v, int32_t member) {
+  if (v.empty()) v.push_back(0);
+  const int32_t n = v[0] + 1;
+  if (static_cast<int32_t>(v.size()) <= n) v.resize(n + 1);
+  v[n] = member;
+  v[0] = n;
+}
+
+void AppendCounted(VectS& v, std::string member) {
+  if (v.empty()) v.push_back("0");
+  const int32_t n = CountOf(v) + 1;
+  if (static_cast<int32_t>(v.size()) <= n) v.resize(n + 1);
+  v[n] = std::move(member);
+  v[0] = std::to_string(n);
+}
+
+std::vector<int32_t> MembersOf(const VectI& v) {
+  const int32_t n = CountOf(v);
+  return std::vector<int32_t>(v.begin() + (v.empty() ? 0 : 1), v.begin() + (v.empty() ? 0 : 1 + n));
+}
+
+std::vector<std::string> MembersOf(const VectS& v) {
+  const int32_t n = CountOf(v);
+  if (v.empty()) return {};
+  return std::vector<std::string>(v.begin() + 1, v.begin() + 1 + n);
+}
+
+}  // namespace vorn

@@ -1,0 +1,119 @@
+// ClasFund: the vocabulary every part of the program speaks, and the one
+// analysis state.
+//
+// Counted vectors keep their count physically in element 0 and their data in
+// 1..n: VectI and VectR hold the number itself, VectS holds it as decimal text.
+// A vector of length 0 is "not built yet"; an empty counted vector has length 1
+// and count 0. Readers go by the count, never by the length. Sorted sets are
+// VectI with strictly ascending members (see SetOps.h).
+//
+// Texts are std::string holding cp1252 bytes; equality is byte equality and
+// order is ordinal byte order unless a routine says otherwise.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vorn {
+
+class WorkTable;
+
+using VectI = std::vector<int32_t>;
+using VectR = std::vector<double>;
+using VectS = std::vector<std::string>;
+using MatR = std::vector<VectR>;
+
+// --- counted-vector helpers -------------------------------------------------
+
+// Count of a counted vector; 0 for a vector that was never built.
+inline int32_t CountOf(const VectI& v) { return v.empty() ? 0 : v[0]; }
+int32_t CountOf(const VectS& v);  // parses the decimal text in element 0
+inline int32_t CountOf(const VectR& v) { return v.empty() ? 0 : static_cast<int32_t>(v[0]); }
+
+// Counted vectors from their members: MakeVectI({3, 5}) is {2, 3, 5}.
+VectI MakeVectI(std::initializer_list<int32_t> members);
+VectI MakeVectI(const std::vector<int32_t>& members);
+VectS MakeVectS(std::initializer_list<std::string> members);
+VectS MakeVectS(const std::vector<std::string>& members);
+// An empty counted vector: length 1, count 0.
+inline VectI EmptyVectI() { return VectI{0}; }
+inline VectS EmptyVectS() { return VectS{"0"}; }
+// Appends one member and updates the count in element 0.
+void AppendCounted(VectI& v, int32_t member);
+void AppendCounted(VectS& v, std::string member);
+// The members 1..n as a plain 0-based vector.
+std::vector<int32_t> MembersOf(const VectI& v);
+std::vector<std::string> MembersOf(const VectS& v);
+
+// --- records ----------------------------------------------------------------
+
+// One atom: a (node field, value) pair and the rows that hold it.
+struct TCAtom {
+  int32_t Id = 0;        // 1..N in order of creation; position in AtomVec
+  bool Flag = false;     // set when the atom is made; nothing reads it
+  int32_t FieldPos = 0;  // 1-based position among the node fields
+  std::string Value;     // the field's value as the table renders it
+  std::string Symbol;    // field name + " = " + value
+  int32_t Count = 0;     // members of Support
+  VectI Support;         // counted, strictly ascending row numbers
+};
+
+// The atom list in order of creation (0-based, no header).
+using TCAtomList = std::vector<TCAtom>;
+// Counted array: element 0 is a header whose Id holds N; atoms in 1..N.
+using TCAtoms = std::vector<TCAtom>;
+
+// One edge of the intersection graph. The weight is held as a plain integer
+// rather than a one-element vector: it is the only thing that vector ever held,
+// and millions of edges must not cost a heap block each.
+struct TCArcAtom {
+  int32_t Id = 0;     // 1..E in order of creation
+  int32_t Atom1 = 0;  // Id of the lower-numbered atom
+  int32_t Atom2 = 0;  // Id of the higher-numbered atom
+  int32_t Weight = 0; // rows in the intersection of the two supports
+};
+// Counted array: element 0 is a header whose Id holds E.
+using TArcsCAtom = std::vector<TCArcAtom>;
+
+// One field definition of a dBase table to be created.
+struct TCampo {
+  int32_t Number = 0;  // in element 0: the number of definitions
+  std::string Name;
+  std::string Kind;    // "R": floating-point numeric; anything else: character
+  int32_t Width = 0;   // width of a character field
+};
+// Counted array: element 0 is the header (Number = n), definitions in 1..n.
+using TCampos = std::vector<TCampo>;
+
+// Lists of integer sets (atom ids grouped by node field, lists of edges).
+using TListConj = std::vector<VectI>;
+using ListaDeArcos = std::vector<VectI>;
+
+// --- the analysis state -----------------------------------------------------
+
+// The state of the current analysis. main() creates exactly one and hands it
+// to the windows that use it; tests create their own.
+//
+// Shared pointers hold what grids keep showing after the state moves on: the
+// node grid keeps its atom list after Read Data drops AtomList, and the edge
+// grid keeps its edges after Create Nodes empties ArcVec.
+struct AnalysisState {
+  std::shared_ptr<WorkTable> WorkDataSet;  // null until the first successful load
+  int32_t NumObs = 0;
+  int32_t NumVars = 0;
+  VectI ObsIds;                  // rows 1..n; not built at start
+  VectS NodeFieldNames;          // in table column order
+  VectS NodeFieldKinds;          // "C" character field, "N" any other type
+  VectI NodeFieldIdx;            // 0-based column indices in WorkDataSet
+  int32_t NumNodeFields = 0;
+  std::shared_ptr<const TCAtomList> AtomList;  // null: dropped / not built
+  TCAtoms AtomVec;                             // counted; length 0: not built
+  std::shared_ptr<const TArcsCAtom> ArcVec;    // counted; null: not built
+  VectI ClusterObs = EmptyVectI();             // the group under study
+  std::string DefaultDataDir = "c:\\Kestrum\\BDD\\";
+};
+
+}  // namespace vorn

@@ -1,0 +1,91 @@
+// WorkTable: the in-memory working table that every analysis step reads.
+//
+// Field definitions (name, dBase type letter, width, decimals) and, per
+// column, the values dictionary-encoded: a vector of 32-bit codes into that
+// column's list of distinct texts (cp1252 bytes). The value of field f in row r
+// is an O(1) look-up, and atoms and edges work on the integer codes.
+//
+// Row numbers are 1-based positions in the current order, which is a
+// permutation of the rows as they were loaded (file order at first). Edits
+// from the data grid change this table only, never the file it came from.
+//
+// Cost: 4 bytes per cell plus each column's distinct texts once.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace vorn {
+
+struct FieldDef {
+  std::string Name;
+  char Type = 'C';  // dBase type letter: C, N, F, D, L, M, ...
+  int Width = 0;
+  int Decimals = 0;
+};
+
+class WorkTable {
+ public:
+  explicit WorkTable(std::vector<FieldDef> fields);
+
+  int FieldCount() const { return static_cast<int>(fields_.size()); }
+  int32_t RowCount() const { return rowCount_; }
+  const std::vector<FieldDef>& Fields() const { return fields_; }
+  const FieldDef& Field(int col) const { return fields_.at(static_cast<size_t>(col)); }
+  // 0-based column of the field with exactly this name; -1 when there is none.
+  int FieldIndex(std::string_view name) const;
+  bool IsCharacterField(int col) const { return Field(col).Type == 'C'; }
+
+  // The value of column col in row number row (1..RowCount()), as text.
+  const std::string& Value(int col, int32_t row) const;
+  uint32_t Code(int col, int32_t row) const { return columns_[col].codes[PhysicalRow(row)]; }
+  // The distinct texts of a column, indexed by code.
+  const std::vector<std::string>& Distinct(int col) const { return columns_.at(col).texts; }
+  // The codes of a column in load order (index = physical row).
+  const std::vector<uint32_t>& PhysicalCodes(int col) const { return columns_.at(col).codes; }
+
+  // The current order: physical row of row number row.
+  uint32_t PhysicalRow(int32_t row) const {
+    return order_.empty() ? static_cast<uint32_t>(row - 1) : order_[static_cast<size_t>(row - 1)];
+  }
+  bool InLoadOrder() const { return order_.empty(); }
+  // Makes a new order current: physicalRows[k] is the physical row that
+  // becomes row number k + 1. It must be a permutation of 0..RowCount()-1.
+  void SetOrder(std::vector<uint32_t> physicalRows);
+
+  // An edit from the data grid: sets one value of the working table.
+  void SetValue(int col, int32_t row, std::string_view text);
+
+  // --- building (used by the loaders) ---
+  // The code of a text in a column, adding the text when it is new.
+  uint32_t Encode(int col, std::string_view text);
+  // Appends one row of codes (one per column, from Encode).
+  void AppendCodes(const uint32_t* codes);
+  // Appends one row of texts, one per column.
+  void AppendRow(const std::vector<std::string>& values);
+  void ReserveRows(size_t rows);
+  // Drops the look-up indexes used while building; Encode rebuilds them on demand.
+  void FinishLoading();
+
+ private:
+  struct Column {
+    std::vector<uint32_t> codes;
+    std::vector<std::string> texts;
+    std::unordered_map<std::string_view, uint32_t> index;  // views into texts
+  };
+  void RebuildIndex(Column& column);
+
+  std::vector<FieldDef> fields_;
+  std::vector<Column> columns_;
+  int32_t rowCount_ = 0;
+  std::vector<uint32_t> order_;  // empty: load order
+};
+
+// Empties the list, then appends the name of every field in column order.
+void FieldNamesToList(const WorkTable& table, std::vector<std::string>& list);
+
+}  // namespace vorn
