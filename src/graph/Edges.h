@@ -1,0 +1,31 @@
+// Edges of the intersection graph and the edge grid.
+//
+// Two atoms of different node fields are joined when their supports share at
+// least `limit` rows. The edges are found by cross-tabulating, for each pair of
+// node fields, the atoms each row belongs to: one pass over the rows per field
+// pair instead of one set intersection per atom pair. The list, its numbering
+// and its order are those of the pairwise definition: increasing (Atom1, Atom2).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/ClasFund.h"
+#include "core/StringGrid.h"
+
+namespace vorn {
+
+// The edges between the atoms of `atoms` (counted) for an intersection limit.
+// A limit <= 0 joins every pair of atoms of different fields; when that many
+// edges would not fit in memory it throws VornError saying how many it would make.
+TArcsCAtom BuildEdges(const TCAtoms& atoms, int32_t limit);
+
+// Number of pairs of atoms of different fields (the edges a limit <= 0 makes).
+uint64_t CountCrossFieldPairs(const TCAtoms& atoms);
+
+// Fills the edge grid: titles in row 0, row 1 empty, edge e on row e + 1,
+// three empty rows after the last; symbols and counts come from `atoms`.
+void ShowEdgeGrid(StringGrid& grid, std::shared_ptr<const TArcsCAtom> edges, const TCAtoms& atoms);
+
+}  // namespace vorn

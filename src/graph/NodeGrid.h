@@ -1,0 +1,18 @@
+// The node grid: the atom list in one of three orders.
+#pragma once
+
+#include <memory>
+
+#include "core/ClasFund.h"
+#include "core/StringGrid.h"
+
+namespace vorn {
+
+enum NodeOrder : int { ByVariable = 1, ByAtom = 2, ByFrequency = 3 };
+
+// Fills the node grid from the atom list (null or empty: titles only) in the
+// given order. fieldNames (counted, indexed by FieldPos) fills the
+// "Variable    " column.
+void ShowNodeGrid(StringGrid& grid, std::shared_ptr<const TCAtomList> list, int order, const VectS& fieldNames);
+
+}  // namespace vorn

@@ -1,0 +1,41 @@
+// Create Nodes and Create Edges without their windows: what the graph study
+// window's buttons do to the analysis state once the user has answered.
+#pragma once
+
+#include <string>
+
+#include "core/ClasFund.h"
+#include "data/WorkTable.h"
+
+namespace vorn {
+
+// The node fields chosen in the field chooser.
+struct NodeFieldChoice {
+  VectS names;    // counted, in column order
+  VectI indices;  // counted, 0-based column indices
+  VectS kinds;    // counted, "C" for a character field, "N" otherwise
+};
+
+// The choice from the chooser's selection: selected names and their 0-based
+// list positions (the list holds every field in column order).
+NodeFieldChoice NodeFieldsFromSelection(const WorkTable& table, const VectS& selectedNames,
+                                        const VectI& selectedPositions);
+
+// The choice from field names given in any order; they are taken in column
+// order. Throws VornError naming a field the table does not have.
+NodeFieldChoice NodeFieldsByName(const WorkTable& table, const std::vector<std::string>& names);
+
+// Create Nodes: ObsIds := 1..NumObs, the node-field vectors from the choice,
+// AtomList and AtomVec rebuilt, ArcVec emptied (count 0). Needs a working table
+// (throws VornError when there is none, changing nothing).
+void CreateNodes(AnalysisState& state, const NodeFieldChoice& choice);
+
+// The intersection limit as typed in its edit box; throws VornError
+// ("'x' is not a valid integer value") when it is not an integer.
+int32_t ParseLimit(const std::string& text);
+
+// Create Edges: ArcVec := the edges of AtomVec for the limit. On failure
+// (too many edges) it throws and ArcVec stays as it was.
+void CreateEdges(AnalysisState& state, int32_t limit);
+
+}  // namespace vorn
