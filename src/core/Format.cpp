@@ -1,0 +1,222 @@
+#include "core/Format.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <system_error>
+
+namespace vorn {
+
+namespace {
+
+std::string PadLeft(std::string text, int width) {
+  if (width > 0 && static_cast<int>(text.size()) < width) text.insert(0, static_cast<size_t>(width) - text.size(), ' ');
+  return text;
+}
+
+// Above a million: the first seven characters of the 15-digit exponent form
+// " d.dddddddddddddE+eeee" (sign place, digit, point, four digits, the rest
+// cut off), then "E" and the exponent as a plain integer.
+std::string ShortExponentForm(double x) {
+  std::array<char, 64> buffer{};
+  const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(x),
+                                       std::chars_format::scientific, 14);
+  if (ec != std::errc{}) return "?";
+  const std::string_view form(buffer.data(), static_cast<size_t>(end - buffer.data()));
+  // form is "d.ddddddddddddddde[+-]dd..."
+  const size_t e = form.find('e');
+  std::string result;
+  result.push_back(x < 0 ? '-' : ' ');
+  result.append(form.substr(0, 6));  // digit, point, four digits
+  result.push_back('E');
+  int exponent = 0;
+  const char* expFirst = form.data() + e + 1;
+  if (*expFirst == '+') ++expFirst;
+  std::from_chars(expFirst, form.data() + form.size(), exponent);
+  result.append(std::to_string(std::abs(exponent)));
+  return result;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// One cp1252 byte of 0x80..0x9F to its code point. The five bytes cp1252 leaves
+// undefined keep their C1 control code points so that a round trip through
+// UTF-8 gives the same bytes back.
+constexpr std::array<char32_t, 32> kHighControls = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88-8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
+};
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// The cp1252 byte of a code point, or '?' when cp1252 has none.
+char ToCp1252(char32_t cp) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
+  for (size_t k = 0; k < kHighControls.size(); ++k)
+    if (kHighControls[k] == cp) return static_cast<char>(0x80 + k);
+  return '?';
+}
+
+}  // namespace
+
+std::string FormatReal(int width, int decimals, double x) {
+  if (std::isnan(x)) return PadLeft("NAN", width);
+  if (std::isinf(x)) return PadLeft(x < 0 ? "-INF" : "INF", width);
+  if (std::fabs(x) > 1000000.0) return ShortExponentForm(x);
+
+  decimals = std::clamp(decimals, 0, 100);
+  std::array<char, 160> buffer{};
+  const auto [end, ec] =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), x, std::chars_format::fixed, decimals);
+  if (ec != std::errc{}) return PadLeft("?", width);
+  std::string text(buffer.data(), end);
+  // A value that rounds to zero is shown as zero, not as "-0.000".
+  if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+  return PadLeft(std::move(text), width);
+}
+
+double TextToReal(std::string_view text) {
+  size_t p = 0;
+  while (p < text.size() && text[p] == ' ') ++p;
+  const size_t start = p;
+  if (p < text.size() && (text[p] == '+' || text[p] == '-')) ++p;
+  size_t digits = 0;
+  while (p < text.size() && IsDigit(text[p])) ++p, ++digits;
+  if (p < text.size() && text[p] == '.') {
+    ++p;
+    while (p < text.size() && IsDigit(text[p])) ++p, ++digits;
+  }
+  if (digits == 0) return 0.0;
+  if (p < text.size() && (text[p] == 'e' || text[p] == 'E')) {
+    ++p;
+    if (p < text.size() && (text[p] == '+' || text[p] == '-')) ++p;
+    size_t expDigits = 0;
+    while (p < text.size() && IsDigit(text[p])) ++p, ++expDigits;
+    if (expDigits == 0) return 0.0;
+  }
+  if (p != text.size()) return 0.0;
+
+  // from_chars takes no leading '+'; it is locale-free, unlike strtod.
+  const char* first = text.data() + start;
+  if (*first == '+') ++first;
+  double value = 0.0;
+  const auto [ptr, ec] = std::from_chars(first, text.data() + text.size(), value);
+  if (ec != std::errc{} || ptr != text.data() + text.size()) return 0.0;
+  return value;
+}
+
+std::string RemoveBlanks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text)
+    if (c != ' ') out.push_back(c);
+  return out;
+}
+
+int32_t FindTextInList(const VectS& list, std::string_view text) {
+  // Trimmed of blanks and control characters at both ends.
+  const auto isSpaceOrControl = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+  size_t first = 0, last = text.size();
+  while (first < last && isSpaceOrControl(text[first])) ++first;
+  while (last > first && isSpaceOrControl(text[last - 1])) --last;
+  const std::string_view wanted = text.substr(first, last - first);
+
+  const int32_t n = std::min<int32_t>(CountOf(list), list.empty() ? 0 : static_cast<int32_t>(list.size()) - 1);
+  for (int32_t i = 1; i <= n; ++i)
+    if (RemoveBlanks(list[static_cast<size_t>(i)]) == wanted) return i;
+  return -1;
+}
+
+int32_t PositionInSet(const VectI& set, int32_t value) {
+  const int32_t n = CountOf(set);
+  const int32_t stored = std::min<int32_t>(n, set.empty() ? 0 : static_cast<int32_t>(set.size()) - 1);
+  for (int32_t i = 1; i <= stored; ++i)
+    if (set[static_cast<size_t>(i)] == value) return i;
+  return n + 1;
+}
+
+std::string MakeDbfFileName(const std::string& path, const std::string& prefix) {
+  const size_t separator = path.find_last_of("/\\");
+  const size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
+  std::string directory = path.substr(0, nameStart);
+  std::string name = path.substr(nameStart);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.erase(dot);
+  name += ".DBF";
+  if (!prefix.empty()) name = prefix + "_" + name;
+  return directory + name;
+}
+
+std::string Cp1252ToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 4);
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      out.push_back(c);
+    } else if (byte < 0xA0) {
+      AppendUtf8(out, kHighControls[byte - 0x80]);
+    } else {
+      AppendUtf8(out, byte);
+    }
+  }
+  return out;
+}
+
+std::string Utf8ToCp1252(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t p = 0;
+  while (p < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[p]);
+    if (lead < 0x80) {
+      out.push_back(static_cast<char>(lead));
+      ++p;
+      continue;
+    }
+    // Length and smallest code point of the sequence this byte starts.
+    size_t length = 0;
+    char32_t cp = 0;
+    char32_t minimum = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2, cp = lead & 0x1F, minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3, cp = lead & 0x0F, minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4, cp = lead & 0x07, minimum = 0x10000;
+    }
+    bool valid = length != 0 && p + length <= text.size();
+    for (size_t k = 1; valid && k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[p + k]);
+      if ((next & 0xC0) != 0x80) valid = false;
+      cp = (cp << 6) | (next & 0x3F);
+    }
+    valid = valid && cp >= minimum && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+    if (!valid) {
+      // A malformed byte stands for one unknown character.
+      out.push_back('?');
+      ++p;
+      continue;
+    }
+    out.push_back(ToCp1252(cp));
+    p += length;
+  }
+  return out;
+}
+
+}  // namespace vorn
