@@ -1,0 +1,181 @@
+#include "ui/F_mens.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <algorithm>
+
+#include "ui/Prompts.h"
+#include "ui/Text.h"
+
+namespace vorn::ui {
+
+namespace {
+
+constexpr int kDesignWidth = 328;
+constexpr int kDesignHeight = 94;
+constexpr int kMinimumWidth = 200;
+
+QLabel* Picture(QWidget* parent, QStyle::StandardPixmap which) {
+  auto* label = new QLabel(parent);
+  label->setGeometry(0, 0, 36, 36);
+  label->setPixmap(parent->style()->standardIcon(which, nullptr, parent).pixmap(36, 36));
+  label->hide();
+  return label;
+}
+
+// The label shows line breaks as the message has them, CR LF or not.
+QString MessageText(const std::string& message) {
+  QString text = ToQString(message);
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return text;
+}
+
+}  // namespace
+
+TF_mens::TF_mens(QWidget* parent) : QDialog(parent) {
+  // Dialog border with a title but no title-bar buttons: no close box.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setFixedSize(kDesignWidth, kDesignHeight);
+  QPalette face = palette();
+  face.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0));
+  setPalette(face);
+  setAutoFillBackground(true);
+
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPointSize(8);
+  font.setBold(true);
+
+  Imagem = new QLabel(this);
+  Imagem->setObjectName(QStringLiteral("Imagem"));
+  Imagem->setGeometry(8, 16, 38, 38);
+  Imagem->setAlignment(Qt::AlignCenter);
+
+  Label_M = new QLabel(this);
+  Label_M->setObjectName(QStringLiteral("Label_M"));
+  Label_M->setTextFormat(Qt::PlainText);
+  Label_M->setFont(font);
+  QPalette ink = Label_M->palette();
+  ink.setColor(QPalette::WindowText, Qt::black);
+  Label_M->setPalette(ink);
+  Label_M->move(56, 28);
+  Label_M->adjustSize();
+
+  I_aviso = Picture(this, QStyle::SP_MessageBoxWarning);
+  I_erro = Picture(this, QStyle::SP_MessageBoxCritical);
+  I_informa = Picture(this, QStyle::SP_MessageBoxInformation);
+  I_pergunta = Picture(this, QStyle::SP_MessageBoxQuestion);
+
+  B_1 = new QPushButton(QStringLiteral("OK"), this);
+  B_1->setObjectName(QStringLiteral("B_1"));
+  B_1->setGeometry(80, 58, 78, 27);
+  B_1->setFont(font);
+  B_1->setDefault(true);
+
+  B_2 = new QPushButton(QStringLiteral("Cancelar"), this);
+  B_2->setObjectName(QStringLiteral("B_2"));
+  B_2->setGeometry(168, 58, 78, 27);
+  B_2->setFont(font);
+  B_2->setAutoDefault(false);
+
+  connect(B_1, &QPushButton::clicked, this, [this] { done(firstResult_); });
+  connect(B_2, &QPushButton::clicked, this, [this] { done(secondResult_); });
+}
+
+void TF_mens::SetButtonResults(int first, int second) {
+  firstResult_ = first;
+  secondResult_ = second;
+}
+
+void TF_mens::reject() {
+  // The dialog may be driven without being shown, so ask whether B_2 is
+  // hidden rather than whether it is visible on screen.
+  if (B_2->isHidden()) return;
+  done(secondResult_);
+}
+
+void MsgDialog(Prompts& prompts, const std::string& message, int kind, int buttons, std::string& reply,
+               QWidget* parent) {
+  TF_mens dialog(parent);
+  dialog.Label_M->setText(MessageText(message));
+  dialog.Label_M->adjustSize();
+
+  const int width = std::max(kMinimumWidth, dialog.Label_M->x() + dialog.Label_M->width() + 10);
+  dialog.setFixedSize(width, kDesignHeight);
+  if (dialog.Label_M->height() > 18) dialog.Label_M->move(dialog.Label_M->x(), 21);
+
+  const QLabel* picture = nullptr;
+  switch (kind) {
+    case 11:
+      picture = dialog.I_erro;
+      dialog.setWindowTitle(QStringLiteral("Error"));
+      break;
+    case 12:
+      picture = dialog.I_informa;
+      dialog.setWindowTitle(QStringLiteral("Informaçión"));
+      break;
+    case 13:
+      picture = dialog.I_pergunta;
+      dialog.setWindowTitle(QStringLiteral("Confirmación"));
+      break;
+    case 14:
+      picture = dialog.I_aviso;
+      dialog.setWindowTitle(QStringLiteral("Atençión"));
+      break;
+    default:
+      break;
+  }
+  if (picture) dialog.Imagem->setPixmap(picture->pixmap());
+
+  const int w = dialog.B_1->width();
+  const int top = dialog.B_1->y();
+  switch (buttons) {
+    case 1:
+      dialog.B_2->hide();
+      dialog.B_1->move((width - w) / 2, top);
+      break;
+    case 2:
+      dialog.B_1->move((width - 2 * w - 10) / 2, top);
+      dialog.B_2->move(dialog.B_1->x() + w + 10, top);
+      break;
+    case 3: {
+      // The outer width, frame included (the same as the client width until
+      // the window is on screen).
+      const int outer = dialog.frameGeometry().width();
+      dialog.B_1->move((outer - 2 * w - 10) / 2, top);
+      dialog.B_2->move(dialog.B_1->x() + w + 10, top);
+      dialog.B_1->setText(QStringLiteral("&Sim"));
+      dialog.B_2->setText(QStringLiteral("&Não"));
+      dialog.SetButtonResults(TF_mens::ResultYes, TF_mens::ResultNo);
+      break;
+    }
+    default:
+      break;
+  }
+
+  switch (prompts.Exec(dialog)) {
+    case TF_mens::ResultOk:
+      reply = "Ok";
+      break;
+    case TF_mens::ResultCancel:
+      reply = "Cancelar";
+      break;
+    case TF_mens::ResultYes:
+      reply = "Sim";
+      break;
+    case TF_mens::ResultNo:
+      reply = "Nao";
+      break;
+    default:
+      break;
+  }
+}
+
+void DialogMessages::ShowMessage(const std::string& text) {
+  std::string reply;
+  MsgDialog(prompts_, text, 1, 1, reply);
+}
+
+}  // namespace vorn::ui

@@ -1,0 +1,53 @@
+// The table model that shows a StringGrid in a QTableView.
+//
+// Virtual: data() asks the grid for the cell's text (which may render it on
+// demand from typed rows); there is no item per cell. The grid's fixed rows
+// become the view's column header (row 0's texts), the fixed columns are
+// painted in the grid's fixed colour, and the view's selection is written
+// back into the grid's Selection in grid coordinates.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <string>
+
+#include "core/StringGrid.h"
+
+class QTableView;
+
+namespace vorn::ui {
+
+class StringGridModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  explicit StringGridModel(vorn::StringGrid& grid, QObject* parent = nullptr);
+
+  vorn::StringGrid& Grid() { return grid_; }
+  // Call after logic has filled the grid: resets the view's rows and columns.
+  void Refresh();
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+  // View row of a grid row and back.
+  int ViewRow(int gridRow) const { return gridRow - grid_.FixedRows(); }
+  int GridRow(int viewRow) const { return viewRow + grid_.FixedRows(); }
+
+ private:
+  vorn::StringGrid& grid_;
+};
+
+// Shows the grid in the view: sets the model, applies column widths and the
+// grid's options (row selection, resizing, moving), keeps the grid's Selection
+// in step with the view, and makes Ctrl+C copy the selected rows. Refresh
+// re-applies the layout by itself; calling BindGridView again is harmless.
+void BindGridView(QTableView& view, StringGridModel& model);
+// Column widths, options and the grid's Selection onto the view.
+void ApplyGridLayout(QTableView& view, StringGridModel& model);
+
+// The rows of the grid's Selection, every column, cells joined by tabs and
+// rows ended by a line feed: what Ctrl+C in a bound view copies.
+std::string GridSelectionTabText(const vorn::StringGrid& grid);
+
+}  // namespace vorn::ui

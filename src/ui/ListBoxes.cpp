@@ -1,0 +1,144 @@
+#include "ui/ListBoxes.h"
+
+#include <QClipboard>
+#include <QCollator>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <algorithm>
+
+#include "ui/Text.h"
+
+namespace vorn::ui {
+
+namespace {
+
+// Sorted list boxes keep their entries in the locale's order, ignoring case.
+class SortedEntry : public QListWidgetItem {
+ public:
+  explicit SortedEntry(const QString& text) : QListWidgetItem(text) {}
+  bool operator<(const QListWidgetItem& other) const override {
+    static const QCollator collator = [] {
+      QCollator c;
+      c.setCaseSensitivity(Qt::CaseInsensitive);
+      return c;
+    }();
+    return collator.compare(text(), other.text()) < 0;
+  }
+};
+
+void Fill(QListWidget& list, bool sorted, bool multiple, const std::vector<QString>& entries) {
+  list.clear();
+  // Sorting stays off while filling: sorted insertion one by one would cost
+  // a quadratic time on long lists.
+  list.setSortingEnabled(false);
+  list.setSelectionMode(multiple ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection);
+  for (const QString& text : entries) list.addItem(new SortedEntry(text));
+  if (sorted) {
+    list.sortItems(Qt::AscendingOrder);
+    list.setSortingEnabled(true);
+  }
+  list.clearSelection();
+  list.setCurrentRow(-1, QItemSelectionModel::NoUpdate);
+}
+
+int32_t CountedSize(const vorn::VectS& v) {
+  const int32_t n = vorn::CountOf(v);
+  return std::max(0, std::min<int32_t>(n, static_cast<int32_t>(v.size()) - 1));
+}
+
+}  // namespace
+
+void FillListBoxFromList(QListWidget& list, bool sorted, bool multiple,
+                         const std::vector<std::string>& texts) {
+  std::vector<QString> entries;
+  entries.reserve(texts.size());
+  for (const std::string& t : texts) entries.push_back(ToQString(t));
+  Fill(list, sorted, multiple, entries);
+}
+
+void FillListBoxFromVectS(QListWidget& list, bool sorted, bool multiple, const vorn::VectS& texts) {
+  std::vector<QString> entries;
+  const int32_t n = CountedSize(texts);
+  for (int32_t i = 1; i <= n; ++i) entries.push_back(ToQString(texts[static_cast<size_t>(i)]));
+  Fill(list, sorted, multiple, entries);
+}
+
+void FillListBoxNameKind(QListWidget& list, bool sorted, bool multiple, const vorn::VectS& names,
+                         const vorn::VectS& kinds) {
+  std::vector<QString> entries;
+  const int32_t n = CountedSize(names);
+  for (int32_t i = 1; i <= n; ++i) {
+    const size_t k = static_cast<size_t>(i);
+    const std::string kind = k < kinds.size() ? kinds[k] : std::string();
+    entries.push_back(ToQString(names[k] + " ( " + kind + ")"));
+  }
+  Fill(list, sorted, multiple, entries);
+}
+
+std::string FirstSelectedItem(const QListWidget& list, int32_t& position) {
+  const int count = list.count();
+  for (int i = 0; i < count; ++i) {
+    if (list.item(i)->isSelected()) {
+      position = i + 1;
+      return FromQString(list.item(i)->text());
+    }
+  }
+  if (count == 0) {
+    position = 0;
+    return {};
+  }
+  position = 1;
+  return FromQString(list.item(0)->text());
+}
+
+vorn::VectS SelectedItems(const QListWidget& list) {
+  vorn::VectS texts;
+  vorn::VectI positions;
+  SelectedItemsWithIndex(list, texts, positions);
+  return texts;
+}
+
+void SelectedItemsWithIndex(const QListWidget& list, vorn::VectS& texts, vorn::VectI& positions) {
+  texts = vorn::EmptyVectS();
+  positions = vorn::EmptyVectI();
+  const int count = list.count();
+  for (int i = 0; i < count; ++i) {
+    if (!list.item(i)->isSelected()) continue;
+    vorn::AppendCounted(texts, FromQString(list.item(i)->text()));
+    vorn::AppendCounted(positions, i);
+  }
+}
+
+std::string GridClipboardText(const vorn::StringGrid& grid, const ClipboardSettings& settings) {
+  static constexpr const char* kSeparators[] = {"  ", " , ", " | "};
+  const int mode = settings.separatorMode;
+  const char* separator = mode >= 0 && mode <= 2 ? kSeparators[mode] : kSeparators[0];
+  const int columns = grid.ColCount();
+
+  // Every line, the last one included, ends in CR LF, as the lines of a
+  // multi-line text box do when it is copied whole.
+  std::string text;
+  for (int c = 0; c < columns; ++c) {
+    text += grid.Cell(c, 0);
+    text += ' ';
+  }
+  text += "\r\n\r\n";
+  const vorn::GridRect& s = grid.Selection();
+  const int top = std::max(s.Top, 0);
+  const int bottom = std::min(s.Bottom, grid.RowCount() - 1);
+  for (int r = top; r <= bottom; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      text += grid.Cell(c, r);
+      text += separator;
+    }
+    text += "\r\n";
+  }
+  return text;
+}
+
+void CopyGridToClipboard(const vorn::StringGrid& grid, const ClipboardSettings& settings) {
+  if (QClipboard* clipboard = QGuiApplication::clipboard())
+    clipboard->setText(ToQString(GridClipboardText(grid, settings)));
+}
+
+}  // namespace vorn::ui

@@ -1,0 +1,68 @@
+// Every question a window asks goes through Prompts: the program answers with
+// real Qt dialogs, tests with a script.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+class QDialog;
+class QWidget;
+
+namespace vorn::ui {
+
+class Prompts {
+ public:
+  virtual ~Prompts() = default;
+  // A file to open; the empty text when the user cancels.
+  virtual QString OpenFileName(QWidget* parent) = 0;
+  // A file to save to; the empty text when the user cancels.
+  virtual QString SaveFileName(QWidget* parent, const QString& suggested) = 0;
+  // Shows a dialog modally (a field chooser, the message window) and returns
+  // its result code.
+  virtual int Exec(QDialog& dialog) = 0;
+  // The application's error box.
+  virtual void ShowError(QWidget* parent, const QString& text) = 0;
+  // A yes/no question.
+  virtual bool Confirm(QWidget* parent, const QString& text) = 0;
+};
+
+// The program's prompts: Qt's own dialogs.
+class QtPrompts : public Prompts {
+ public:
+  QString OpenFileName(QWidget* parent) override;
+  QString SaveFileName(QWidget* parent, const QString& suggested) override;
+  int Exec(QDialog& dialog) override;
+  void ShowError(QWidget* parent, const QString& text) override;
+  bool Confirm(QWidget* parent, const QString& text) override;
+};
+
+// Scripted answers for tests. Queued answers are used in order; a dialog
+// shown through Exec is handed to the next queued action (which may select
+// entries, press buttons...) and is never really shown. With a queue run dry:
+// no file (cancel), dialogs close at once with QDialog::Accepted, questions
+// are answered no.
+class ScriptedPrompts : public Prompts {
+ public:
+  std::vector<QString> openAnswers;  // front first
+  std::vector<QString> saveAnswers;
+  std::vector<std::function<int(QDialog&)>> dialogActions;  // front first
+  std::vector<bool> confirmAnswers;
+  std::vector<QString> errors;  // every error box text shown
+  std::vector<QString> confirmQuestions;
+  std::vector<QString> saveSuggestions;  // the suggested name of every save asked
+  std::vector<QString> dialogTitles;     // the title of every dialog shown
+  int dialogsShown = 0;
+
+  QString OpenFileName(QWidget* parent) override;
+  QString SaveFileName(QWidget* parent, const QString& suggested) override;
+  int Exec(QDialog& dialog) override;
+  void ShowError(QWidget* parent, const QString& text) override;
+  bool Confirm(QWidget* parent, const QString& text) override;
+};
+
+// Runs a window handler; an exception it throws is shown in the error box
+// and the program goes on. What the handler did before it threw stays done.
+void RunHandler(Prompts& prompts, QWidget* parent, const std::function<void()>& handler);
+
+}  // namespace vorn::ui

@@ -1,0 +1,82 @@
+#include "ui/Text.h"
+
+#include <QFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <array>
+
+namespace vorn::ui {
+
+namespace {
+
+// cp1252's 0x80..0x9F; the five unassigned bytes map to the C1 controls of
+// the same value, so every byte survives a round trip.
+constexpr std::array<char16_t, 32> kHigh = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                            0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// The table form, for a Qt built without the codec.
+QString DecodeByTable(std::string_view bytes) {
+  QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+  QChar* p = out.data();
+  for (unsigned char b : bytes) {
+    *p++ = QChar(b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char16_t(b));
+  }
+  return out;
+}
+
+char EncodeCodePoint(char32_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
+  for (size_t i = 0; i < kHigh.size(); ++i) {
+    if (kHigh[i] == c) return static_cast<char>(0x80 + i);
+  }
+  return '?';
+}
+
+std::string EncodeByTable(const QString& text) {
+  std::string out;
+  out.reserve(static_cast<size_t>(text.size()));
+  for (char32_t c : text.toUcs4()) out.push_back(EncodeCodePoint(c));
+  return out;
+}
+
+bool InC1(unsigned c) { return c >= 0x80 && c < 0xA0; }
+
+}  // namespace
+
+// cp1252 is Latin-1 except for 0x80..0x9F; texts without those bytes (nearly
+// all grid cells) skip the codec, which would be opened for every cell.
+QString ToQString(std::string_view cp1252) {
+  if (cp1252.empty()) return {};
+  bool plain = true;
+  for (unsigned char b : cp1252) plain = plain && !InC1(b);
+  if (plain) return QString::fromLatin1(cp1252.data(), static_cast<qsizetype>(cp1252.size()));
+  QStringDecoder decoder("windows-1252");
+  if (!decoder.isValid()) return DecodeByTable(cp1252);
+  return decoder(QByteArrayView(cp1252.data(), static_cast<qsizetype>(cp1252.size())));
+}
+
+std::string FromQString(const QString& text) {
+  if (text.isEmpty()) return {};
+  bool plain = true;
+  for (QChar c : text) plain = plain && c.unicode() <= 0xFF && !InC1(c.unicode());
+  if (plain) return text.toLatin1().toStdString();
+  QStringEncoder encoder("windows-1252");
+  if (!encoder.isValid()) return EncodeByTable(text);
+  QByteArray bytes = encoder(text);
+  if (!encoder.hasError()) return bytes.toStdString();
+  // The codec marks what cp1252 lacks with its own substitute (SUB, 0x1A);
+  // the program's texts use '?'. One byte stands for each code point, so the
+  // code points tell a substitute from a real SUB character.
+  const QList<uint> points = text.toUcs4();
+  if (points.size() != bytes.size()) return EncodeByTable(text);
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\x1A' && points[i] != 0x1A) bytes[i] = '?';
+  }
+  return bytes.toStdString();
+}
+
+std::string PathFromQString(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+}  // namespace vorn::ui

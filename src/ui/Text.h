@@ -1,0 +1,16 @@
+// The one crossing between the program's cp1252 texts and Qt's strings.
+#pragma once
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace vorn::ui {
+
+QString ToQString(std::string_view cp1252);
+// Characters cp1252 lacks become '?'.
+std::string FromQString(const QString& text);
+// A file path chosen in a dialog, in the form the file system takes.
+std::string PathFromQString(const QString& path);
+
+}  // namespace vorn::ui

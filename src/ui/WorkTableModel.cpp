@@ -1,0 +1,99 @@
+#include "ui/WorkTableModel.h"
+
+#include <QItemSelectionModel>
+#include <QTableView>
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "ui/Text.h"
+
+namespace vorn::ui {
+
+WorkTableModel::WorkTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void WorkTableModel::SetTable(std::shared_ptr<vorn::WorkTable> table) {
+  beginResetModel();
+  table_ = std::move(table);
+  endResetModel();
+}
+
+int WorkTableModel::rowCount(const QModelIndex& parent) const {
+  if (parent.isValid() || !table_) return 0;
+  return table_->RowCount();
+}
+
+int WorkTableModel::columnCount(const QModelIndex& parent) const {
+  if (parent.isValid() || !table_) return 0;
+  return table_->FieldCount();
+}
+
+QVariant WorkTableModel::data(const QModelIndex& index, int role) const {
+  if (!table_ || !index.isValid() || index.row() >= table_->RowCount() ||
+      index.column() >= table_->FieldCount()) {
+    return {};
+  }
+  if (role == Qt::DisplayRole || role == Qt::EditRole)
+    return ToQString(table_->Value(index.column(), index.row() + 1));
+  return {};
+}
+
+QVariant WorkTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (!table_ || role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
+  if (orientation == Qt::Horizontal) {
+    if (section < 0 || section >= table_->FieldCount()) return {};
+    return ToQString(table_->Field(section).Name);
+  }
+  return section + 1;  // the row number
+}
+
+Qt::ItemFlags WorkTableModel::flags(const QModelIndex& index) const {
+  Qt::ItemFlags f = QAbstractTableModel::flags(index);
+  if (index.isValid() && !readOnly_) f |= Qt::ItemIsEditable;
+  return f;
+}
+
+bool WorkTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (!table_ || readOnly_ || role != Qt::EditRole || !index.isValid()) return false;
+  if (index.row() >= table_->RowCount() || index.column() >= table_->FieldCount()) return false;
+  try {
+    table_->SetValue(index.column(), index.row() + 1, FromQString(value.toString()));
+  } catch (const std::exception& e) {
+    if (editError_) editError_(ToQString(e.what()));
+    return false;
+  }
+  emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+  return true;
+}
+
+void DBGridSelectedRows(QTableView& grid, vorn::VectI& rows) {
+  QItemSelectionModel* selection = grid.selectionModel();
+  QAbstractItemModel* model = grid.model();
+  if (!selection || !model) return;
+
+  // Rows with any selected cell, from the selection's ranges: a whole
+  // million-row selection is one range, not a million indexes.
+  std::vector<std::pair<int, int>> spans;
+  for (const QItemSelectionRange& range : selection->selection()) {
+    if (range.isValid()) spans.emplace_back(range.top(), range.bottom());
+  }
+  if (spans.empty()) return;
+  std::sort(spans.begin(), spans.end());
+
+  vorn::VectI result{0};
+  int last = -1;  // the last view row taken
+  for (const auto& [top, bottom] : spans) {
+    for (int r = std::max(top, last + 1); r <= bottom; ++r) {
+      result.push_back(r + 1);
+      last = r;
+    }
+  }
+  result[0] = static_cast<int32_t>(result.size() - 1);
+  rows = std::move(result);
+
+  const QModelIndex current = selection->currentIndex();
+  const int column = current.isValid() ? current.column() : 0;
+  selection->setCurrentIndex(model->index(last, column), QItemSelectionModel::NoUpdate);
+}
+
+}  // namespace vorn::ui

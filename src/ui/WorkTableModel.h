@@ -1,0 +1,49 @@
+// The data grid's model over the working table: titles are the field names,
+// the row indicator is the row number, edits change the working table only.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "core/ClasFund.h"
+#include "data/WorkTable.h"
+
+class QTableView;
+
+namespace vorn::ui {
+
+class WorkTableModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  explicit WorkTableModel(QObject* parent = nullptr);
+
+  // Binds the model to a table (null: no table, no rows).
+  void SetTable(std::shared_ptr<vorn::WorkTable> table);
+  const std::shared_ptr<vorn::WorkTable>& Table() const { return table_; }
+  void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+  // Told the reason when the table refuses an edit (the edit is then
+  // dropped); an exception must not travel out through the view.
+  void SetEditErrorHandler(std::function<void(const QString&)> handler) { editError_ = std::move(handler); }
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+ private:
+  std::shared_ptr<vorn::WorkTable> table_;
+  bool readOnly_ = false;
+  std::function<void(const QString&)> editError_;
+};
+
+// The row numbers (1-based, ascending) of the rows selected in a data grid.
+// With at least one selected row the vector becomes exactly their counted
+// vector and the grid's current row moves to the last one; with none it is
+// left as it was.
+void DBGridSelectedRows(QTableView& grid, vorn::VectI& rows);
+
+}  // namespace vorn::ui

@@ -1,0 +1,526 @@
+// The shared window plumbing: text crossing, prompts and the error box, the
+// grid and table models, list boxes, clipboard text and the message window.
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "core/Errors.h"
+#include "core/StringGrid.h"
+#include "ui/F_mens.h"
+#include "ui/GridModel.h"
+#include "ui/ListBoxes.h"
+#include "ui/Prompts.h"
+#include "ui/Text.h"
+#include "ui/WorkTableModel.h"  // brings data/WorkTable.h past Qt's "slots"
+
+using namespace vorn;
+using namespace vorn::ui;
+
+namespace {
+
+// Renders "<column letter><row number>" for a band of rows.
+class LetterRows : public GridRows {
+ public:
+  std::string Cell(int col, int row) const override {
+    return std::string(1, char('a' + col % 26)) + std::to_string(row + 1);
+  }
+};
+
+std::shared_ptr<WorkTable> SmallTable(int rows) {
+  auto table = std::make_shared<WorkTable>(std::vector<FieldDef>{{"NOME", 'C', 10, 0}, {"IDADE", 'N', 3, 0}});
+  for (int r = 1; r <= rows; ++r) table->AppendRow({"p" + std::to_string(r), std::to_string(20 + r)});
+  return table;
+}
+
+QStringList Entries(const QListWidget& list) {
+  QStringList texts;
+  for (int i = 0; i < list.count(); ++i) texts << list.item(i)->text();
+  return texts;
+}
+
+// A 4 × 4 grid: titles in row 0, "<col><row>" below; rows 1..2 selected.
+StringGrid ClipboardGrid() {
+  StringGrid grid(3, 4, 1, 1);
+  const char* titles[] = {"A", "B", "C"};
+  for (int c = 0; c < 3; ++c) {
+    grid.SetCell(c, 0, titles[c]);
+    for (int r = 1; r < 4; ++r) grid.SetCell(c, r, std::string(1, char('a' + c)) + std::to_string(r));
+  }
+  grid.SetSelection(GridRect{1, 1, 2, 2});
+  return grid;
+}
+
+struct DialogSeen {
+  int width = 0;
+  int b1Left = -1;
+  int b2Left = -1;
+  bool b2Hidden = false;
+  int labelTop = -1;
+  int labelRight = 0;
+  QString title;
+  QString b1Text, b2Text;
+  bool hasIcon = false;
+  bool escClosed = false;
+};
+
+// A scripted action that notes the window's geometry, then presses Esc and,
+// when that did not close the window, clicks the given button.
+std::function<int(QDialog&)> Inspect(DialogSeen& seen, bool pressEsc, int clickButton) {
+  return [&seen, pressEsc, clickButton](QDialog& d) {
+    auto& dialog = static_cast<TF_mens&>(d);
+    seen.width = dialog.width();
+    seen.b1Left = dialog.B_1->x();
+    seen.b2Left = dialog.B_2->x();
+    seen.b2Hidden = dialog.B_2->isHidden();
+    seen.labelTop = dialog.Label_M->y();
+    seen.labelRight = dialog.Label_M->x() + dialog.Label_M->width();
+    seen.title = dialog.windowTitle();
+    seen.b1Text = dialog.B_1->text();
+    seen.b2Text = dialog.B_2->text();
+    seen.hasIcon = !dialog.Imagem->pixmap().isNull();
+    dialog.setResult(-1);
+    if (pressEsc) {
+      QTest::keyClick(&dialog, Qt::Key_Escape);
+      seen.escClosed = dialog.result() != -1;
+      if (seen.escClosed) return dialog.result();
+    }
+    if (clickButton == 1) dialog.B_1->click();
+    if (clickButton == 2) dialog.B_2->click();
+    return dialog.result();
+  };
+}
+
+}  // namespace
+
+class UiPlumbingTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void textCrossing();
+  void runHandlerShowsErrorsAndKeepsWhatWasDone_data();
+  void runHandlerShowsErrorsAndKeepsWhatWasDone();
+  void scriptedPromptsRunDry();
+  void stringGridModelUnderTester();
+  void stringGridModelOverAMillionRows();
+  void stringGridViewSelectionAndLayout();
+  void workTableModelEditsTheTable();
+  void dbGridSelectedRows();
+  void listBoxFilling();
+  void listBoxSelections();
+  void gridClipboardText_data();
+  void gridClipboardText();
+  void msgDialogShortMessage();
+  void msgDialogLongAndMultiLineMessages();
+  void msgDialogKindsAndButtons_data();
+  void msgDialogKindsAndButtons();
+  void dialogMessagesUsePlainWindow();
+};
+
+void UiPlumbingTest::textCrossing() {
+  QCOMPARE(ToQString("a\xe7\xe3o"), QString::fromUtf8("ação"));
+  QCOMPARE(FromQString(QString::fromUtf8("ação")), std::string("a\xe7\xe3o"));
+  QCOMPARE(ToQString("\xba"), QString::fromUtf8("º"));
+  QCOMPARE(FromQString(QString::fromUtf8("º")), std::string("\xba"));
+  QCOMPARE(ToQString("\x80"), QString::fromUtf8("€"));
+  // Every byte survives the round trip, the five unassigned ones included.
+  std::string all;
+  for (int b = 1; b < 256; ++b) all.push_back(static_cast<char>(b));
+  QCOMPARE(FromQString(ToQString(all)), all);
+  // What cp1252 lacks becomes '?', one per character; a real SUB stays.
+  QCOMPARE(FromQString(QString::fromUtf8("x中\U0001F600y")), std::string("x??y"));
+  QCOMPARE(FromQString(QString::fromUtf8("\x1a中")), std::string("\x1a?"));
+  QCOMPARE(PathFromQString(QStringLiteral("/tmp/a b.dbf")), std::string("/tmp/a b.dbf"));
+}
+
+void UiPlumbingTest::runHandlerShowsErrorsAndKeepsWhatWasDone_data() {
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("VornError, cp1252 text") << 0 << QString::fromUtf8("Campo NOME: valor ação");
+  QTest::newRow("std::exception") << 1 << QStringLiteral("plain failure");
+  QTest::newRow("bad_alloc") << 2 << QStringLiteral("Not enough memory for this step");
+  QTest::newRow("anything else") << 3 << QStringLiteral("Unexpected error");
+}
+
+void UiPlumbingTest::runHandlerShowsErrorsAndKeepsWhatWasDone() {
+  QFETCH(int, kind);
+  QFETCH(QString, shown);
+  ScriptedPrompts prompts;
+  int done = 0;
+  RunHandler(prompts, nullptr, [&] {
+    done = 1;
+    switch (kind) {
+      case 0:
+        throw VornError("Campo NOME: valor a\xe7\xe3o");
+      case 1:
+        throw std::runtime_error("plain failure");
+      case 2:
+        throw std::bad_alloc();
+      default:
+        throw 42;
+    }
+  });
+  QCOMPARE(done, 1);
+  QCOMPARE(prompts.errors.size(), size_t(1));
+  QCOMPARE(prompts.errors[0], shown);
+
+  RunHandler(prompts, nullptr, [&] { done = 2; });
+  QCOMPARE(done, 2);
+  QCOMPARE(prompts.errors.size(), size_t(1));
+}
+
+void UiPlumbingTest::scriptedPromptsRunDry() {
+  ScriptedPrompts prompts;
+  prompts.openAnswers = {QStringLiteral("/a.dbf")};
+  prompts.confirmAnswers = {true};
+  QCOMPARE(prompts.OpenFileName(nullptr), QStringLiteral("/a.dbf"));
+  QCOMPARE(prompts.OpenFileName(nullptr), QString());
+  QCOMPARE(prompts.SaveFileName(nullptr, QStringLiteral("x.dot")), QString());
+  QCOMPARE(prompts.saveSuggestions, std::vector<QString>{QStringLiteral("x.dot")});
+  QVERIFY(prompts.Confirm(nullptr, QStringLiteral("q1")));
+  QVERIFY(!prompts.Confirm(nullptr, QStringLiteral("q2")));
+  QCOMPARE(prompts.confirmQuestions.size(), size_t(2));
+  QDialog dialog;
+  dialog.setWindowTitle(QStringLiteral("Chooser"));
+  QCOMPARE(prompts.Exec(dialog), int(QDialog::Accepted));
+  QCOMPARE(dialog.result(), int(QDialog::Accepted));
+  QVERIFY(!dialog.isVisible());
+  QCOMPARE(prompts.dialogsShown, 1);
+  QCOMPARE(prompts.dialogTitles, std::vector<QString>{QStringLiteral("Chooser")});
+}
+
+void UiPlumbingTest::stringGridModelUnderTester() {
+  // The tester visits every cell, so the million rows come with few columns.
+  StringGrid grid(3, 1'000'001, 1, 1);
+  grid.SetRows(1, 1'000'000, std::make_shared<LetterRows>());
+  StringGridModel model(grid);
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+  grid.SetRowCount(11);
+  grid.SetRows(1, 10, std::make_shared<LetterRows>());
+  model.Refresh();
+  QCOMPARE(model.rowCount(), 10);
+}
+
+void UiPlumbingTest::stringGridModelOverAMillionRows() {
+  constexpr int kRows = 1'000'000;
+  constexpr int kCols = 3000;
+  StringGrid grid(kCols, kRows + 1, 1, 1);
+  for (int c = 0; c < kCols; ++c) grid.SetCell(c, 0, "T" + std::to_string(c));
+  for (int c = 0; c < kCols; c += 2) grid.SetColWidth(c, 40 + c % 7);
+  grid.SetFixedColor(colors::MoneyGreen);
+  grid.SetColor(colors::Cream);
+  grid.SetRows(1, kRows, std::make_shared<LetterRows>());
+
+  StringGridModel model(grid);
+  QCOMPARE(model.rowCount(), kRows);
+  QCOMPARE(model.columnCount(), kCols);
+  QCOMPARE(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("T1"));
+  QCOMPARE(model.data(model.index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("a1"));
+  QCOMPARE(model.data(model.index(kRows - 1, 2), Qt::DisplayRole).toString(), QStringLiteral("c1000000"));
+  QCOMPARE(model.data(model.index(5, 0), Qt::BackgroundRole).value<QColor>(), QColor(0xC0, 0xDC, 0xC0));
+  QCOMPARE(model.data(model.index(5, 1), Qt::BackgroundRole).value<QColor>(), QColor(0xFF, 0xFB, 0xF0));
+
+  // Bound and shown: widths of the non-default columns only, the rest by the
+  // header's default; the view draws without asking for every row.
+  QTableView view;
+  view.resize(600, 400);
+  BindGridView(view, model);
+  view.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&view));
+  view.scrollToBottom();
+  QCoreApplication::processEvents();
+  QCOMPARE(view.columnWidth(0), 40);
+  QCOMPARE(view.columnWidth(1), StringGrid::DefaultColWidth);
+  QCOMPARE(view.columnWidth(kCols - 2), 40 + (kCols - 2) % 7);
+  QVERIFY(view.horizontalHeader()->isVisible());
+  QVERIFY(!view.verticalHeader()->isVisible());
+
+  // Refresh after logic refilled the grid keeps working at this size.
+  grid.SetRowCount(kRows / 2 + 1);
+  grid.SetRows(1, kRows / 2, std::make_shared<LetterRows>());
+  model.Refresh();
+  QCOMPARE(model.rowCount(), kRows / 2);
+  QCOMPARE(view.columnWidth(0), 40);
+}
+
+void UiPlumbingTest::stringGridViewSelectionAndLayout() {
+  StringGrid grid(4, 21, 1, 1);
+  grid.SetOptions(grid.Options() | goRowSelect | goColSizing);
+  for (int c = 0; c < 4; ++c) grid.SetCell(c, 0, "H" + std::to_string(c));
+  grid.SetRows(1, 20, std::make_shared<LetterRows>());
+  StringGridModel model(grid);
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+  QTableView view;
+  BindGridView(view, model);
+  QCOMPARE(view.selectionBehavior(), QAbstractItemView::SelectRows);
+  QCOMPARE(view.selectionMode(), QAbstractItemView::ExtendedSelection);
+  QCOMPARE(view.horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+  QVERIFY(view.showGrid());
+  // The grid's starting selection (row 1) shows in the view.
+  QVERIFY(view.selectionModel()->isRowSelected(0, {}));
+
+  // View rows 4..9 are grid rows 5..10; a whole row spans the body columns.
+  view.selectionModel()->select(QItemSelection(model.index(4, 0), model.index(9, 0)),
+                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  QCOMPARE(grid.Selection().Top, 5);
+  QCOMPARE(grid.Selection().Bottom, 10);
+  QCOMPARE(grid.Selection().Left, 1);
+  QCOMPARE(grid.Selection().Right, 3);
+  QCOMPARE(GridSelectedRows(grid), MakeVectI({5, 6, 7, 8, 9, 10}));
+
+  // Ctrl+C copies those rows, tab-separated, and not only the current cell.
+  view.selectionModel()->select(QItemSelection(model.index(1, 0), model.index(2, 0)),
+                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("a2\tb2\tc2\td2\na3\tb3\tc3\td3\n"));
+
+  // New widths and options reach the view on Refresh alone.
+  grid.SetColWidth(2, 150);
+  grid.SetOptions(grid.Options() & ~(goRowSelect | goRangeSelect | goVertLine | goHorzLine | goColSizing));
+  model.Refresh();
+  QCOMPARE(view.columnWidth(2), 150);
+  QCOMPARE(view.columnWidth(1), StringGrid::DefaultColWidth);
+  QCOMPARE(view.selectionBehavior(), QAbstractItemView::SelectItems);
+  QCOMPARE(view.selectionMode(), QAbstractItemView::SingleSelection);
+  QCOMPARE(view.horizontalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+  QVERIFY(!view.showGrid());
+
+  // Without fixed rows there is no title row to show.
+  grid.SetFixedRows(0);
+  model.Refresh();
+  QCOMPARE(model.rowCount(), 21);
+  QVERIFY(view.horizontalHeader()->isHidden());
+}
+
+void UiPlumbingTest::workTableModelEditsTheTable() {
+  auto table = SmallTable(3);
+  WorkTableModel model;
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+  QCOMPARE(model.rowCount(), 0);
+  model.SetTable(table);
+  QCOMPARE(model.rowCount(), 3);
+  QCOMPARE(model.columnCount(), 2);
+  QCOMPARE(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("IDADE"));
+  QCOMPARE(model.headerData(2, Qt::Vertical, Qt::DisplayRole).toInt(), 3);
+  QCOMPARE(model.data(model.index(1, 0), Qt::DisplayRole).toString(), QStringLiteral("p2"));
+
+  QVERIFY(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
+  QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+  QVERIFY(model.setData(model.index(1, 0), QString::fromUtf8("João"), Qt::EditRole));
+  QCOMPARE(changed.count(), 1);
+  QCOMPARE(table->Value(0, 2), std::string("Jo\xe3o"));
+  QCOMPARE(table->Value(0, 1), std::string("p1"));
+  QCOMPARE(model.data(model.index(1, 0), Qt::EditRole).toString(), QString::fromUtf8("João"));
+
+  model.SetReadOnly(true);
+  QVERIFY(!(model.flags(model.index(0, 0)) & Qt::ItemIsEditable));
+  QVERIFY(!model.setData(model.index(0, 0), QStringLiteral("x"), Qt::EditRole));
+  QCOMPARE(table->Value(0, 1), std::string("p1"));
+
+  model.SetTable(nullptr);
+  QCOMPARE(model.rowCount(), 0);
+  QCOMPARE(model.columnCount(), 0);
+}
+
+void UiPlumbingTest::dbGridSelectedRows() {
+  WorkTableModel model;
+  model.SetTable(SmallTable(10));
+  QTableView view;
+  view.setModel(&model);
+  view.setSelectionBehavior(QAbstractItemView::SelectRows);
+  view.setSelectionMode(QAbstractItemView::MultiSelection);
+
+  VectI rows{2, 9, 10};
+  DBGridSelectedRows(view, rows);  // nothing selected: the old group stays
+  QCOMPARE(rows, (VectI{2, 9, 10}));
+
+  // Row numbers 3, 7, 5 picked in that order, one of them by a single cell.
+  auto* selection = view.selectionModel();
+  selection->select(model.index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  selection->select(model.index(6, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  selection->select(model.index(4, 1), QItemSelectionModel::Select);
+  rows = VectI{9, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  DBGridSelectedRows(view, rows);
+  QCOMPARE(rows, MakeVectI({3, 5, 7}));
+  QCOMPARE(view.currentIndex().row(), 6);
+  QCOMPARE(selection->selectedRows().size(), 2);  // the selection itself is untouched
+}
+
+void UiPlumbingTest::listBoxFilling() {
+  QListWidget list;
+  list.addItem(QStringLiteral("old"));
+  list.item(0)->setSelected(true);
+
+  FillListBoxFromList(list, false, true, {"b", "C", "a\xe7"});
+  QCOMPARE(Entries(list), (QStringList{"b", "C", QString::fromUtf8("aç")}));
+  QCOMPARE(list.selectionMode(), QAbstractItemView::MultiSelection);
+  QVERIFY(!list.isSortingEnabled());
+  QVERIFY(list.selectedItems().isEmpty());
+
+  // Sorted: the list's own order, ignoring case.
+  FillListBoxFromList(list, true, false, {"b", "C", "a"});
+  QCOMPARE(Entries(list), (QStringList{"a", "b", "C"}));
+  QCOMPARE(list.selectionMode(), QAbstractItemView::SingleSelection);
+  QVERIFY(list.isSortingEnabled());
+  QVERIFY(list.selectedItems().isEmpty());
+
+  // Counted vectors: the count decides, not the length.
+  FillListBoxFromVectS(list, false, false, VectS{"2", "x", "y", "stale"});
+  QCOMPARE(Entries(list), (QStringList{"x", "y"}));
+  FillListBoxNameKind(list, false, true, VectS{"2", "SEXO", "IDADE"}, VectS{"2", "C", "N"});
+  QCOMPARE(Entries(list), (QStringList{"SEXO ( C)", "IDADE ( N)"}));
+  FillListBoxFromVectS(list, true, true, EmptyVectS());
+  QCOMPARE(list.count(), 0);
+}
+
+void UiPlumbingTest::listBoxSelections() {
+  QListWidget list;
+  int32_t position = -1;
+  QCOMPARE(FirstSelectedItem(list, position), std::string());
+  QCOMPARE(position, 0);
+  QCOMPARE(SelectedItems(list), EmptyVectS());
+
+  FillListBoxFromList(list, false, true, {"um", "dois", "tr\xeas", "quatro"});
+  QCOMPARE(FirstSelectedItem(list, position), std::string("um"));  // none selected: the first entry
+  QCOMPARE(position, 1);
+
+  list.item(3)->setSelected(true);
+  list.item(2)->setSelected(true);
+  QCOMPARE(FirstSelectedItem(list, position), std::string("tr\xeas"));
+  QCOMPARE(position, 3);
+  QCOMPARE(SelectedItems(list), MakeVectS({"tr\xeas", "quatro"}));
+  VectS texts;
+  VectI positions;
+  SelectedItemsWithIndex(list, texts, positions);
+  QCOMPARE(texts, MakeVectS({"tr\xeas", "quatro"}));
+  QCOMPARE(positions, MakeVectI({2, 3}));
+}
+
+void UiPlumbingTest::gridClipboardText_data() {
+  QTest::addColumn<int>("mode");
+  QTest::addColumn<QByteArray>("expected");
+  const QByteArray head = "A B C \r\n\r\n";
+  QTest::newRow("two blanks") << 0 << head + "a1  b1  c1  \r\na2  b2  c2  \r\n";
+  QTest::newRow("comma") << 1 << head + "a1 , b1 , c1 , \r\na2 , b2 , c2 , \r\n";
+  QTest::newRow("bar") << 2 << head + "a1 | b1 | c1 | \r\na2 | b2 | c2 | \r\n";
+}
+
+void UiPlumbingTest::gridClipboardText() {
+  QFETCH(int, mode);
+  QFETCH(QByteArray, expected);
+  const StringGrid grid = ClipboardGrid();
+  ClipboardSettings settings;
+  settings.separatorMode = mode;
+  settings.courier = mode == 1;
+  settings.textSize = 14;
+  QCOMPARE(QByteArray::fromStdString(GridClipboardText(grid, settings)), expected);
+  CopyGridToClipboard(grid, settings);
+  QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromLatin1(expected));
+}
+
+void UiPlumbingTest::msgDialogShortMessage() {
+  ScriptedPrompts prompts;
+  DialogSeen seen;
+  prompts.dialogActions.push_back(Inspect(seen, true, 1));
+  std::string reply = "unset";
+  MsgDialog(prompts, "Hi", 1, 1, reply);
+  QCOMPARE(seen.width, 200);
+  QCOMPARE(seen.b1Left, 61);
+  QVERIFY(seen.b2Hidden);
+  QCOMPARE(seen.labelTop, 28);
+  QCOMPARE(seen.title, QString());
+  QVERIFY(!seen.hasIcon);
+  QVERIFY(!seen.escClosed);  // one OK button: Esc does not close
+  QCOMPARE(reply, std::string("Ok"));
+}
+
+void UiPlumbingTest::msgDialogLongAndMultiLineMessages() {
+  ScriptedPrompts prompts;
+  DialogSeen wide, tall;
+  prompts.dialogActions.push_back(Inspect(wide, false, 1));
+  prompts.dialogActions.push_back(Inspect(tall, false, 1));
+  std::string reply;
+  MsgDialog(prompts, std::string(120, 'W'), 1, 1, reply);
+  QVERIFY(wide.width > 200);
+  QCOMPARE(wide.width, wide.labelRight + 10);
+  QCOMPARE(wide.b1Left, (wide.width - 78) / 2);
+  QCOMPARE(wide.labelTop, 28);
+
+  MsgDialog(prompts, "one\r\ntwo\r\nthree", 1, 1, reply);
+  QCOMPARE(tall.labelTop, 21);
+  QCOMPARE(tall.width, 200);
+}
+
+void UiPlumbingTest::msgDialogKindsAndButtons_data() {
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<int>("buttons");
+  QTest::addColumn<bool>("pressEsc");
+  QTest::addColumn<int>("click");
+  QTest::addColumn<QString>("title");
+  QTest::addColumn<int>("b1Left");
+  QTest::addColumn<int>("b2Left");
+  QTest::addColumn<QString>("b1Text");
+  QTest::addColumn<QString>("b2Text");
+  QTest::addColumn<QString>("reply");
+  // Width 200: code 2 and 3 put the pair at (200 - 166) / 2 = 17 and 17 + 88.
+  QTest::newRow("error, OK/Cancel, Cancel") << 11 << 2 << false << 2 << "Error" << 17 << 105 << "OK"
+                                            << "Cancelar"
+                                            << "Cancelar";
+  QTest::newRow("information, OK/Cancel, Esc")
+      << 12 << 2 << true << 0 << QString::fromUtf8("Informaçión") << 17 << 105 << "OK"
+      << "Cancelar"
+      << "Cancelar";
+  QTest::newRow("question, yes/no, Esc") << 13 << 3 << true << 0 << QString::fromUtf8("Confirmación") << 17
+                                         << 105 << "&Sim" << QString::fromUtf8("&Não") << "Nao";
+  QTest::newRow("warning, yes/no, yes") << 14 << 3 << false << 1 << QString::fromUtf8("Atençión") << 17 << 105
+                                        << "&Sim" << QString::fromUtf8("&Não") << "Sim";
+  QTest::newRow("other codes, design places") << 0 << 7 << false << 1 << "" << 80 << 168 << "OK"
+                                              << "Cancelar"
+                                              << "Ok";
+}
+
+void UiPlumbingTest::msgDialogKindsAndButtons() {
+  QFETCH(int, kind);
+  QFETCH(int, buttons);
+  QFETCH(bool, pressEsc);
+  QFETCH(int, click);
+  ScriptedPrompts prompts;
+  DialogSeen seen;
+  prompts.dialogActions.push_back(Inspect(seen, pressEsc, click));
+  std::string reply = "unset";
+  MsgDialog(prompts, "Pergunta?", kind, buttons, reply);
+  QTEST(seen.title, "title");
+  QVERIFY(seen.hasIcon == (kind >= 11 && kind <= 14));
+  QVERIFY(!seen.b2Hidden);
+  QTEST(seen.b1Left, "b1Left");
+  QTEST(seen.b2Left, "b2Left");
+  QTEST(seen.b1Text, "b1Text");
+  QTEST(seen.b2Text, "b2Text");
+  QTEST(QString::fromStdString(reply), "reply");
+}
+
+void UiPlumbingTest::dialogMessagesUsePlainWindow() {
+  ScriptedPrompts prompts;
+  DialogMessages messages(prompts);
+  messages.ShowMessage("Series did not converge");
+  QCOMPARE(prompts.dialogsShown, 1);
+  QCOMPARE(prompts.dialogTitles, std::vector<QString>{QString()});
+
+  // A result none of the buttons gives leaves the reply as it was.
+  prompts.dialogActions.push_back([](QDialog&) { return 42; });
+  std::string reply = "before";
+  MsgDialog(prompts, "x", 1, 2, reply);
+  QCOMPARE(reply, std::string("before"));
+}
+
+QTEST_MAIN(UiPlumbingTest)
+#include "UiPlumbingTest.moc"
