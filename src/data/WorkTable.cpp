@@ -1,1 +1,215 @@
 #include "data/WorkTable.h"
+
+#include <cstring>
+
+#include "core/Errors.h"
+
+namespace vorn {
+
+namespace {
+
+// A quick hash for the short texts of dBase cells: eight bytes at a time,
+// multiply-and-fold mixing. Quality is ample for an open-addressing table of
+// a few thousand entries, and it costs a handful of cycles per cell.
+inline uint64_t Mix(uint64_t a, uint64_t b) {
+  const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+  return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
+}
+
+inline uint64_t HashText(std::string_view text) {
+  constexpr uint64_t k0 = 0xa0761d6478bd642fULL;
+  constexpr uint64_t k1 = 0xe7037ed1a0b428dbULL;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  size_t n = text.size();
+  uint64_t h = k0 ^ n;
+  while (n >= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = Mix(h ^ w, k1);
+    p += 8;
+    n -= 8;
+  }
+  if (n > 0) {
+    uint64_t w = 0;
+    std::memcpy(&w, p, n);
+    h = Mix(h ^ w ^ (static_cast<uint64_t>(n) << 59), k1);
+  }
+  return Mix(h, k0);
+}
+
+constexpr size_t kFirstSlots = 64;
+
+}  // namespace
+
+WorkTable::WorkTable(std::vector<FieldDef> fields)
+    : fields_(std::move(fields)), columns_(fields_.size()) {}
+
+int WorkTable::FieldIndex(std::string_view name) const {
+  for (size_t k = 0; k < fields_.size(); ++k) {
+    if (fields_[k].Name == name) return static_cast<int>(k);
+  }
+  return -1;
+}
+
+void WorkTable::CheckRow(int col, int32_t row) const {
+  if (col < 0 || col >= FieldCount()) {
+    throw VornError("column " + std::to_string(col) + " is outside the table's " +
+                    std::to_string(FieldCount()) + " fields");
+  }
+  if (row < 1 || row > rowCount_) {
+    throw VornError("row " + std::to_string(row) + " is outside the table's rows 1.." +
+                    std::to_string(rowCount_));
+  }
+}
+
+const std::string& WorkTable::Value(int col, int32_t row) const {
+  CheckRow(col, row);
+  const Column& column = columns_[static_cast<size_t>(col)];
+  return column.texts[column.codes[PhysicalRow(row)]];
+}
+
+void WorkTable::SetOrder(std::vector<uint32_t> physicalRows) {
+  if (physicalRows.size() != static_cast<size_t>(rowCount_)) {
+    throw VornError("a new row order must list " + std::to_string(rowCount_) +
+                    " rows, not " + std::to_string(physicalRows.size()));
+  }
+  std::vector<bool> seen(physicalRows.size(), false);
+  for (uint32_t physical : physicalRows) {
+    if (physical >= physicalRows.size() || seen[physical]) {
+      throw VornError("a new row order is not a permutation of the rows: row " +
+                      std::to_string(physical) + " is out of range or repeated");
+    }
+    seen[physical] = true;
+  }
+  order_ = std::move(physicalRows);
+}
+
+void WorkTable::SetValue(int col, int32_t row, std::string_view text) {
+  CheckRow(col, row);
+  Column& column = columns_[static_cast<size_t>(col)];
+  const uint32_t physical = PhysicalRow(row);
+  const uint32_t oldCode = column.codes[physical];
+  if (column.texts[oldCode] == text) return;
+  const uint32_t newCode = Encode(col, text);
+  column.codes[physical] = newCode;
+
+  // A text that no row holds any more leaves the dictionary, so that the
+  // distinct texts of a column are exactly the values it holds. Edits are
+  // rare and interactive; one pass over the column is cheap enough.
+  for (uint32_t code : column.codes) {
+    if (code == oldCode) return;
+  }
+  column.texts.erase(column.texts.begin() + oldCode);
+  for (uint32_t& code : column.codes) {
+    if (code > oldCode) --code;
+  }
+  column.hashes.clear();
+  column.hashSlots.clear();
+}
+
+void WorkTable::GrowIndex(Column& column) {
+  const size_t size = column.hashSlots.empty() ? kFirstSlots : column.hashSlots.size() * 2;
+  std::vector<uint32_t> hashSlots(size, 0);
+  const size_t mask = size - 1;
+  for (size_t code = 0; code < column.hashes.size(); ++code) {
+    size_t i = column.hashes[code] & mask;
+    while (hashSlots[i] != 0) i = (i + 1) & mask;
+    hashSlots[i] = static_cast<uint32_t>(code + 1);
+  }
+  column.hashSlots = std::move(hashSlots);
+}
+
+void WorkTable::RebuildIndex(Column& column) {
+  column.hashes.clear();
+  column.hashes.reserve(column.texts.size());
+  for (const std::string& text : column.texts) column.hashes.push_back(HashText(text));
+  column.hashSlots.clear();
+  size_t size = kFirstSlots;
+  while (size < column.texts.size() * 2) size *= 2;
+  column.hashSlots.assign(size, 0);
+  const size_t mask = size - 1;
+  for (size_t code = 0; code < column.hashes.size(); ++code) {
+    size_t i = column.hashes[code] & mask;
+    while (column.hashSlots[i] != 0) i = (i + 1) & mask;
+    column.hashSlots[i] = static_cast<uint32_t>(code + 1);
+  }
+}
+
+uint32_t WorkTable::Encode(int col, std::string_view text) {
+  Column& column = columns_[static_cast<size_t>(col)];
+  if (column.hashSlots.empty() || column.hashes.size() != column.texts.size()) RebuildIndex(column);
+  const uint64_t hash = HashText(text);
+  const size_t mask = column.hashSlots.size() - 1;
+  size_t i = hash & mask;
+  for (;;) {
+    const uint32_t slot = column.hashSlots[i];
+    if (slot == 0) break;
+    const uint32_t code = slot - 1;
+    if (column.hashes[code] == hash && column.texts[code] == text) return code;
+    i = (i + 1) & mask;
+  }
+  if (column.texts.size() >= UINT32_MAX - 1) {
+    throw VornError("field " + fields_[static_cast<size_t>(col)].Name +
+                    " has too many distinct values");
+  }
+  const auto code = static_cast<uint32_t>(column.texts.size());
+  column.texts.emplace_back(text);
+  column.hashes.push_back(hash);
+  column.hashSlots[i] = code + 1;
+  // Keep the load factor at or below one half.
+  if (column.texts.size() * 2 > column.hashSlots.size()) GrowIndex(column);
+  return code;
+}
+
+void WorkTable::AppendCodes(const uint32_t* codes) {
+  if (rowCount_ == INT32_MAX) throw VornError("the table cannot hold more rows");
+  for (size_t k = 0; k < columns_.size(); ++k) columns_[k].codes.push_back(codes[k]);
+  if (!order_.empty()) order_.push_back(static_cast<uint32_t>(rowCount_));
+  ++rowCount_;
+}
+
+void WorkTable::AppendRow(const std::vector<std::string>& values) {
+  if (values.size() != columns_.size()) {
+    throw VornError("a row of " + std::to_string(values.size()) + " values cannot go into a table of " +
+                    std::to_string(columns_.size()) + " fields");
+  }
+  std::vector<uint32_t> codes(values.size());
+  for (size_t k = 0; k < values.size(); ++k) codes[k] = Encode(static_cast<int>(k), values[k]);
+  AppendCodes(codes.data());
+}
+
+void WorkTable::ReserveRows(size_t rows) {
+  for (Column& column : columns_) column.codes.reserve(rows);
+}
+
+void WorkTable::FinishLoading() {
+  for (Column& column : columns_) {
+    std::vector<uint64_t>().swap(column.hashes);
+    std::vector<uint32_t>().swap(column.hashSlots);
+    column.codes.shrink_to_fit();
+  }
+}
+
+void WorkTable::AppendColumnCodes(int col, const uint32_t* codes, size_t count) {
+  std::vector<uint32_t>& target = columns_[static_cast<size_t>(col)].codes;
+  target.insert(target.end(), codes, codes + count);
+}
+
+void WorkTable::CommitColumnRows() {
+  const size_t rows = columns_.empty() ? static_cast<size_t>(rowCount_) : columns_[0].codes.size();
+  for (const Column& column : columns_) {
+    if (column.codes.size() != rows) throw VornError("the columns of a table being loaded differ in length");
+  }
+  if (rows > static_cast<size_t>(INT32_MAX)) throw VornError("the table cannot hold more rows");
+  for (size_t physical = static_cast<size_t>(rowCount_); !order_.empty() && physical < rows; ++physical) {
+    order_.push_back(static_cast<uint32_t>(physical));
+  }
+  rowCount_ = static_cast<int32_t>(rows);
+}
+
+void FieldNamesToList(const WorkTable& table, std::vector<std::string>& list) {
+  list.clear();
+  for (const FieldDef& field : table.Fields()) list.push_back(field.Name);
+}
+
+}  // namespace vorn

@@ -70,14 +70,26 @@ class WorkTable {
   void ReserveRows(size_t rows);
   // Drops the look-up indexes used while building; Encode rebuilds them on demand.
   void FinishLoading();
+  // Column-wise building, for loaders that encode a block of rows one column
+  // at a time: appends codes to one column only; CommitColumnRows then checks
+  // that every column holds the same number of codes and makes that the row
+  // count.
+  void AppendColumnCodes(int col, const uint32_t* codes, size_t count);
+  void CommitColumnRows();
 
  private:
+  // Open-addressing index over a column's texts. It stores codes, never
+  // pointers or views into the texts, so growing the text list cannot leave
+  // it dangling.
   struct Column {
     std::vector<uint32_t> codes;
     std::vector<std::string> texts;
-    std::unordered_map<std::string_view, uint32_t> index;  // views into texts
+    std::vector<uint64_t> hashes;  // hash of texts[k]; empty with the index
+    std::vector<uint32_t> hashSlots;   // code + 1, 0 = free; size a power of two
   };
   void RebuildIndex(Column& column);
+  static void GrowIndex(Column& column);
+  void CheckRow(int col, int32_t row) const;
 
   std::vector<FieldDef> fields_;
   std::vector<Column> columns_;

@@ -1,0 +1,103 @@
+#include "data/WorkTable.h"
+
+#include <gtest/gtest.h>
+
+#include "core/Errors.h"
+
+namespace vorn {
+namespace {
+
+WorkTable MakeTable() {
+  WorkTable table({{"SEX", 'C', 6, 0}, {"AGE", 'N', 3, 0}});
+  table.AppendRow({"Male", "30"});
+  table.AppendRow({"Female", "30"});
+  table.AppendRow({"Male", ""});
+  return table;
+}
+
+TEST(WorkTableTest, EncodesEqualTextsToOneCodeAndReadsValuesBack) {
+  WorkTable table = MakeTable();
+  EXPECT_EQ(table.RowCount(), 3);
+  EXPECT_EQ(table.FieldCount(), 2);
+  EXPECT_EQ(table.Code(0, 1), table.Code(0, 3));
+  EXPECT_NE(table.Code(0, 1), table.Code(0, 2));
+  EXPECT_EQ(table.Distinct(0), (std::vector<std::string>{"Male", "Female"}));
+  EXPECT_EQ(table.Value(0, 2), "Female");
+  EXPECT_EQ(table.Value(1, 3), "");
+  EXPECT_EQ(table.FieldIndex("AGE"), 1);
+  EXPECT_EQ(table.FieldIndex("age"), -1);
+  EXPECT_TRUE(table.IsCharacterField(0));
+  EXPECT_FALSE(table.IsCharacterField(1));
+}
+
+// Many distinct short texts: the index grows several times while the text
+// list reallocates, and every text must still find its own code.
+TEST(WorkTableTest, IndexSurvivesGrowthOfManyShortTexts) {
+  WorkTable table({{"V", 'C', 8, 0}});
+  for (int k = 0; k < 5000; ++k) {
+    const std::string text = "v" + std::to_string(k);
+    ASSERT_EQ(table.Encode(0, text), static_cast<uint32_t>(k));
+  }
+  for (int k = 0; k < 5000; ++k) {
+    ASSERT_EQ(table.Encode(0, "v" + std::to_string(k)), static_cast<uint32_t>(k));
+  }
+  EXPECT_EQ(table.Encode(0, ""), 5000u);
+  EXPECT_EQ(table.Encode(0, "v1 "), 5001u);  // a trailing blank is another text
+  table.FinishLoading();
+  EXPECT_EQ(table.Encode(0, "v4999"), 4999u);  // index rebuilt on demand
+  EXPECT_EQ(table.Encode(0, "new"), 5002u);
+}
+
+TEST(WorkTableTest, SetOrderPermutesRowNumbersAndRejectsNonPermutations) {
+  WorkTable table = MakeTable();
+  EXPECT_TRUE(table.InLoadOrder());
+  table.SetOrder({2, 0, 1});
+  EXPECT_FALSE(table.InLoadOrder());
+  EXPECT_EQ(table.Value(0, 1), "Male");
+  EXPECT_EQ(table.Value(1, 1), "");
+  EXPECT_EQ(table.Value(0, 3), "Female");
+  EXPECT_THROW(table.SetOrder({0, 1}), VornError);
+  EXPECT_THROW(table.SetOrder({0, 1, 1}), VornError);
+  EXPECT_THROW(table.SetOrder({0, 1, 3}), VornError);
+  EXPECT_EQ(table.PhysicalRow(1), 2u);  // a rejected order leaves the current one
+  table.AppendRow({"X", "1"});          // a row added later comes last
+  EXPECT_EQ(table.Value(0, 4), "X");
+}
+
+TEST(WorkTableTest, SetValueEditsOneCellAndDropsTextsNoRowHolds) {
+  WorkTable table = MakeTable();
+  table.SetOrder({2, 1, 0});
+  table.SetValue(0, 1, "Child");  // physical row 2
+  EXPECT_EQ(table.Value(0, 1), "Child");
+  EXPECT_EQ(table.PhysicalCodes(0).size(), 3u);
+  EXPECT_EQ(table.Distinct(0), (std::vector<std::string>{"Male", "Female", "Child"}));
+  table.SetValue(0, 2, "Male");  // "Female" is held by no row any more
+  EXPECT_EQ(table.Distinct(0), (std::vector<std::string>{"Male", "Child"}));
+  EXPECT_EQ(table.Value(0, 1), "Child");
+  EXPECT_EQ(table.Value(0, 2), "Male");
+  EXPECT_EQ(table.Value(0, 3), "Male");
+  EXPECT_EQ(table.Encode(0, "Child"), 1u);
+  EXPECT_THROW(table.SetValue(0, 4, "x"), VornError);
+}
+
+TEST(WorkTableTest, RejectsRowsOfTheWrongWidthAndPositionsOutsideTheTable) {
+  WorkTable table = MakeTable();
+  EXPECT_THROW(table.AppendRow({"only one"}), VornError);
+  EXPECT_EQ(table.RowCount(), 3);
+  EXPECT_THROW(table.Value(0, 0), VornError);
+  EXPECT_THROW(table.Value(0, 4), VornError);
+  EXPECT_THROW(table.Value(2, 1), VornError);
+}
+
+TEST(WorkTableTest, FieldNamesToListReplacesTheListInColumnOrder) {
+  WorkTable table = MakeTable();
+  std::vector<std::string> list{"old"};
+  FieldNamesToList(table, list);
+  EXPECT_EQ(list, (std::vector<std::string>{"SEX", "AGE"}));
+  WorkTable empty({});
+  FieldNamesToList(empty, list);
+  EXPECT_TRUE(list.empty());
+}
+
+}  // namespace
+}  // namespace vorn
