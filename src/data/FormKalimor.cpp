@@ -1,0 +1,190 @@
+#include "data/FormKalimor.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <utility>
+
+#include "data/F_Sobre.h"
+#include "data/FormLerDados.h"
+#include "graph/FormNodara.h"
+#include "ui/AppWindows.h"
+#include "ui/Text.h"
+#include "data/DBaseFile.h"
+
+namespace vorn::ui {
+
+namespace {
+
+constexpr int kClientWidth = 503;
+constexpr int kClientHeight = 408;
+
+// A caption on the background, in a dark box so that it reads on any part of
+// the gradient.
+void Caption(QPainter& p, const QString& text, QPoint anchor, Qt::Alignment side) {
+  QFont font(QStringLiteral("Arial"), 10);
+  font.setBold(true);
+  p.setFont(font);
+  const QSize size = p.fontMetrics().size(0, text) + QSize(12, 6);
+  QRect box(anchor, size);
+  if (side & Qt::AlignHCenter) box.moveLeft(anchor.x() - size.width() / 2);
+  if (side & Qt::AlignVCenter) box.moveTop(anchor.y() - size.height() / 2);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0, 0, 0, 110));
+  p.drawRoundedRect(box, 5, 5);
+  p.setPen(Qt::white);
+  p.drawText(box, Qt::AlignCenter, text);
+}
+
+QPixmap BackgroundPicture() {
+  QPixmap picture(kClientWidth, kClientHeight);
+  QPainter p(&picture);
+  p.setRenderHint(QPainter::Antialiasing);
+
+  QLinearGradient ground(0, 0, kClientWidth * 0.4, kClientHeight);
+  ground.setColorAt(0, QColor(18, 36, 78));
+  ground.setColorAt(0.55, QColor(28, 86, 128));
+  ground.setColorAt(1, QColor(24, 128, 132));
+  p.fillRect(picture.rect(), ground);
+
+  // A faint intersection graph behind everything.
+  const QPointF nodes[] = {{330, 24}, {384, 86},  {456, 44}, {474, 118}, {322, 112},
+                           {40, 200}, {118, 250}, {56, 318}, {140, 330}, {430, 250}};
+  const std::pair<int, int> edges[] = {{0, 1}, {1, 2}, {1, 3}, {1, 4}, {0, 4}, {2, 3},
+                                       {5, 6}, {6, 7}, {6, 8}, {7, 8}, {3, 9}};
+  p.setPen(QPen(QColor(255, 255, 255, 45), 2));
+  for (auto [a, b] : edges) p.drawLine(nodes[a], nodes[b]);
+  p.setBrush(QColor(255, 255, 255, 40));
+  p.setPen(QPen(QColor(255, 255, 255, 70), 1.5));
+  for (const QPointF& node : nodes) p.drawEllipse(node, 9, 9);
+
+  QFont title(QStringLiteral("Times New Roman"), 40);
+  title.setBold(true);
+  p.setFont(title);
+  p.setPen(Qt::white);
+  p.drawText(QRect(0, 188, kClientWidth, 58), Qt::AlignCenter, QStringLiteral("Vorn"));
+  QFont subtitle(QStringLiteral("Arial"), 15);
+  subtitle.setBold(true);
+  p.setFont(subtitle);
+  p.setPen(QColor(255, 214, 90));
+  p.drawText(QRect(0, 244, kClientWidth, 26), Qt::AlignCenter, QStringLiteral("Tessaly"));
+  QFont line(QStringLiteral("Arial"), 9);
+  line.setItalic(true);
+  p.setFont(line);
+  p.setPen(QColor(220, 232, 245));
+  p.drawText(QRect(0, 270, kClientWidth, 18), Qt::AlignCenter,
+             QStringLiteral("the intersection graph of categorical data"));
+
+  // Captions beside the picture buttons (their places are fixed below).
+  Caption(p, QStringLiteral("Read Data"), {218, 49}, Qt::AlignVCenter);
+  Caption(p, QStringLiteral("Create and Study Graph"), {106, 129}, Qt::AlignVCenter);
+  Caption(p, QStringLiteral("Browse Data"), {406, 184}, Qt::AlignHCenter);
+  Caption(p, QStringLiteral("Contingency Tables"), {234, 313}, Qt::AlignVCenter);
+  return picture;
+}
+
+QPushButton* PictureButton(QWidget* parent, const char* name, ButtonPicture picture, const QRect& place,
+                           const QString& hint) {
+  auto* button = new QPushButton(parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setGeometry(place);
+  button->setIcon(ButtonIcon(picture));
+  button->setIconSize(QSize(27, 27));
+  button->setToolTip(hint);
+  return button;
+}
+
+}  // namespace
+
+TFormKalimor::TFormKalimor(vorn::AnalysisState& state, Prompts& prompts, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      state_(state),
+      prompts_(prompts) {
+  setObjectName(QStringLiteral("FormKalimor"));
+  setWindowTitle(QStringLiteral("Vorn -  Tessaly"));
+  setWindowIcon(QIcon(ProgramPicture(64)));
+  setFixedSize(kClientWidth, kClientHeight);
+
+  Image1 = new QLabel(this);
+  Image1->setObjectName(QStringLiteral("Image1"));
+  Image1->setGeometry(0, 0, kClientWidth, kClientHeight);
+  Image1->setPixmap(BackgroundPicture());
+
+  BitBtn1 = PictureButton(this, "BitBtn1", ButtonPicture::ReadData, QRect(176, 32, 35, 35),
+                          QStringLiteral("Read Data"));
+  BitBtn2 = PictureButton(this, "BitBtn2", ButtonPicture::Graph, QRect(64, 112, 35, 35),
+                          QStringLiteral("Create and Study Graph"));
+  BitBtn4 = PictureButton(this, "BitBtn4", ButtonPicture::ContingencyTables, QRect(192, 296, 35, 35),
+                          QStringLiteral("Contingency Tables"));
+  BitBtEstBas =
+      PictureButton(this, "BitBtEstBas", ButtonPicture::BrowseData, QRect(389, 144, 35, 35), QString());
+
+  BitBtn3 = new QPushButton(ButtonIcon(ButtonPicture::Info), QStringLiteral("INFO"), this);
+  BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
+  BitBtn3->setGeometry(64, 356, 100, 50);
+  BitBtn3->setIconSize(QSize(24, 24));
+
+  // The platform's own caption of a Close button.
+  const QString closeCaption =
+      QDialogButtonBox(QDialogButtonBox::Close).button(QDialogButtonBox::Close)->text();
+  BitBtn5 = new QPushButton(ButtonIcon(ButtonPicture::Close), closeCaption, this);
+  BitBtn5->setObjectName(QStringLiteral("BitBtn5"));
+  BitBtn5->setGeometry(351, 356, 100, 50);
+  BitBtn5->setIconSize(QSize(24, 24));
+
+  ConnectClick(BitBtn1, this, prompts_, &TFormKalimor::BitBtn1Click);
+  ConnectClick(BitBtn2, this, prompts_, &TFormKalimor::BitBtn2Click);
+  ConnectClick(BitBtEstBas, this, prompts_, &TFormKalimor::BitBtEstBasClick);
+  ConnectClick(BitBtn3, this, prompts_, &TFormKalimor::BitBtn3Click);
+  connect(BitBtn5, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void TFormKalimor::SetWindows(TFormNodara* graphWindow, TFormLerDados* browser, TF_Sobre* aboutBox) {
+  graphWindow_ = graphWindow;
+  browser_ = browser;
+  aboutBox_ = aboutBox;
+}
+
+// Read Data.
+void TFormKalimor::BitBtn1Click() {
+  vorn::ForgetAtomsBeforeRead(state_);
+  const QString path = prompts_.OpenFileName(this);
+  if (!path.isEmpty()) {
+    // Throws when the file cannot be read whole; the table, n and p and the
+    // grids then stay as they were.
+    vorn::LoadWorkDataSet(state_, PathFromQString(path));
+    graphWindow_->ShowTableSize(state_.NumObs, state_.NumVars);
+  }
+  // Also after a cancel: the windows show the table there is.
+  graphWindow_->ConnectDataGrid();
+  browser_->SetPanel2Width(750);
+  browser_->BindTable(state_.WorkDataSet);
+  browser_->ShowDataTab();
+  BitBtEstBasClick();
+}
+
+void TFormKalimor::BitBtn2Click() { prompts_.Exec(*graphWindow_); }
+
+void TFormKalimor::BitBtEstBasClick() {
+  browser_->show();
+  browser_->raise();
+  browser_->activateWindow();
+}
+
+void TFormKalimor::BitBtn3Click() {
+  aboutBox_->show();
+  aboutBox_->raise();
+  aboutBox_->activateWindow();
+}
+
+void TFormKalimor::closeEvent(QCloseEvent* event) {
+  QWidget::closeEvent(event);
+  // The program ends with its main window, even while the browser or the about
+  // box is still open.
+  if (event->isAccepted()) QCoreApplication::quit();
+}
+
+}  // namespace vorn::ui

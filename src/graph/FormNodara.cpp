@@ -1,0 +1,441 @@
+#include "graph/FormNodara.h"
+
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QHeaderView>
+#include <QHorizontalBarSeries>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <string>
+#include <vector>
+
+#include "graph/FormNomeCamps.h"
+#include "ui/AppWindows.h"
+#include "ui/F_mens.h"
+#include "ui/GridModel.h"
+#include "ui/ListBoxes.h"
+#include "ui/Text.h"
+#include "ui/WorkTableModel.h"
+#include "core/Errors.h"
+#include "data/WorkTable.h"
+#include "graph/Edges.h"
+#include "graph/NodeGrid.h"
+#include "graph/Nodes.h"
+
+namespace vorn::ui {
+
+namespace {
+
+constexpr int kStripHeight = 40;
+// The grids' options before any step fills them: lines everywhere, ranges and
+// whole rows selectable, rows and columns sized and moved by the user.
+constexpr unsigned kListGridOptions = vorn::goFixedVertLine | vorn::goFixedHorzLine | vorn::goVertLine |
+                                      vorn::goHorzLine | vorn::goRangeSelect | vorn::goRowSelect |
+                                      vorn::goRowSizing | vorn::goColSizing | vorn::goRowMoving |
+                                      vorn::goColMoving;
+
+QColor Rgb(uint32_t rgb) { return QColor::fromRgb(static_cast<QRgb>(rgb)); }
+
+void Fill(QWidget* widget, const QColor& colour) {
+  widget->setAutoFillBackground(true);
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, colour);
+  widget->setPalette(palette);
+}
+
+void SetBase(QWidget* widget, const QColor& colour) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Base, colour);
+  widget->setPalette(palette);
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& place) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setGeometry(place);
+  return label;
+}
+
+QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& text, const QRect& place) {
+  auto* edit = new QLineEdit(text, parent);
+  edit->setObjectName(QString::fromLatin1(name));
+  edit->setGeometry(place);
+  return edit;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, const QRect& place) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setGeometry(place);
+  return button;
+}
+
+QPushButton* ToolbarButton(QWidget* parent, const char* name, ButtonPicture picture, const QString& hint,
+                           const QRect& place) {
+  QPushButton* button = MakeButton(parent, name, QString(), place);
+  button->setIcon(ButtonIcon(picture));
+  button->setIconSize(place.size() - QSize(14, 14));
+  button->setToolTip(hint);
+  return button;
+}
+
+QFrame* Strip(QWidget* parent, const char* name, const QColor& colour) {
+  auto* strip = new QFrame(parent);
+  strip->setObjectName(QString::fromLatin1(name));
+  strip->setFixedHeight(kStripHeight);
+  strip->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  Fill(strip, colour);
+  return strip;
+}
+
+// A tab page: an optional strip of controls on top, a grid filling the rest.
+QWidget* Page(const char* name, QFrame* strip, QTableView*& grid, const char* gridName) {
+  auto* page = new QWidget();
+  page->setObjectName(QString::fromLatin1(name));
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  if (strip) {
+    strip->setParent(page);
+    column->addWidget(strip);
+  }
+  grid = new QTableView(page);
+  grid->setObjectName(QString::fromLatin1(gridName));
+  column->addWidget(grid, 1);
+  return page;
+}
+
+std::unique_ptr<StringGridModel> ShowGrid(QTableView& view, vorn::StringGrid& grid, const QColor& colour) {
+  SetBase(&view, colour);
+  // Bold titles over a selected row would no longer fit their columns.
+  view.horizontalHeader()->setHighlightSections(false);
+  auto model = std::make_unique<StringGridModel>(grid);
+  // The binding lays the view out again after every refresh of the model.
+  BindGridView(view, *model);
+  return model;
+}
+
+}  // namespace
+
+TFormNodara::TFormNodara(vorn::AnalysisState& state, Prompts& prompts, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+      state_(state),
+      prompts_(prompts) {
+  setObjectName(QStringLiteral("FormNodara"));
+  setWindowTitle(QStringLiteral("Vorn- Tessaly"));
+  setWindowIcon(QIcon(ProgramPicture(64)));
+  setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+  resize(1112, 533);
+
+  BuildToolbar();
+
+  Splitter1 = new QSplitter(Qt::Horizontal, this);
+  Splitter1->setObjectName(QStringLiteral("Splitter1"));
+  Splitter1->setHandleWidth(8);
+  Splitter1->setChildrenCollapsible(false);
+
+  Panel5 = new QFrame(Splitter1);
+  Panel5->setObjectName(QStringLiteral("Panel5"));
+  auto* leftColumn = new QVBoxLayout(Panel5);
+  leftColumn->setContentsMargins(0, 0, 0, 0);
+  PageControl1 = new QTabWidget(Panel5);
+  PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  leftColumn->addWidget(PageControl1);
+  BuildDataTab();
+  BuildNodesTab();
+  BuildEdgesTab();
+  TbShtFreqs = Page("TbShtFreqs", nullptr, StrGrdTabFreqs, "StrGrdTabFreqs");
+  freqGridModel_ = ShowGrid(*StrGrdTabFreqs, FreqGrid, Qt::white);
+  PageControl1->addTab(TbShtFreqs, QStringLiteral("Frequency Table"));
+  TbShVizinhos = Page("TbShVizinhos", nullptr, StrGrdVizinhos, "StrGrdVizinhos");
+  neighbourGridModel_ = ShowGrid(*StrGrdVizinhos, NeighbourGrid, Qt::white);
+  PageControl1->addTab(TbShVizinhos, QStringLiteral("IG-NeighBourHood"));
+  PageControl1->setCurrentWidget(TabSheet3);
+
+  BuildRightPanel();
+
+  Splitter1->addWidget(Panel5);
+  Splitter1->addWidget(Panel6);
+  Splitter1->setStretchFactor(0, 0);
+  Splitter1->setStretchFactor(1, 1);
+  Splitter1->setSizes({800, 1112 - 800 - 8});
+  // The bar between the two areas is red, so that it is easy to find and drag.
+  Fill(Splitter1->handle(1), Qt::red);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(Panel4);
+  column->addWidget(Splitter1, 1);
+
+  // The data grid is left when the focus goes to another control of this
+  // window; its in-cell editor is part of the grid.
+  connect(qApp, &QApplication::focusChanged, this, &TFormNodara::OnFocusChanged);
+
+  ConnectClick(BitBtnGeraGrafo, this, prompts_, &TFormNodara::BitBtnGeraGrafoClick);
+  ConnectClick(BitBtnGeraArcos, this, prompts_, &TFormNodara::BitBtnGeraArcosClick);
+  ConnectClick(BitBtn1, this, prompts_, &TFormNodara::BitBtn1Click);
+  ConnectClick(BitBtn3, this, prompts_, &TFormNodara::BitBtn3Click);
+  ConnectClick(BitBtn2, this, prompts_, &TFormNodara::BitBtn2Click);
+}
+
+TFormNodara::~TFormNodara() {
+  // No focus changes of the closing program reach a half-destroyed window.
+  disconnect(qApp, &QApplication::focusChanged, this, &TFormNodara::OnFocusChanged);
+}
+
+void TFormNodara::BuildToolbar() {
+  Panel4 = new QFrame(this);
+  Panel4->setObjectName(QStringLiteral("Panel4"));
+  Panel4->setFixedHeight(65);
+  Fill(Panel4, Qt::white);
+
+  BitBtnGeraGrafo = ToolbarButton(Panel4, "BitBtnGeraGrafo", ButtonPicture::CreateNodes,
+                                  QStringLiteral("IG- Create Nodes "), QRect(4, 9, 50, 50));
+
+  Label5 = MakeLabel(Panel4, "Label5", QStringLiteral("Limit (for intersection)"), QRect(60, 9, 113, 25));
+  Fill(Label5, Qt::yellow);
+  Label5->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // The limit box covers the label's lower part: the text must fit one line
+  // in the label's width, whatever the desktop's font.
+  QFont labelFont = Label5->font();
+  while (labelFont.pointSizeF() > 6 && QFontMetrics(labelFont).horizontalAdvance(Label5->text()) > 109)
+    labelFont.setPointSizeF(labelFont.pointSizeF() - 0.5);
+  Label5->setFont(labelFont);
+  Label5->setContentsMargins(2, 1, 2, 0);
+
+  Edit5 = MakeEdit(Panel4, "Edit5", QStringLiteral("1"), QRect(60, 31, 58, 28));
+  QFont limitFont = Edit5->font();
+  limitFont.setPointSize(12);
+  limitFont.setBold(true);
+  limitFont.setItalic(true);
+  Edit5->setFont(limitFont);
+  QPalette limitColours = Edit5->palette();
+  limitColours.setColor(QPalette::Base, Qt::black);
+  limitColours.setColor(QPalette::Text, Qt::white);
+  Edit5->setPalette(limitColours);
+
+  BitBtnGeraArcos = ToolbarButton(Panel4, "BitBtnGeraArcos", ButtonPicture::CreateEdges,
+                                  QStringLiteral("IG - Create Edges"), QRect(175, 9, 50, 50));
+  BTNGuardaGraf = ToolbarButton(Panel4, "BTNGuardaGraf", ButtonPicture::SaveGraph,
+                                QStringLiteral("Save Graf (GraphVis-Dot)"), QRect(231, 9, 50, 50));
+  BtBtDistGraus = ToolbarButton(Panel4, "BtBtDistGraus", ButtonPicture::DegreeDistribution,
+                                QStringLiteral("IG- Degrees distribution"), QRect(287, 9, 50, 50));
+  BitBtConect = ToolbarButton(Panel4, "BitBtConect", ButtonPicture::EdgeWeights,
+                              QStringLiteral("IG - Edges Wheigths "), QRect(343, 11, 50, 48));
+  BitBtCaminhos = ToolbarButton(Panel4, "BitBtCaminhos", ButtonPicture::QuerySupport,
+                                QStringLiteral("IG - Show The Support Of A Query"), QRect(408, 9, 50, 50));
+  BtBtGeraInterp =
+      ToolbarButton(Panel4, "BtBtGeraInterp", ButtonPicture::DescribeGroup, QString(), QRect(464, 9, 50, 50));
+  BitBtDegree = ToolbarButton(Panel4, "BitBtDegree", ButtonPicture::Neighbourhood,
+                              QStringLiteral("IG- Neihbourhood"), QRect(520, 11, 50, 48));
+  BitBtRel2Atom = ToolbarButton(Panel4, "BitBtRel2Atom", ButtonPicture::CompareNodes,
+                                QStringLiteral("IG - Compare Two Nodes"), QRect(618, 8, 59, 52));
+  BitBtRel2Atom->hide();
+  BitBtn4 =
+      ToolbarButton(Panel4, "BitBtn4", ButtonPicture::DoubleHistogram,
+                    QStringLiteral("IG - Relations Between Two Variables Atoms"), QRect(699, 10, 50, 50));
+  BitBtn4->hide();
+}
+
+void TFormNodara::BuildDataTab() {
+  Panel1 = Strip(nullptr, "Panel1", Qt::blue);
+  Label1 = MakeLabel(Panel1, "Label1", QStringLiteral("n      =  "), QRect(8, 12, 52, 16));
+  Edit1 = MakeEdit(Panel1, "Edit1", QStringLiteral("Edit1"), QRect(60, 8, 90, 24));
+  Label2 = MakeLabel(Panel1, "Label2", QStringLiteral("p= "), QRect(168, 12, 24, 16));
+  Edit2 = MakeEdit(Panel1, "Edit2", QStringLiteral("Edit2"), QRect(192, 8, 90, 24));
+  // White on the blue strip, so the labels can be read.
+  for (QLabel* label : {Label1, Label2}) {
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(palette);
+  }
+
+  TabSheet1 = Page("TabSheet1", Panel1, DBGrid1, "DBGrid1");
+  DataGridModel = new WorkTableModel(this);
+  DataGridModel->SetReadOnly(false);
+  // An edit the table refuses (a value that does not fit its field) is told
+  // in the error box; the cell keeps its value.
+  DataGridModel->SetEditErrorHandler([this](const QString& text) { prompts_.ShowError(this, text); });
+  DBGrid1->setModel(DataGridModel);
+  DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+  DBGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  DBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                           QAbstractItemView::AnyKeyPressed);
+  SetBase(DBGrid1, Rgb(vorn::colors::Cream));
+  UseFixedRowHeights(*DBGrid1);
+
+  DBNavigator1 = new DataNavigator(*DBGrid1, true, Panel1);
+  DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
+  DBNavigator1->setGeometry(304, 7, 150, 26);
+  PageControl1->addTab(TabSheet1, QStringLiteral("Data"));
+}
+
+void TFormNodara::BuildNodesTab() {
+  Panel2 = Strip(nullptr, "Panel2", Rgb(vorn::colors::SkyBlue));
+  Label4 = MakeLabel(Panel2, "Label4", QStringLiteral("  | Verices | ="), QRect(6, 12, 90, 16));
+  Edit4 = MakeEdit(Panel2, "Edit4", QStringLiteral("Edit4"), QRect(98, 8, 70, 24));
+  SetBase(Edit4, Qt::yellow);
+  BitBtn1 = MakeButton(Panel2, "BitBtn1", QStringLiteral("Sort By Var"), QRect(190, 6, 120, 28));
+  BitBtn3 = MakeButton(Panel2, "BitBtn3", QStringLiteral("Sort By Atom"), QRect(318, 6, 120, 28));
+  BitBtn2 = MakeButton(Panel2, "BitBtn2", QStringLiteral("Sort By  Frequency"), QRect(446, 6, 140, 28));
+
+  TabSheet2 = Page("TabSheet2", Panel2, StringGrid1, "StringGrid1");
+  NodeGrid.SetOptions(kListGridOptions);
+  NodeGrid.SetColor(vorn::colors::MoneyGreen);
+  nodeGridModel_ = ShowGrid(*StringGrid1, NodeGrid, Rgb(vorn::colors::MoneyGreen));
+  PageControl1->addTab(TabSheet2, QStringLiteral("Nodes"));
+}
+
+void TFormNodara::BuildEdgesTab() {
+  Panel3 = Strip(nullptr, "Panel3", palette().color(QPalette::Window));
+  Label3 = MakeLabel(Panel3, "Label3", QStringLiteral(u"Número de ARCOS : "), QRect(6, 12, 116, 16));
+  Edit3 = MakeEdit(Panel3, "Edit3", QStringLiteral("0"), QRect(124, 8, 70, 24));
+  SetBase(Edit3, Qt::yellow);
+  Button1 = MakeButton(Panel3, "Button1", QStringLiteral("Sort by NODE1"), QRect(214, 6, 120, 28));
+  Button2 = MakeButton(Panel3, "Button2", QStringLiteral("Sort By NODE 2"), QRect(342, 6, 120, 28));
+  Button3 = MakeButton(Panel3, "Button3", QStringLiteral("Sort By Edge Weight"), QRect(470, 6, 140, 28));
+
+  TabSheet3 = Page("TabSheet3", Panel3, StrGrdArcos, "StrGrdArcos");
+  EdgeGrid.SetOptions(kListGridOptions);
+  EdgeGrid.SetColor(vorn::colors::Cream);
+  edgeGridModel_ = ShowGrid(*StrGrdArcos, EdgeGrid, Rgb(vorn::colors::Cream));
+  PageControl1->addTab(TabSheet3, QStringLiteral("Edges"));
+}
+
+void TFormNodara::BuildRightPanel() {
+  Panel6 = new QFrame(Splitter1);
+  Panel6->setObjectName(QStringLiteral("Panel6"));
+  auto* column = new QVBoxLayout(Panel6);
+  column->setContentsMargins(0, 0, 0, 0);
+  PageControl2 = new QTabWidget(Panel6);
+  PageControl2->setObjectName(QStringLiteral("PageControl2"));
+  column->addWidget(PageControl2);
+
+  TbShtGrafBarras = new QWidget();
+  TbShtGrafBarras->setObjectName(QStringLiteral("TbShtGrafBarras"));
+  auto* chartColumn = new QVBoxLayout(TbShtGrafBarras);
+  chartColumn->setContentsMargins(0, 0, 0, 0);
+  auto* chart = new QChart();
+  chart->legend()->hide();
+  Series1 = new QHorizontalBarSeries(chart);
+  Series1->setObjectName(QStringLiteral("Series1"));
+  Series1->setLabelsVisible(false);
+  chart->addSeries(Series1);
+  Chart1 = new QChartView(chart, TbShtGrafBarras);  // the view owns the chart
+  Chart1->setObjectName(QStringLiteral("Chart1"));
+  Chart1->setRenderHint(QPainter::Antialiasing);
+  chartColumn->addWidget(Chart1);
+  PageControl2->addTab(TbShtGrafBarras, QStringLiteral("Bar Chart"));
+
+  TbShtInselb2 = new QWidget();
+  TbShtInselb2->setObjectName(QStringLiteral("TbShtInselb2"));
+  auto* drawingColumn = new QVBoxLayout(TbShtInselb2);
+  drawingColumn->setContentsMargins(0, 0, 0, 0);
+  ScrollBox1 = new QScrollArea(TbShtInselb2);
+  ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+  ScrollBox1->setBackgroundRole(QPalette::Base);
+  // The picture keeps its own size; the scroll box scrolls over it.
+  ScrollBox1->setWidgetResizable(false);
+  Image1 = new QLabel();
+  Image1->setObjectName(QStringLiteral("Image1"));
+  ScrollBox1->setWidget(Image1);
+  drawingColumn->addWidget(ScrollBox1);
+  PageControl2->addTab(TbShtInselb2, QStringLiteral("RADIAL Graph"));
+  PageControl2->setCurrentWidget(TbShtInselb2);
+}
+
+void TFormNodara::ShowTableSize(int32_t numObs, int32_t numVars) {
+  Edit1->setText(QString::number(numObs));
+  Edit2->setText(QString::number(numVars));
+}
+
+void TFormNodara::ConnectDataGrid() {
+  PageControl1->setCurrentWidget(TabSheet1);
+  DataGridModel->SetTable(state_.WorkDataSet);
+  BitBtnGeraGrafo->setEnabled(true);
+}
+
+bool TFormNodara::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) FormActivate();
+  return QDialog::event(event);
+}
+
+void TFormNodara::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  FormActivate();
+}
+
+void TFormNodara::FormActivate() { move(1, 1); }
+
+void TFormNodara::BitBtnGeraGrafoClick() {
+  if (!state_.WorkDataSet) {
+    std::string reply;
+    MsgDialog(prompts_, "No table has been read yet: use Read Data first.", 12, 1, reply, this);
+    return;
+  }
+  if (!chooser_) throw vorn::VornError("The field chooser of the graph window is missing.");
+  const vorn::WorkTable& table = *state_.WorkDataSet;
+
+  std::vector<std::string> fieldNames;
+  vorn::FieldNamesToList(table, fieldNames);
+  FillListBoxFromList(*chooser_->ListBox1, false, true, fieldNames);
+  // However the chooser is closed, Create Nodes goes on with its selection.
+  prompts_.Exec(*chooser_);
+  vorn::VectS selectedNames;
+  vorn::VectI selectedPositions;
+  SelectedItemsWithIndex(*chooser_->ListBox1, selectedNames, selectedPositions);
+
+  vorn::CreateNodes(state_, vorn::NodeFieldsFromSelection(table, selectedNames, selectedPositions));
+  ShowNodes(vorn::ByVariable);
+  Edit4->setText(QString::number(state_.AtomVec.empty() ? 0 : state_.AtomVec[0].Id));
+  BitBtnGeraArcos->setEnabled(true);
+  PageControl1->setCurrentWidget(TabSheet2);
+}
+
+void TFormNodara::BitBtnGeraArcosClick() {
+  // A limit that is not a number stops here, before anything has changed.
+  const int32_t limit = vorn::ParseLimit(FromQString(Edit5->text()));
+  vorn::CreateEdges(state_, limit);
+  vorn::ShowEdgeGrid(EdgeGrid, state_.ArcVec, state_.AtomVec);
+  edgeGridModel_->Refresh();
+  const bool hasEdges = state_.ArcVec && !state_.ArcVec->empty();
+  Edit3->setText(QString::number(hasEdges ? (*state_.ArcVec)[0].Id : 0));
+  PageControl1->setCurrentWidget(TabSheet3);
+}
+
+void TFormNodara::BitBtn1Click() { ShowNodes(vorn::ByVariable); }
+void TFormNodara::BitBtn3Click() { ShowNodes(vorn::ByAtom); }
+void TFormNodara::BitBtn2Click() { ShowNodes(vorn::ByFrequency); }
+
+void TFormNodara::ShowNodes(int order) {
+  vorn::ShowNodeGrid(NodeGrid, state_.AtomList, order, state_.NodeFieldNames);
+  nodeGridModel_->Refresh();
+}
+
+void TFormNodara::OnFocusChanged(QWidget* old, QWidget* now) {
+  auto inGrid = [this](QWidget* widget) { return widget == DBGrid1 || DBGrid1->isAncestorOf(widget); };
+  // Focus that goes to another window, or nowhere, does not leave the grid:
+  // it is still the grid's when the user comes back.
+  if (!old || !now || !inGrid(old) || inGrid(now) || now->window() != this) return;
+  RunHandler(prompts_, this, [this] { DBGrid1Exit(); });
+}
+
+void TFormNodara::DBGrid1Exit() { DBGridSelectedRows(*DBGrid1, state_.ClusterObs); }
+
+}  // namespace vorn::ui

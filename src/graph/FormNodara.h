@@ -1,0 +1,152 @@
+// The graph study window: a toolbar that runs the steps of the study (create
+// nodes, set the intersection limit, create edges, ...), tabs with the data,
+// node and edge grids on the left, and a bar chart and the radial drawing on
+// the right. The main window shows it modally.
+//
+// Every grid is a view over a model, so a table of a million rows or a list of
+// hundreds of thousands of edges costs the memory of the data, not of texts.
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+#include "core/StringGrid.h"
+
+class QChartView;
+class QFrame;
+class QHorizontalBarSeries;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QSplitter;
+class QTableView;
+class QTabWidget;
+
+namespace vorn {
+struct AnalysisState;
+}
+
+namespace vorn::ui {
+
+class DataNavigator;
+class Prompts;
+class StringGridModel;
+class TFormNomeCamps;
+class WorkTableModel;
+
+class TFormNodara : public QDialog {
+  Q_OBJECT
+ public:
+  TFormNodara(vorn::AnalysisState& state, Prompts& prompts, QWidget* parent = nullptr);
+  ~TFormNodara() override;
+
+  // The field chooser that Create Nodes shows.
+  void SetFieldChooser(TFormNomeCamps* chooser) { chooser_ = chooser; }
+
+  // Read Data's part in this window: the new table's n and p ...
+  void ShowTableSize(int32_t numObs, int32_t numVars);
+  // ... and, in every case, the "Data" tab in front with the data grid on the
+  // current working table, and Create Nodes enabled.
+  void ConnectDataGrid();
+
+  // --- toolbar ---
+  QFrame* Panel4;
+  QPushButton* BitBtnGeraGrafo;
+  QLabel* Label5;
+  QLineEdit* Edit5;
+  QPushButton* BitBtnGeraArcos;
+  QPushButton* BTNGuardaGraf;
+  QPushButton* BtBtDistGraus;
+  QPushButton* BitBtConect;
+  QPushButton* BitBtCaminhos;
+  QPushButton* BtBtGeraInterp;
+  QPushButton* BitBtDegree;
+  QPushButton* BitBtRel2Atom;
+  QPushButton* BitBtn4;
+
+  QSplitter* Splitter1;
+
+  // --- left: the tabs ---
+  QFrame* Panel5;
+  QTabWidget* PageControl1;
+  QWidget* TabSheet1;  // "Data"
+  QFrame* Panel1;
+  QLabel* Label1;
+  QLineEdit* Edit1;
+  QLabel* Label2;
+  QLineEdit* Edit2;
+  DataNavigator* DBNavigator1;
+  QTableView* DBGrid1;
+  QWidget* TabSheet2;  // "Nodes"
+  QFrame* Panel2;
+  QLabel* Label4;
+  QLineEdit* Edit4;
+  QPushButton* BitBtn1;
+  QPushButton* BitBtn3;
+  QPushButton* BitBtn2;
+  QTableView* StringGrid1;
+  QWidget* TabSheet3;  // "Edges"
+  QFrame* Panel3;
+  QLabel* Label3;
+  QLineEdit* Edit3;
+  QPushButton* Button1;
+  QPushButton* Button2;
+  QPushButton* Button3;
+  QTableView* StrGrdArcos;
+  QWidget* TbShtFreqs;  // "Frequency Table"
+  QTableView* StrGrdTabFreqs;
+  QWidget* TbShVizinhos;  // "IG-NeighBourHood"
+  QTableView* StrGrdVizinhos;
+
+  // --- right: chart and radial drawing ---
+  QFrame* Panel6;
+  QTabWidget* PageControl2;
+  QWidget* TbShtGrafBarras;  // "Bar Chart"
+  QChartView* Chart1;
+  QHorizontalBarSeries* Series1;
+  QWidget* TbShtInselb2;  // "RADIAL Graph"
+  QScrollArea* ScrollBox1;
+  QLabel* Image1;
+
+  WorkTableModel* DataGridModel;
+
+  // What the grids show.
+  vorn::StringGrid NodeGrid;
+  vorn::StringGrid EdgeGrid;
+  vorn::StringGrid FreqGrid;
+  vorn::StringGrid NeighbourGrid;
+
+ public Q_SLOTS:
+  void FormActivate();
+  void BitBtnGeraGrafoClick();
+  void BitBtnGeraArcosClick();
+  void BitBtn1Click();
+  void BitBtn3Click();
+  void BitBtn2Click();
+  void DBGrid1Exit();
+
+ protected:
+  bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void BuildToolbar();
+  void BuildDataTab();
+  void BuildNodesTab();
+  void BuildEdgesTab();
+  void BuildRightPanel();
+  void ShowNodes(int order);
+  void OnFocusChanged(QWidget* old, QWidget* now);
+
+  vorn::AnalysisState& state_;
+  Prompts& prompts_;
+  TFormNomeCamps* chooser_ = nullptr;
+  // Declared after the grids they show, so they go first.
+  std::unique_ptr<StringGridModel> nodeGridModel_;
+  std::unique_ptr<StringGridModel> edgeGridModel_;
+  std::unique_ptr<StringGridModel> freqGridModel_;
+  std::unique_ptr<StringGridModel> neighbourGridModel_;
+};
+
+}  // namespace vorn::ui

@@ -1,0 +1,34 @@
+#include "graph/FormNomeCamps.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "ui/AppWindows.h"
+
+namespace vorn::ui {
+
+TFormNomeCamps::TFormNomeCamps(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("FormNomeCamps"));
+  setWindowTitle(QStringLiteral("Vorn - Available Fields"));
+  setFixedSize(260, 380);
+
+  Label1 = new QLabel(QStringLiteral("Select One one Field"), this);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Label1->setGeometry(10, 8, 240, 20);
+  QFont bold = Label1->font();
+  bold.setBold(true);
+  Label1->setFont(bold);
+
+  ListBox1 = new QListWidget(this);
+  ListBox1->setObjectName(QStringLiteral("ListBox1"));
+  ListBox1->setGeometry(10, 32, 240, 296);
+
+  BitBtn1 = new QPushButton(ButtonIcon(ButtonPicture::Ok), QStringLiteral("OK"), this);
+  BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+  BitBtn1->setGeometry(90, 338, 80, 32);
+  BitBtn1->setDefault(true);
+  connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+}  // namespace vorn::ui

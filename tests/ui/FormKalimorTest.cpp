@@ -1,0 +1,167 @@
+// The main window and the about box: places, hints and pictures of the
+// buttons, what each button opens, and the end of the program.
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "data/F_Sobre.h"
+#include "data/FormKalimor.h"
+#include "data/FormLerDados.h"
+#include "graph/FormNodara.h"
+#include "ui/AppWindows.h"
+#include "ui/Prompts.h"
+
+using namespace vorn::ui;
+
+namespace {
+
+struct Program {
+  vorn::AnalysisState state;
+  ScriptedPrompts prompts;
+  std::unique_ptr<VornWindows> windows = CreateWindows(state, prompts);
+  TFormKalimor& main() { return *windows->FormKalimor; }
+};
+
+int TopLevelsNamed(const QString& name) {
+  int count = 0;
+  for (QWidget* w : QApplication::topLevelWidgets()) count += w->objectName() == name;
+  return count;
+}
+
+}  // namespace
+
+class FormKalimorTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void buttons_data();
+  void buttons();
+  void windowAndPictures();
+  void graphWindowIsShownModally();
+  void browserIsShownWithoutWaiting();
+  void infoShowsTheSameAboutBoxEveryTime();
+  void aboutBoxPlace();
+  void closeEndsTheProgramWithOtherWindowsOpen();
+};
+
+void FormKalimorTest::buttons_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QRect>("place");
+  QTest::addColumn<QString>("hint");
+  auto row = [](const char* name, QRect place, const char* hint) {
+    QTest::newRow(name) << QString::fromLatin1(name) << place << QString::fromLatin1(hint);
+  };
+  row("BitBtn1", {176, 32, 35, 35}, "Read Data");
+  row("BitBtn2", {64, 112, 35, 35}, "Create and Study Graph");
+  row("BitBtn4", {192, 296, 35, 35}, "Contingency Tables");
+  row("BitBtEstBas", {389, 144, 35, 35}, "");
+  row("BitBtn3", {64, 356, 100, 50}, "");
+  row("BitBtn5", {351, 356, 100, 50}, "");
+}
+
+void FormKalimorTest::buttons() {
+  QFETCH(QString, name);
+  QFETCH(QRect, place);
+  QFETCH(QString, hint);
+  Program s;
+  auto* button = s.main().findChild<QPushButton*>(name);
+  QVERIFY(button);
+  QCOMPARE(button->geometry(), place);
+  QCOMPARE(button->toolTip(), hint);
+  QVERIFY(!button->icon().isNull());
+  QVERIFY(button->isEnabled());
+}
+
+void FormKalimorTest::windowAndPictures() {
+  Program s;
+  TFormKalimor& w = s.main();
+  QCOMPARE(w.windowTitle(), QStringLiteral("Vorn -  Tessaly"));
+  QCOMPARE(w.size(), QSize(503, 408));
+  QCOMPARE(w.minimumSize(), w.maximumSize());
+  QCOMPARE(w.Image1->geometry(), QRect(0, 0, 503, 408));
+  QCOMPARE(w.Image1->pixmap().size(), QSize(503, 408));
+  QCOMPARE(w.BitBtn3->text(), QStringLiteral("INFO"));
+  QCOMPARE(w.BitBtn5->text(),
+           QDialogButtonBox(QDialogButtonBox::Close).button(QDialogButtonBox::Close)->text());
+
+  // Every button carries a picture of its own.
+  const QList<QPushButton*> buttons{w.BitBtn1, w.BitBtn2, w.BitBtn4, w.BitBtEstBas, w.BitBtn3, w.BitBtn5};
+  for (int i = 0; i < buttons.size(); ++i)
+    for (int j = i + 1; j < buttons.size(); ++j)
+      QVERIFY2(buttons[i]->icon().pixmap(32, 32).toImage() != buttons[j]->icon().pixmap(32, 32).toImage(),
+               qPrintable(buttons[i]->objectName() + " and " + buttons[j]->objectName()));
+}
+
+void FormKalimorTest::graphWindowIsShownModally() {
+  Program s;
+  s.main().BitBtn2->click();
+  QCOMPARE(s.prompts.dialogsShown, 1);
+  QCOMPARE(s.prompts.dialogTitles.back(), QStringLiteral("Vorn- Tessaly"));
+}
+
+void FormKalimorTest::browserIsShownWithoutWaiting() {
+  Program s;
+  s.main().BitBtEstBas->click();
+  QVERIFY(s.windows->FormLerDados->isVisible());
+  QCOMPARE(s.windows->FormLerDados->windowTitle(), QStringLiteral("Vorn - Tessaly - Read Data"));
+  QCOMPARE(s.prompts.dialogsShown, 0);
+}
+
+void FormKalimorTest::infoShowsTheSameAboutBoxEveryTime() {
+  Program s;
+  TF_Sobre& about = *s.windows->F_Sobre;
+  for (int round = 0; round < 3; ++round) {
+    s.main().BitBtn3->click();
+    QVERIFY(about.isVisible());
+    QCOMPARE(TopLevelsNamed(QStringLiteral("F_Sobre")), 1);
+    about.B_ok->click();
+    QVERIFY(!about.isVisible());
+  }
+  QCOMPARE(about.windowTitle(), QStringLiteral("Acerca del programa"));
+  QCOMPARE(about.size(), QSize(382, 311));
+  QCOMPARE(about.Label1->text(), QStringLiteral("Vorn"));
+  QVERIFY(about.Label1->font().bold());
+  QCOMPARE(about.Label7->text(), QStringLiteral("Tessaly"));
+  QCOMPARE(about.Label7->palette().color(QPalette::Disabled, QPalette::WindowText), QColor(Qt::blue));
+  QVERIFY(!about.PainelInfo->isEnabled());
+  QVERIFY(!about.ProgramIcon->pixmap().isNull());
+  QCOMPARE(about.B_ok->size(), QSize(74, 25));
+}
+
+void FormKalimorTest::aboutBoxPlace() {
+  QCOMPARE(TF_Sobre::PlaceForScreenWidth(640), QPoint(150, 110));
+  QCOMPARE(TF_Sobre::PlaceForScreenWidth(800), QPoint(349, 135));
+  QCOMPARE(TF_Sobre::PlaceForScreenWidth(1920), QPoint(349, 135));
+  // The offscreen screen is not 640 pixels wide: the box keeps its usual place.
+  Program s;
+  QVERIFY(QGuiApplication::primaryScreen()->geometry().width() != 640);
+  QCOMPARE(s.windows->F_Sobre->pos(), QPoint(349, 135));
+}
+
+void FormKalimorTest::closeEndsTheProgramWithOtherWindowsOpen() {
+  Program s;
+  s.main().show();
+  s.main().BitBtEstBas->click();
+  s.main().BitBtn3->click();
+  QVERIFY(s.windows->FormLerDados->isVisible());
+  QVERIFY(s.windows->F_Sobre->isVisible());
+
+  // The event loop must end by itself once Close is pressed.
+  QTimer::singleShot(0, s.main().BitBtn5, &QPushButton::click);
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+  guard.start(10000);
+  const int status = QCoreApplication::exec();
+  QCOMPARE(status, 0);  // 1: the guard had to end the loop
+  QVERIFY(!s.main().isVisible());
+}
+
+QTEST_MAIN(FormKalimorTest)
+#include "FormKalimorTest.moc"

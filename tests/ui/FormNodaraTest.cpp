@@ -1,0 +1,415 @@
+// The graph study window walked through a typical analysis of the Titanic
+// table: Read Data, Create Nodes, the three node orders, Create Edges, a group
+// chosen in the data grid, and what happens on bad input.
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QFile>
+#include <QHorizontalBarSeries>
+#include <QLabel>
+#include <QLegend>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/FormKalimor.h"
+#include "data/FormLerDados.h"
+#include "graph/FormNodara.h"
+#include "graph/FormNomeCamps.h"
+#include "ui/AppWindows.h"
+#include "ui/F_mens.h"
+#include "ui/Prompts.h"
+#include "ui/Text.h"
+#include "ui/WorkTableModel.h"
+
+using namespace vorn::ui;
+
+namespace {
+
+const QString kTitanic = QStringLiteral(VORN_EXAMPLES_DIR "/titanic.dbf");
+
+// One program's worth of state, prompts and windows.
+struct Program {
+  vorn::AnalysisState state;
+  ScriptedPrompts prompts;
+  std::unique_ptr<VornWindows> windows = CreateWindows(state, prompts);
+
+  TFormKalimor& main() { return *windows->FormKalimor; }
+  TFormNodara& graph() { return *windows->FormNodara; }
+  TFormLerDados& browser() { return *windows->FormLerDados; }
+
+  void ReadData(const QString& path) {
+    prompts.openAnswers.push_back(path);
+    main().BitBtn1->click();
+  }
+  // Create Nodes, clicking the named fields in the chooser in this order.
+  void CreateNodes(const QStringList& clicks) {
+    prompts.dialogActions.push_back([clicks](QDialog& dialog) {
+      auto& chooser = dynamic_cast<TFormNomeCamps&>(dialog);
+      for (const QString& name : clicks) {
+        const auto found = chooser.ListBox1->findItems(name, Qt::MatchExactly);
+        if (!found.isEmpty()) found.front()->setSelected(true);
+      }
+      return int(QDialog::Accepted);
+    });
+    graph().BitBtnGeraGrafo->click();
+  }
+  void CreateEdges(const QString& limit) {
+    graph().Edit5->setText(limit);
+    graph().BitBtnGeraArcos->click();
+  }
+};
+
+// A cell as the view shows it, addressed like the grid (row 0 = titles).
+QString ViewCell(QTableView* view, int col, int gridRow) {
+  if (gridRow == 0) return view->model()->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
+  return view->model()->index(gridRow - 1, col).data().toString();
+}
+
+// Column `col` of grid rows first..first+count-1.
+QStringList ViewColumn(QTableView* view, int col, int first, int count) {
+  QStringList texts;
+  for (int r = first; r < first + count; ++r) texts << ViewCell(view, col, r);
+  return texts;
+}
+
+}  // namespace
+
+class FormNodaraTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void layoutOfTheWindow_data();
+  void layoutOfTheWindow();
+  void startState();
+  void activationMovesTheWindowToTheCorner();
+  void typicalAnalysis();
+  void groupFromTheDataGrid();
+  void navigatorAndEditsOfTheDataGrid();
+  void damagedFileKeepsEverything();
+  void cancelBeforeAnyTableShowsAnEmptyBrowser();
+  void createNodesBeforeAnyTableTellsTheUser();
+};
+
+void FormNodaraTest::layoutOfTheWindow_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QRect>("place");
+  QTest::addColumn<QString>("hint");
+  QTest::addColumn<bool>("shown");
+  auto row = [](const char* name, QRect place, const char* hint, bool shown) {
+    QTest::newRow(name) << QString::fromLatin1(name) << place << QString::fromLatin1(hint) << shown;
+  };
+  row("BitBtnGeraGrafo", {4, 9, 50, 50}, "IG- Create Nodes ", true);
+  row("Label5", {60, 9, 113, 25}, "", true);
+  row("Edit5", {60, 31, 58, 28}, "", true);
+  row("BitBtnGeraArcos", {175, 9, 50, 50}, "IG - Create Edges", true);
+  row("BTNGuardaGraf", {231, 9, 50, 50}, "Save Graf (GraphVis-Dot)", true);
+  row("BtBtDistGraus", {287, 9, 50, 50}, "IG- Degrees distribution", true);
+  row("BitBtConect", {343, 11, 50, 48}, "IG - Edges Wheigths ", true);
+  row("BitBtCaminhos", {408, 9, 50, 50}, "IG - Show The Support Of A Query", true);
+  row("BtBtGeraInterp", {464, 9, 50, 50}, "", true);
+  row("BitBtDegree", {520, 11, 50, 48}, "IG- Neihbourhood", true);
+  row("BitBtRel2Atom", {618, 8, 59, 52}, "IG - Compare Two Nodes", false);
+  row("BitBtn4", {699, 10, 50, 50}, "IG - Relations Between Two Variables Atoms", false);
+}
+
+void FormNodaraTest::layoutOfTheWindow() {
+  QFETCH(QString, name);
+  QFETCH(QRect, place);
+  QFETCH(QString, hint);
+  QFETCH(bool, shown);
+  Program s;
+  TFormNodara& w = s.graph();
+  w.show();
+  QCOMPARE(w.windowTitle(), QStringLiteral("Vorn- Tessaly"));
+  QCOMPARE(w.size(), QSize(1112, 533));
+  QCOMPARE(w.Panel4->height(), 65);
+
+  auto* control = w.Panel4->findChild<QWidget*>(name);
+  QVERIFY(control);
+  QCOMPARE(control->geometry(), place);
+  QCOMPARE(control->toolTip(), hint);
+  QCOMPARE(control->isVisible(), shown);
+  if (auto* button = qobject_cast<QPushButton*>(control)) QVERIFY(!button->icon().isNull());
+}
+
+void FormNodaraTest::startState() {
+  Program s;
+  TFormNodara& w = s.graph();
+  w.show();
+  QStringList tabs;
+  for (int i = 0; i < w.PageControl1->count(); ++i) tabs << w.PageControl1->tabText(i);
+  QCOMPARE(tabs, (QStringList{"Data", "Nodes", "Edges", "Frequency Table", "IG-NeighBourHood"}));
+  QCOMPARE(w.PageControl1->currentWidget(), w.TabSheet3);
+  QCOMPARE(w.PageControl2->tabText(0), QStringLiteral("Bar Chart"));
+  QCOMPARE(w.PageControl2->tabText(1), QStringLiteral("RADIAL Graph"));
+  QCOMPARE(w.PageControl2->currentWidget(), w.TbShtInselb2);
+  QCOMPARE(w.Panel5->width(), 800);
+  QCOMPARE(w.Splitter1->handleWidth(), 8);
+
+  QCOMPARE(w.Edit1->text(), QStringLiteral("Edit1"));
+  QCOMPARE(w.Edit2->text(), QStringLiteral("Edit2"));
+  QCOMPARE(w.Edit3->text(), QStringLiteral("0"));
+  QCOMPARE(w.Edit4->text(), QStringLiteral("Edit4"));
+  QCOMPARE(w.Edit5->text(), QStringLiteral("1"));
+  QCOMPARE(w.Label1->text(), QStringLiteral("n      =  "));
+  QCOMPARE(w.Label2->text(), QStringLiteral("p= "));
+  QCOMPARE(w.Label4->text(), QStringLiteral("  | Verices | ="));
+  QCOMPARE(FromQString(w.Label3->text()), std::string("N\xfamero de ARCOS : "));
+  QCOMPARE(w.BitBtn2->text(), QStringLiteral("Sort By  Frequency"));
+  QCOMPARE(w.Button2->text(), QStringLiteral("Sort By NODE 2"));
+  QCOMPARE(w.Chart1->objectName(), QStringLiteral("Chart1"));
+  QCOMPARE(w.Chart1->chart()->series(), QList<QAbstractSeries*>{w.Series1});
+  QVERIFY(!w.Chart1->chart()->legend()->isVisible());
+}
+
+void FormNodaraTest::activationMovesTheWindowToTheCorner() {
+  Program s;
+  TFormNodara& w = s.graph();
+  w.move(300, 200);
+  w.show();
+  QCOMPARE(w.pos(), QPoint(1, 1));
+  w.move(250, 120);
+  s.browser().show();
+  s.browser().activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&s.browser()));
+  w.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&w));
+  QCOMPARE(w.pos(), QPoint(1, 1));
+}
+
+void FormNodaraTest::typicalAnalysis() {
+  Program s;
+  TFormNodara& w = s.graph();
+  QAbstractItemModelTester dataTester(w.DataGridModel,
+                                      QAbstractItemModelTester::FailureReportingMode::QtTest);
+  QAbstractItemModelTester nodeTester(w.StringGrid1->model(),
+                                      QAbstractItemModelTester::FailureReportingMode::QtTest);
+  QAbstractItemModelTester browserTester(s.browser().DataGridModel,
+                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
+  QAbstractItemModelTester edgeTester(w.StrGrdArcos->model(),
+                                      QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+  // Read Data: n and p, the "Data" tab, the browser on the table.
+  s.ReadData(kTitanic);
+  QVERIFY(s.prompts.errors.empty());
+  QCOMPARE(w.Edit1->text(), QStringLiteral("2201"));
+  QCOMPARE(w.Edit2->text(), QStringLiteral("4"));
+  QCOMPARE(w.PageControl1->currentWidget(), w.TabSheet1);
+  QCOMPARE(w.DBGrid1->model()->rowCount(), 2201);
+  QCOMPARE(w.DBGrid1->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("SURVIVED"));
+  QVERIFY(s.browser().isVisible());
+  QCOMPARE(s.browser().Panel2->width(), 750);
+  QCOMPARE(s.browser().PgCtrlDados->currentWidget(), s.browser().TbshtDados);
+  QCOMPARE(s.browser().DBGrid1->model()->rowCount(), 2201);
+
+  // Create Nodes, clicking SURVIVED, SEX, CLASS: the node fields come in
+  // column order whatever the order of clicking.
+  QStringList offered;
+  s.prompts.dialogActions.push_back([&offered](QDialog& dialog) {
+    auto& chooser = dynamic_cast<TFormNomeCamps&>(dialog);
+    for (int i = 0; i < chooser.ListBox1->count(); ++i) offered << chooser.ListBox1->item(i)->text();
+    for (int i : {3, 1, 0}) chooser.ListBox1->item(i)->setSelected(true);
+    return int(QDialog::Accepted);
+  });
+  w.BitBtnGeraGrafo->click();
+  QCOMPARE(s.prompts.dialogTitles.back(), QStringLiteral("Vorn - Available Fields"));
+  QCOMPARE(offered, (QStringList{"CLASS", "SEX", "AGE", "SURVIVED"}));
+  QCOMPARE(s.state.NodeFieldNames, vorn::MakeVectS({"CLASS", "SEX", "SURVIVED"}));
+  QCOMPARE(s.state.NodeFieldIdx, vorn::MakeVectI({0, 1, 3}));
+  QCOMPARE(w.Edit4->text(), QStringLiteral("8"));
+  QCOMPARE(w.PageControl1->currentWidget(), w.TabSheet2);
+
+  // The node grid by variable (the first order shown), with the ties of one
+  // field as the sort leaves them, then by atom and by frequency.
+  QCOMPARE(ViewCell(w.StringGrid1, 4, 0), QStringLiteral("Atomo"));
+  QCOMPARE(w.StringGrid1->columnWidth(4), 120);
+  QCOMPARE(ViewColumn(w.StringGrid1, 1, 1, 8), (QStringList{"6", "5", "1", "7", "2", "4", "8", "3"}));
+  QCOMPARE(ViewCell(w.StringGrid1, 4, 1), QStringLiteral("CLASS = 2nd"));
+  QCOMPARE(ViewCell(w.StringGrid1, 5, 1), QStringLiteral("285"));
+  QCOMPARE(ViewCell(w.StringGrid1, 7, 3), QStringLiteral("1"));  // first row of CLASS = 3rd
+  w.BitBtn3->click();
+  QCOMPARE(ViewColumn(w.StringGrid1, 1, 1, 8), (QStringList{"5", "6", "1", "7", "4", "2", "3", "8"}));
+  QCOMPARE(ViewCell(w.StringGrid1, 4, 5), QStringLiteral("SEX = Female"));
+  w.BitBtn2->click();
+  QCOMPARE(ViewColumn(w.StringGrid1, 1, 1, 8), (QStringList{"6", "5", "4", "1", "8", "7", "3", "2"}));
+  QCOMPARE(ViewColumn(w.StringGrid1, 5, 1, 8),
+           (QStringList{"285", "325", "470", "706", "711", "885", "1490", "1731"}));
+  QCOMPARE(ViewCell(w.StringGrid1, 0, 8), QStringLiteral("8"));
+
+  // Create Edges with the start limit 1.
+  s.CreateEdges(QStringLiteral("1"));
+  QVERIFY(s.prompts.errors.empty());
+  QCOMPARE(w.Edit3->text(), QStringLiteral("20"));
+  QCOMPARE(w.PageControl1->currentWidget(), w.TabSheet3);
+  QCOMPARE(w.StrGrdArcos->model()->rowCount(), 5 + 20 - 1);
+  QCOMPARE(ViewColumn(w.StrGrdArcos, 0, 0, 1), QStringList{QStringLiteral(u"ArcoNº")});
+  QCOMPARE(ViewColumn(w.StrGrdArcos, 0, 2, 1), QStringList{"1"});
+  QStringList firstEdge;
+  for (int col = 1; col <= 8; ++col) firstEdge << ViewCell(w.StrGrdArcos, col, 2);
+  QCOMPARE(firstEdge, (QStringList{"1", "CLASS = 3rd", "2", "SEX = Male", "", "510", " 0.787", " 0.213"}));
+  const auto edgesOfLimitOne = s.state.ArcVec;
+
+  // A limit that is no integer: the error box, and nothing changes.
+  s.CreateEdges(QStringLiteral("abc"));
+  QCOMPARE(s.prompts.errors.size(), size_t{1});
+  QVERIFY2(s.prompts.errors[0].contains(QStringLiteral("abc")), qPrintable(s.prompts.errors[0]));
+  QCOMPARE(s.state.ArcVec, edgesOfLimitOne);
+  QCOMPARE(w.Edit3->text(), QStringLiteral("20"));
+  QCOMPARE(ViewCell(w.StrGrdArcos, 6, 2), QStringLiteral("510"));
+
+  // A limit above the number of rows: no edge, titles only.
+  s.CreateEdges(QStringLiteral("2202"));
+  QCOMPARE(s.prompts.errors.size(), size_t{1});
+  QCOMPARE(w.Edit3->text(), QStringLiteral("0"));
+  QCOMPARE(w.EdgeGrid.RowCount(), 5);
+  QCOMPARE(ViewCell(w.StrGrdArcos, 6, 0), QStringLiteral("# Intersec."));
+  QCOMPARE(ViewCell(w.StrGrdArcos, 0, 2), QString());
+}
+
+void FormNodaraTest::groupFromTheDataGrid() {
+  Program s;
+  s.ReadData(kTitanic);
+  TFormNodara& w = s.graph();
+  w.show();
+  w.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&w));
+
+  auto select = [&](std::initializer_list<int> rowNumbers) {
+    w.DBGrid1->setFocus();
+    QTRY_VERIFY(w.DBGrid1->hasFocus());
+    w.DBGrid1->clearSelection();
+    for (int row : rowNumbers)
+      w.DBGrid1->selectionModel()->select(w.DataGridModel->index(row - 1, 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    w.Edit5->setFocus();
+    QTRY_VERIFY(w.Edit5->hasFocus());
+  };
+  select({3, 7, 5});
+  QCOMPARE(s.state.ClusterObs, vorn::MakeVectI({3, 5, 7}));
+  QCOMPARE(w.DBGrid1->currentIndex().row(), 6);  // the grid ends on the last selected row
+
+  // Leaving the grid with nothing selected keeps the group.
+  select({});
+  QCOMPARE(s.state.ClusterObs, vorn::MakeVectI({3, 5, 7}));
+  QVERIFY(s.prompts.errors.empty());
+}
+
+void FormNodaraTest::navigatorAndEditsOfTheDataGrid() {
+  Program s;
+  s.ReadData(kTitanic);
+  TFormNodara& w = s.graph();
+  w.show();
+  w.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&w));
+  QTableView* grid = w.DBGrid1;
+  grid->selectionModel()->select(w.DataGridModel->index(4, 0),
+                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+
+  // The navigator moves the current row and keeps the selection.
+  DataNavigator& navigator = *w.DBNavigator1;
+  navigator.Last->click();
+  QCOMPARE(grid->currentIndex().row(), 2200);
+  navigator.Prior->click();
+  QCOMPARE(grid->currentIndex().row(), 2199);
+  navigator.First->click();
+  QCOMPARE(grid->currentIndex().row(), 0);
+  navigator.Next->click();
+  QCOMPARE(grid->currentIndex().row(), 1);
+  QCOMPARE(grid->selectionModel()->selectedRows().size(), 1);
+  QCOMPARE(grid->selectionModel()->selectedRows().front().row(), 4);
+
+  // Cancel drops an unfinished edit; a finished one changes the working table.
+  auto editCell = [&](const QString& text) {
+    grid->setFocus();
+    grid->edit(w.DataGridModel->index(1, 0));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->setText(text);
+  };
+  editCell(QStringLiteral("Zeppelin"));
+  navigator.Cancel->click();
+  QCOMPARE(w.DataGridModel->index(1, 0).data().toString(), QStringLiteral("3rd"));
+  editCell(QStringLiteral("4th"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QTRY_COMPARE(s.state.WorkDataSet->Value(0, 2), std::string("4th"));  // the delegate commits queued
+  QCOMPARE(s.state.WorkDataSet->Value(0, 3), std::string("3rd"));
+  QVERIFY(s.prompts.errors.empty());
+}
+
+void FormNodaraTest::damagedFileKeepsEverything() {
+  Program s;
+  TFormNodara& w = s.graph();
+  s.ReadData(kTitanic);
+  s.CreateNodes({"CLASS", "SEX"});
+  s.CreateEdges(QStringLiteral("1"));
+  const auto table = s.state.WorkDataSet;
+  const QStringList nodesBefore = ViewColumn(w.StringGrid1, 4, 1, 6);
+  const QString edgeCountBefore = w.Edit3->text();
+
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  const QString broken = dir.filePath(QStringLiteral("broken.dbf"));
+  QFile file(broken);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write("this is no dBase table, only a few words of text\n");
+  file.close();
+
+  s.ReadData(broken);
+  QCOMPARE(s.prompts.errors.size(), size_t{1});
+  QVERIFY2(s.prompts.errors[0].contains(QStringLiteral("broken.dbf")), qPrintable(s.prompts.errors[0]));
+  QCOMPARE(s.state.WorkDataSet, table);
+  QCOMPARE(s.state.NumObs, 2201);
+  QCOMPARE(w.Edit1->text(), QStringLiteral("2201"));
+  QCOMPARE(w.Edit2->text(), QStringLiteral("4"));
+  QCOMPARE(w.DataGridModel->Table(), table);
+  QCOMPARE(s.browser().DataGridModel->Table(), table);
+  QCOMPARE(w.PageControl1->currentWidget(), w.TabSheet3);  // the handler stopped before the tabs
+  QCOMPARE(ViewColumn(w.StringGrid1, 4, 1, 6), nodesBefore);
+  QCOMPARE(w.Edit3->text(), edgeCountBefore);
+  // Read Data forgets the atom list before it asks for the file, whatever follows.
+  QVERIFY(!s.state.AtomList);
+}
+
+void FormNodaraTest::cancelBeforeAnyTableShowsAnEmptyBrowser() {
+  Program s;
+  s.main().BitBtn1->click();  // no answer queued: the open dialog is cancelled
+  QVERIFY(s.prompts.errors.empty());
+  QVERIFY(s.browser().isVisible());
+  QCOMPARE(s.browser().DBGrid1->model()->rowCount(), 0);
+  QCOMPARE(s.browser().Panel2->width(), 750);
+  QCOMPARE(s.graph().PageControl1->currentWidget(), s.graph().TabSheet1);
+  QCOMPARE(s.graph().DBGrid1->model()->rowCount(), 0);
+  QCOMPARE(s.graph().Edit1->text(), QStringLiteral("Edit1"));
+  QCOMPARE(s.graph().Edit2->text(), QStringLiteral("Edit2"));
+}
+
+void FormNodaraTest::createNodesBeforeAnyTableTellsTheUser() {
+  Program s;
+  QString told;
+  s.prompts.dialogActions.push_back([&told](QDialog& dialog) {
+    told = dynamic_cast<TF_mens&>(dialog).Label_M->text();
+    return int(QDialog::Accepted);
+  });
+  s.graph().BitBtnGeraGrafo->click();
+  QCOMPARE(s.prompts.dialogsShown, 1);
+  QCOMPARE(told, QStringLiteral("No table has been read yet: use Read Data first."));
+  QVERIFY(s.prompts.errors.empty());
+  QVERIFY(s.state.AtomVec.empty());
+  QVERIFY(s.state.NodeFieldNames.empty());
+  QCOMPARE(s.graph().Edit4->text(), QStringLiteral("Edit4"));
+  QCOMPARE(s.graph().PageControl1->currentWidget(), s.graph().TabSheet3);
+}
+
+QTEST_MAIN(FormNodaraTest)
+#include "FormNodaraTest.moc"
