@@ -20,7 +20,8 @@ namespace vorn {
 // names) over the row numbers rows[1..n].
 TCAtomList BuildAtoms(const WorkTable& table, const VectS& names, const VectI& indices, const VectI& rows);
 
-// The 0-based index of the first atom with this FieldPos and Value.
+// The 0-based index of the first atom with this FieldPos and Value (a linear
+// scan; -1 and false when there is none).
 bool FindAtom(const TCAtomList& list, std::string_view value, int32_t fieldPos, int32_t& index);
 
 // The counted array of copies of the list's atoms (header Id = N).

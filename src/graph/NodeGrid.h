@@ -11,8 +11,9 @@ namespace vorn {
 enum NodeOrder : int { ByVariable = 1, ByAtom = 2, ByFrequency = 3 };
 
 // Fills the node grid from the atom list (null or empty: titles only) in the
-// given order. fieldNames (counted, indexed by FieldPos) fills the
-// "Variable    " column.
+// given order (any other value is taken as by variable). fieldNames (counted,
+// indexed by FieldPos) fills the "Variable    " column. Rows render on
+// demand from the shared list: 5 + N rows, 7 + (largest Count) columns.
 void ShowNodeGrid(StringGrid& grid, std::shared_ptr<const TCAtomList> list, int order, const VectS& fieldNames);
 
 }  // namespace vorn

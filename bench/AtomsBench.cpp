@@ -1,0 +1,75 @@
+// Building the atoms of every field of the benchmark table.
+//
+// The table is VORN_BENCH_TABLE when set, else bench/data/t1m20.dbf under the
+// source tree (1,000,000 rows x 20 character fields), written there by
+// vorn-gentable's generator when it is missing.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <numeric>
+#include <string>
+
+#include "data/DBaseFile.h"
+#include "data/WorkTable.h"
+#include "graph/Atoms.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string TablePath() {
+  if (const char* chosen = std::getenv("VORN_BENCH_TABLE"); chosen != nullptr && *chosen != '\0') return chosen;
+  return (fs::path(__FILE__).parent_path() / "data" / "t1m20.dbf").string();
+}
+
+bool EnsureTable(const std::string& path, const char* argv0) {
+  if (fs::exists(path)) return true;
+  fs::create_directories(fs::path(path).parent_path());
+  const fs::path generator = fs::absolute(fs::path(argv0)).parent_path() / "vorn-gentable";
+  const std::string command = "\"" + generator.string() + "\" \"" + path + "\" 1000000 20";
+  std::fprintf(stderr, "writing %s\n", path.c_str());
+  return std::system(command.c_str()) == 0 && fs::exists(path);
+}
+
+std::shared_ptr<vorn::WorkTable> gTable;
+
+void BM_BuildAtoms(benchmark::State& state) {
+  const vorn::WorkTable& table = *gTable;
+  std::vector<int32_t> cols(static_cast<size_t>(table.FieldCount()));
+  std::iota(cols.begin(), cols.end(), 0);
+  std::vector<int32_t> rows(static_cast<size_t>(table.RowCount()));
+  std::iota(rows.begin(), rows.end(), 1);
+  const vorn::VectI indices = vorn::MakeVectI(cols);
+  const vorn::VectI rowNumbers = vorn::MakeVectI(rows);
+  vorn::VectS names = vorn::EmptyVectS();
+  for (const vorn::FieldDef& field : table.Fields()) vorn::AppendCounted(names, field.Name);
+
+  size_t atoms = 0;
+  for (auto _ : state) {
+    vorn::TCAtomList list = vorn::BuildAtoms(table, names, indices, rowNumbers);
+    atoms = list.size();
+    benchmark::DoNotOptimize(list);
+  }
+  state.counters["atoms"] = static_cast<double>(atoms);
+  state.counters["cells/s"] = benchmark::Counter(
+      static_cast<double>(table.RowCount()) * table.FieldCount() * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BuildAtoms)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string path = TablePath();
+  if (!EnsureTable(path, argv[0])) {
+    std::fprintf(stderr, "AtomsBench: no table at %s\n", path.c_str());
+    return 1;
+  }
+  gTable = vorn::ReadDBaseTable(path);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

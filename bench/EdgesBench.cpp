@@ -1,0 +1,98 @@
+// Building the edges (limit 1) between the atoms of every field of the
+// benchmark table, and filling the edge grid from them.
+//
+// The table is VORN_BENCH_TABLE when set, else bench/data/t1m20.dbf under the
+// source tree (1,000,000 rows x 20 character fields), written there by
+// vorn-gentable's generator when it is missing.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <numeric>
+#include <string>
+
+#include "core/StringGrid.h"
+#include "data/DBaseFile.h"
+#include "data/WorkTable.h"
+#include "graph/Atoms.h"
+#include "graph/Edges.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string TablePath() {
+  if (const char* chosen = std::getenv("VORN_BENCH_TABLE"); chosen != nullptr && *chosen != '\0') return chosen;
+  return (fs::path(__FILE__).parent_path() / "data" / "t1m20.dbf").string();
+}
+
+bool EnsureTable(const std::string& path, const char* argv0) {
+  if (fs::exists(path)) return true;
+  fs::create_directories(fs::path(path).parent_path());
+  const fs::path generator = fs::absolute(fs::path(argv0)).parent_path() / "vorn-gentable";
+  const std::string command = "\"" + generator.string() + "\" \"" + path + "\" 1000000 20";
+  std::fprintf(stderr, "writing %s\n", path.c_str());
+  return std::system(command.c_str()) == 0 && fs::exists(path);
+}
+
+vorn::TCAtoms gAtoms;
+int32_t gRows = 0;
+
+void BM_BuildEdges(benchmark::State& state) {
+  const int32_t limit = static_cast<int32_t>(state.range(0));
+  size_t edges = 0;
+  for (auto _ : state) {
+    vorn::TArcsCAtom list = vorn::BuildEdges(gAtoms, limit);
+    edges = list.size() - 1;
+    benchmark::DoNotOptimize(list);
+  }
+  state.counters["edges"] = static_cast<double>(edges);
+  state.counters["atoms"] = static_cast<double>(gAtoms.size() - 1);
+  state.counters["rows"] = static_cast<double>(gRows);
+}
+BENCHMARK(BM_BuildEdges)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The grid itself is only a band over the shared edges; rendering every cell
+// once is what printing or scrolling through it costs.
+void BM_RenderEdgeGrid(benchmark::State& state) {
+  auto edges = std::make_shared<const vorn::TArcsCAtom>(vorn::BuildEdges(gAtoms, 1));
+  vorn::StringGrid grid;
+  vorn::ShowEdgeGrid(grid, edges, gAtoms);
+  size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = 0;
+    for (int row = 2; row < grid.RowCount() - 3; ++row)
+      for (int col = 0; col < 10; ++col) bytes += grid.Cell(col, row).size();
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["rows"] = static_cast<double>(grid.RowCount() - 5);
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_RenderEdgeGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string path = TablePath();
+  if (!EnsureTable(path, argv[0])) {
+    std::fprintf(stderr, "EdgesBench: no table at %s\n", path.c_str());
+    return 1;
+  }
+  {
+    const auto table = vorn::ReadDBaseTable(path);
+    std::vector<int32_t> cols(static_cast<size_t>(table->FieldCount()));
+    std::iota(cols.begin(), cols.end(), 0);
+    std::vector<int32_t> rows(static_cast<size_t>(table->RowCount()));
+    std::iota(rows.begin(), rows.end(), 1);
+    vorn::VectS names = vorn::EmptyVectS();
+    for (const vorn::FieldDef& field : table->Fields()) vorn::AppendCounted(names, field.Name);
+    gAtoms = vorn::AtomListToVec(vorn::BuildAtoms(*table, names, vorn::MakeVectI(cols), vorn::MakeVectI(rows)));
+    gRows = table->RowCount();
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,92 @@
+// Times the steps of a typical analysis in the real windows: Read Data, Create
+// Nodes with every field, Create Edges at limit 1, and scrolling each grid to
+// its end and back. Run it on a real screen or under Xvfb:
+//
+//   xvfb-run -a -s "-screen 0 1400x900x24" vorn-window-steps TABLE.dbf
+//
+// Each line gives the step's wall time, which is how long the window is busy;
+// the last line gives the process's peak memory.
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QToolButton>
+#include <cstdio>
+
+#include "core/ClasFund.h"
+#include "data/FormKalimor.h"
+#include "graph/FormNodara.h"
+#include "graph/FormNomeCamps.h"
+#include "ui/AppWindows.h"
+#include "ui/Prompts.h"
+
+using namespace vorn::ui;
+
+namespace {
+
+template <typename Step>
+void Timed(const char* name, Step step) {
+  QElapsedTimer timer;
+  timer.start();
+  step();
+  QApplication::processEvents();  // the window has repainted when this returns
+  std::printf("%-34s %8.0f ms\n", name, timer.nsecsElapsed() / 1e6);
+}
+
+void ScrollToEndAndBack(QTableView* view) {
+  view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+  QApplication::processEvents();
+  view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 2);
+  QApplication::processEvents();
+  view->verticalScrollBar()->setValue(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: vorn-window-steps TABLE.dbf\n");
+    return 2;
+  }
+  vorn::AnalysisState state;
+  ScriptedPrompts prompts;
+  auto windows = CreateWindows(state, prompts);
+  TFormKalimor& main = *windows->FormKalimor;
+  TFormNodara& graph = *windows->FormNodara;
+  main.show();
+  graph.show();  // shown beside the main window instead of modally, so the steps can be driven
+  QApplication::processEvents();
+
+  prompts.openAnswers.push_back(QString::fromLocal8Bit(argv[1]));
+  Timed("Read Data", [&] { main.BitBtn1->click(); });
+  if (!prompts.errors.empty()) {
+    std::fprintf(stderr, "%s\n", prompts.errors.front().toLocal8Bit().constData());
+    return 1;
+  }
+  Timed("scroll data grid", [&] { ScrollToEndAndBack(graph.DBGrid1); });
+
+  prompts.dialogActions.push_back([](QDialog& dialog) {
+    dynamic_cast<TFormNomeCamps&>(dialog).ListBox1->selectAll();
+    return int(QDialog::Accepted);
+  });
+  Timed("Create Nodes (all fields)", [&] { graph.BitBtnGeraGrafo->click(); });
+  Timed("scroll node grid", [&] { ScrollToEndAndBack(graph.StringGrid1); });
+
+  graph.Edit5->setText(QStringLiteral("1"));
+  Timed("Create Edges (limit 1)", [&] { graph.BitBtnGeraArcos->click(); });
+  Timed("scroll edge grid", [&] { ScrollToEndAndBack(graph.StrGrdArcos); });
+  std::printf("%-34s %8s\n", "atoms", graph.Edit4->text().toLocal8Bit().constData());
+  std::printf("%-34s %8s\n", "edges", graph.Edit3->text().toLocal8Bit().constData());
+
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("%-34s %8.0f MB\n", "peak memory", usage.ru_maxrss / 1024.0);
+  return prompts.errors.empty() ? 0 : 1;
+}

@@ -1,0 +1,196 @@
+#include "graph/Atoms.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <queue>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "core/Errors.h"
+
+namespace vorn {
+
+namespace {
+
+// Runs work(i) for i = 0..count-1 on up to hardware_concurrency threads. Each
+// index is independent and writes only its own output, so the result does not
+// depend on which thread took which index. The first exception is rethrown.
+template <typename Work>
+void ForEachIndex(size_t count, bool parallel, const Work& work) {
+  const size_t hardware = std::max(1u, std::thread::hardware_concurrency());
+  const size_t threads = parallel ? std::min(hardware, count) : 1;
+  if (threads <= 1) {
+    for (size_t i = 0; i < count; ++i) work(i);
+    return;
+  }
+  std::atomic<size_t> next{0};
+  std::exception_ptr failure;
+  std::mutex failureLock;
+  auto run = [&] {
+    try {
+      for (size_t i = next++; i < count; i = next++) work(i);
+    } catch (...) {
+      std::lock_guard<std::mutex> hold(failureLock);
+      if (!failure) failure = std::current_exception();
+      next = count;
+    }
+  };
+  std::vector<std::thread> pool;
+  pool.reserve(threads - 1);
+  for (size_t t = 1; t < threads; ++t) pool.emplace_back(run);
+  run();
+  for (auto& thread : pool) thread.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
+// Below this many cells a single thread is faster than starting others.
+constexpr size_t kParallelCells = size_t{1} << 18;
+
+constexpr int32_t kNoAtom = -1;
+
+// What the first pass learns about one node field.
+struct FieldScan {
+  const uint32_t* codes = nullptr;    // the column's codes in load order
+  std::vector<int32_t> count;         // per code: rows holding it
+  std::vector<uint32_t> firstSeen;    // per code: scan position of its first row
+  std::vector<uint32_t> codesInOrder; // codes in order of first appearance
+  std::vector<int32_t> atomOfCode;    // per code: 0-based atom index, or kNoAtom
+};
+
+}  // namespace
+
+TCAtomList BuildAtoms(const WorkTable& table, const VectS& names, const VectI& indices, const VectI& rows) {
+  const int32_t fieldCount = std::max<int32_t>(CountOf(indices), 0);
+  const int32_t rowCount = std::max<int32_t>(CountOf(rows), 0);
+  if (fieldCount == 0 || rowCount == 0) return {};
+
+  for (int32_t j = 1; j <= fieldCount; ++j) {
+    const int32_t col = indices[static_cast<size_t>(j)];
+    if (col < 0 || col >= table.FieldCount())
+      throw VornError("Node field " + std::to_string(j) + " names column " + std::to_string(col) +
+                      ", but the table has only " + std::to_string(table.FieldCount()) + " columns.");
+  }
+  if (CountOf(names) < fieldCount)
+    throw VornError("There are " + std::to_string(fieldCount) + " node fields but only " +
+                    std::to_string(CountOf(names)) + " field names.");
+
+  // The physical row of each scanned row number; none needed when the scan is
+  // the table in load order, which is what node creation asks for.
+  bool identity = table.InLoadOrder();
+  for (int32_t i = 1; i <= rowCount && identity; ++i) identity = rows[static_cast<size_t>(i)] == i;
+  std::vector<uint32_t> physical;
+  if (!identity) {
+    physical.resize(static_cast<size_t>(rowCount));
+    for (int32_t i = 1; i <= rowCount; ++i) {
+      const int32_t r = rows[static_cast<size_t>(i)];
+      if (r < 1 || r > table.RowCount())
+        throw VornError("Row number " + std::to_string(r) + " is outside the table's rows 1.." +
+                        std::to_string(table.RowCount()) + ".");
+      physical[static_cast<size_t>(i - 1)] = table.PhysicalRow(r);
+    }
+  } else if (rowCount > table.RowCount()) {
+    throw VornError("Row number " + std::to_string(rowCount) + " is outside the table's rows 1.." +
+                    std::to_string(table.RowCount()) + ".");
+  }
+  const uint32_t* phys = identity ? nullptr : physical.data();
+  const size_t n = static_cast<size_t>(rowCount);
+  const bool parallel = n * static_cast<size_t>(fieldCount) >= kParallelCells;
+
+  // Pass 1, field by field: how many rows hold each code, and where each code
+  // is first met.
+  std::vector<FieldScan> scans(static_cast<size_t>(fieldCount));
+  ForEachIndex(scans.size(), parallel, [&](size_t f) {
+    FieldScan& s = scans[f];
+    const int col = indices[f + 1];
+    s.codes = table.PhysicalCodes(col).data();
+    const size_t distinct = table.Distinct(col).size();
+    s.count.assign(distinct, 0);
+    s.firstSeen.resize(distinct);
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t code = s.codes[phys ? phys[i] : i];
+      if (s.count[code]++ == 0) {
+        s.firstSeen[code] = static_cast<uint32_t>(i);
+        s.codesInOrder.push_back(code);
+      }
+    }
+    s.atomOfCode.assign(distinct, kNoAtom);
+  });
+
+  // Atom numbers: order of first appearance, rows first, then node fields in
+  // column order within a row. Merge the fields' first-appearance lists.
+  size_t atomCount = 0;
+  for (const FieldScan& s : scans) atomCount += s.codesInOrder.size();
+  using Head = std::tuple<uint32_t, int32_t, size_t>;  // (first row, field, position in its list)
+  std::priority_queue<Head, std::vector<Head>, std::greater<Head>> heads;
+  for (int32_t f = 0; f < fieldCount; ++f) {
+    const FieldScan& s = scans[static_cast<size_t>(f)];
+    if (!s.codesInOrder.empty()) heads.emplace(s.firstSeen[s.codesInOrder[0]], f, 0);
+  }
+
+  TCAtomList atoms;
+  atoms.reserve(atomCount);
+  while (!heads.empty()) {
+    const auto [first, f, position] = heads.top();
+    heads.pop();
+    FieldScan& s = scans[static_cast<size_t>(f)];
+    const uint32_t code = s.codesInOrder[position];
+    const int col = indices[static_cast<size_t>(f) + 1];
+    s.atomOfCode[code] = static_cast<int32_t>(atoms.size());
+
+    TCAtom& atom = atoms.emplace_back();
+    atom.Id = static_cast<int32_t>(atoms.size());
+    atom.Flag = true;
+    atom.FieldPos = f + 1;
+    atom.Value = table.Distinct(col)[code];
+    atom.Symbol = names[static_cast<size_t>(f) + 1] + " = " + atom.Value;
+    atom.Count = s.count[code];
+    // Exact room, no growth slack. Only reserved here: the pages are touched
+    // by the fill below, on the workers, not zeroed first on this thread.
+    atom.Support.reserve(static_cast<size_t>(atom.Count) + 1);
+    atom.Support.push_back(atom.Count);
+
+    if (position + 1 < s.codesInOrder.size()) heads.emplace(s.firstSeen[s.codesInOrder[position + 1]], f, position + 1);
+  }
+
+  // Pass 2, field by field: the row numbers into the supports, ascending
+  // because rows are scanned in order. Each field fills only its own atoms.
+  ForEachIndex(scans.size(), parallel, [&](size_t f) {
+    FieldScan& s = scans[f];
+    std::vector<VectI*> support(s.atomOfCode.size(), nullptr);
+    for (size_t code = 0; code < support.size(); ++code)
+      if (s.atomOfCode[code] != kNoAtom) support[code] = &atoms[static_cast<size_t>(s.atomOfCode[code])].Support;
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t code = s.codes[phys ? phys[i] : i];
+      support[code]->push_back(rows[i + 1]);
+    }
+    s = FieldScan{};
+  });
+
+  return atoms;
+}
+
+bool FindAtom(const TCAtomList& list, std::string_view value, int32_t fieldPos, int32_t& index) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i].FieldPos == fieldPos && list[i].Value == value) {
+      index = static_cast<int32_t>(i);
+      return true;
+    }
+  }
+  index = -1;
+  return false;
+}
+
+TCAtoms AtomListToVec(const TCAtomList& list) {
+  TCAtoms vec;
+  vec.reserve(list.size() + 1);
+  TCAtom& header = vec.emplace_back();
+  header.Id = static_cast<int32_t>(list.size());
+  vec.insert(vec.end(), list.begin(), list.end());  // copies, supports included
+  return vec;
+}
+
+}  // namespace vorn
