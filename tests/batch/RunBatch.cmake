@@ -1,0 +1,22 @@
+# Runs vorn-batch with ARGS (words joined by |) and checks its exit status and, when
+# EXPECTED is given, that its output equals that file byte for byte; when
+# STDERR_HAS is given, that the error text contains it.
+string(REPLACE "|" ";" args "${ARGS}")
+execute_process(COMMAND ${BATCH} ${args}
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL ${STATUS})
+  message(FATAL_ERROR "exit status ${status}, expected ${STATUS}\nstderr: ${err}")
+endif()
+if(DEFINED EXPECTED)
+  file(READ ${EXPECTED} want)
+  if(NOT out STREQUAL want)
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/actual.tsv "${out}")
+    message(FATAL_ERROR "output differs from ${EXPECTED}\n--- got ---\n${out}")
+  endif()
+endif()
+if(DEFINED STDERR_HAS)
+  string(FIND "${err}" "${STDERR_HAS}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "stderr does not say '${STDERR_HAS}': ${err}")
+  endif()
+endif()
