@@ -1,9 +1,7 @@
 # Rscript split_atoms.R FILE: the atoms of every field of a dBase table the
 # way an R user gets them, split(seq_len(n), x) per column (the row numbers
 # of each distinct value), for timing against Vorn's atom builder.
-# Prints the times of reading, of the split alone, and of the split on
-# columns already turned into factors (the part comparable to building atoms
-# from a dictionary-encoded table).
+# Prints the times of reading and of the split alone.
 args <- commandArgs(trailingOnly = TRUE)
 if (length(args) != 1) stop("usage: Rscript split_atoms.R FILE")
 
@@ -15,15 +13,9 @@ rows <- seq_len(n)
 atoms <- lapply(d, function(x) split(rows, x))
 t2 <- proc.time()[["elapsed"]]
 
-factors <- lapply(d, factor)
-t3 <- proc.time()[["elapsed"]]
-atomsFromFactors <- lapply(factors, function(x) split(rows, x))
-t4 <- proc.time()[["elapsed"]]
 
 counts <- unlist(lapply(atoms, lengths))
-stopifnot(sum(counts) == n * ncol(d), length(unlist(lapply(atomsFromFactors, lengths))) == length(counts))
+stopifnot(sum(counts) == n * ncol(d))
 cat(sprintf("rows %d  fields %d  atoms %d\n", n, ncol(d), length(counts)))
 cat(sprintf("read.dbf            %8.3f s\n", t1 - t0))
 cat(sprintf("split (characters)  %8.3f s\n", t2 - t1))
-cat(sprintf("factor()            %8.3f s\n", t3 - t2))
-cat(sprintf("split (factors)     %8.3f s\n", t4 - t3))
