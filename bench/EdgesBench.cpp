@@ -13,6 +13,7 @@
 #include <numeric>
 #include <string>
 
+#include "BenchTable.h"
 #include "core/StringGrid.h"
 #include "data/DBaseFile.h"
 #include "data/WorkTable.h"
@@ -20,22 +21,6 @@
 #include "graph/Edges.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-std::string TablePath() {
-  if (const char* chosen = std::getenv("VORN_BENCH_TABLE"); chosen != nullptr && *chosen != '\0') return chosen;
-  return (fs::path(__FILE__).parent_path() / "data" / "t1m20.dbf").string();
-}
-
-bool EnsureTable(const std::string& path, const char* argv0) {
-  if (fs::exists(path)) return true;
-  fs::create_directories(fs::path(path).parent_path());
-  const fs::path generator = fs::absolute(fs::path(argv0)).parent_path() / "vorn-gentable";
-  const std::string command = "\"" + generator.string() + "\" \"" + path + "\" 1000000 20";
-  std::fprintf(stderr, "writing %s\n", path.c_str());
-  return std::system(command.c_str()) == 0 && fs::exists(path);
-}
 
 vorn::TCAtoms gAtoms;
 int32_t gRows = 0;
@@ -75,8 +60,8 @@ BENCHMARK(BM_RenderEdgeGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string path = TablePath();
-  if (!EnsureTable(path, argv[0])) {
+  const std::string path = vorn::bench::TablePath();
+  if (!vorn::bench::EnsureTable(path, argv[0])) {
     std::fprintf(stderr, "EdgesBench: no table at %s\n", path.c_str());
     return 1;
   }

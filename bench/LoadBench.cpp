@@ -10,30 +10,13 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchTable.h"
 #include "data/DBaseFile.h"
 #include "data/WorkTable.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string TablePath() {
-  if (const char* chosen = std::getenv("VORN_BENCH_TABLE"); chosen != nullptr && *chosen != '\0') {
-    return chosen;
-  }
-  // This file lies in bench/; the build passes its full path.
-  return (fs::path(__FILE__).parent_path() / "data" / "t1m20.dbf").string();
-}
-
-// Writes the default table with the generator beside this benchmark.
-bool EnsureTable(const std::string& path, const char* argv0) {
-  if (fs::exists(path)) return true;
-  fs::create_directories(fs::path(path).parent_path());
-  const fs::path generator = fs::absolute(fs::path(argv0)).parent_path() / "vorn-gentable";
-  const std::string command = "\"" + generator.string() + "\" \"" + path + "\" 1000000 20";
-  std::fprintf(stderr, "writing %s\n", path.c_str());
-  return std::system(command.c_str()) == 0 && fs::exists(path);
-}
 
 std::string gTable;
 
@@ -54,8 +37,8 @@ BENCHMARK(BM_ReadDBaseTable)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  gTable = TablePath();
-  if (!EnsureTable(gTable, argv[0])) {
+  gTable = vorn::bench::TablePath();
+  if (!vorn::bench::EnsureTable(gTable, argv[0])) {
     std::fprintf(stderr, "LoadBench: no table at %s\n", gTable.c_str());
     return 1;
   }

@@ -6,7 +6,7 @@ categorical codes, and for every pair of fields one numpy bincount of
 codes_i * card_j + codes_j; the edges are the cells holding at least LIMIT
 rows (default 1). Prints the number of edges and the time of each part, for
 timing against vorn-batch edges. Needs numpy and pandas (Debian:
-python3-pandas); they are for this comparison only.
+python3-pandas, run with /usr/bin/python3); they are for this comparison only.
 """
 import sys
 import time

@@ -9,12 +9,12 @@
 #include <exception>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "core/ClasFund.h"
 #include "core/Errors.h"
 #include "core/Format.h"
+#include "core/Parallel.h"
 #include "core/StringGrid.h"
 #include "data/DBaseFile.h"
 #include "data/WorkTable.h"
@@ -87,7 +87,7 @@ class Printer {
     }
     blockStart.push_back(last + 1);
     const size_t blocks = blockStart.size() - 1;
-    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, blocks);
+    const size_t threads = std::min(vorn::HardwareThreads(), blocks);
     std::vector<std::string> texts(threads);
     for (size_t wave = 0; wave < blocks; wave += threads) {
       const size_t inWave = std::min(threads, blocks - wave);
@@ -104,10 +104,7 @@ class Printer {
         texts[slot].clear();
         AppendUtf8(texts[slot], text);
       };
-      std::vector<std::thread> pool;
-      for (size_t slot = 1; slot < inWave; ++slot) pool.emplace_back(render, slot);
-      render(0);
-      for (auto& thread : pool) thread.join();
+      vorn::ForEachIndex(inWave, inWave, [&](size_t slot, size_t) { render(slot); });
       for (size_t slot = 0; slot < inWave; ++slot) {
         pending_ += texts[slot];
         if (pending_.size() >= kChunk) Flush();

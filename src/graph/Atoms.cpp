@@ -11,41 +11,11 @@
 #include <vector>
 
 #include "core/Errors.h"
+#include "core/Parallel.h"
 
 namespace vorn {
 
 namespace {
-
-// Runs work(i) for i = 0..count-1 on up to hardware_concurrency threads. Each
-// index is independent and writes only its own output, so the result does not
-// depend on which thread took which index. The first exception is rethrown.
-template <typename Work>
-void ForEachIndex(size_t count, bool parallel, const Work& work) {
-  const size_t hardware = std::max(1u, std::thread::hardware_concurrency());
-  const size_t threads = parallel ? std::min(hardware, count) : 1;
-  if (threads <= 1) {
-    for (size_t i = 0; i < count; ++i) work(i);
-    return;
-  }
-  std::atomic<size_t> next{0};
-  std::exception_ptr failure;
-  std::mutex failureLock;
-  auto run = [&] {
-    try {
-      for (size_t i = next++; i < count; i = next++) work(i);
-    } catch (...) {
-      std::lock_guard<std::mutex> hold(failureLock);
-      if (!failure) failure = std::current_exception();
-      next = count;
-    }
-  };
-  std::vector<std::thread> pool;
-  pool.reserve(threads - 1);
-  for (size_t t = 1; t < threads; ++t) pool.emplace_back(run);
-  run();
-  for (auto& thread : pool) thread.join();
-  if (failure) std::rethrow_exception(failure);
-}
 
 // Below this many cells a single thread is faster than starting others.
 constexpr size_t kParallelCells = size_t{1} << 18;
@@ -103,7 +73,7 @@ TCAtomList BuildAtoms(const WorkTable& table, const VectS& names, const VectI& i
   // Pass 1, field by field: how many rows hold each code, and where each code
   // is first met.
   std::vector<FieldScan> scans(static_cast<size_t>(fieldCount));
-  ForEachIndex(scans.size(), parallel, [&](size_t f) {
+  ForEachIndex(scans.size(), parallel ? HardwareThreads() : 1, [&](size_t f, size_t) {
     FieldScan& s = scans[f];
     const int col = indices[f + 1];
     s.codes = table.PhysicalCodes(col).data();
@@ -158,7 +128,7 @@ TCAtomList BuildAtoms(const WorkTable& table, const VectS& names, const VectI& i
 
   // Pass 2, field by field: the row numbers into the supports, ascending
   // because rows are scanned in order. Each field fills only its own atoms.
-  ForEachIndex(scans.size(), parallel, [&](size_t f) {
+  ForEachIndex(scans.size(), parallel ? HardwareThreads() : 1, [&](size_t f, size_t) {
     FieldScan& s = scans[f];
     std::vector<VectI*> support(s.atomOfCode.size(), nullptr);
     for (size_t code = 0; code < support.size(); ++code)
