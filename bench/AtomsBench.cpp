@@ -39,8 +39,9 @@ void BM_BuildAtoms(benchmark::State& state) {
     benchmark::DoNotOptimize(list);
   }
   state.counters["atoms"] = static_cast<double>(atoms);
-  state.counters["cells/s"] = benchmark::Counter(
-      static_cast<double>(table.RowCount()) * table.FieldCount() * state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["cells/s"] =
+      benchmark::Counter(static_cast<double>(table.RowCount()) * table.FieldCount() * state.iterations(),
+                         benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BuildAtoms)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -11,7 +11,8 @@
 namespace vorn::bench {
 
 inline std::string TablePath() {
-  if (const char* chosen = std::getenv("VORN_BENCH_TABLE"); chosen != nullptr && *chosen != '\0') return chosen;
+  if (const char* chosen = std::getenv("VORN_BENCH_TABLE"); chosen != nullptr && *chosen != '\0')
+    return chosen;
   // This file lies in bench/; the build passes its full path.
   return (std::filesystem::path(__FILE__).parent_path() / "data" / "t1m20.dbf").string();
 }

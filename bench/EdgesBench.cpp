@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
     std::iota(rows.begin(), rows.end(), 1);
     vorn::VectS names = vorn::EmptyVectS();
     for (const vorn::FieldDef& field : table->Fields()) vorn::AppendCounted(names, field.Name);
-    gAtoms = vorn::AtomListToVec(vorn::BuildAtoms(*table, names, vorn::MakeVectI(cols), vorn::MakeVectI(rows)));
+    gAtoms =
+        vorn::AtomListToVec(vorn::BuildAtoms(*table, names, vorn::MakeVectI(cols), vorn::MakeVectI(rows)));
     gRows = table->RowCount();
   }
   benchmark::Initialize(&argc, argv);

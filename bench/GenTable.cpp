@@ -24,13 +24,12 @@ constexpr uint64_t kDefaultSeed = 20011997;
 constexpr int kWidth = 10;
 
 const char* const kLabels[] = {
-    "Male",   "Female", "Child",  "Adult",  "Yes",    "No",     "Black",  "Brown",  "Red",
-    "Blond",  "Blue",   "Hazel",  "Green",  "North",  "South",  "East",   "West",   "Low",
-    "Medium", "High",   "Urban",  "Rural",  "Single", "Married","Widowed","Spring", "Summer",
-    "Autumn", "Winter", "Alpha",  "Beta",   "Gamma",  "Delta",  "Epsilon","Zeta",   "Eta",
-    "Theta",  "Iota",   "Kappa",  "Lambda", "Mu",     "Nu",     "Xi",     "Omicron","Pi",
-    "Rho",    "Sigma",  "Tau",    "Upsilon","Phi",    "Chi",    "Psi",    "Omega",  "Oak",
-    "Pine",   "Elm",    "Ash",    "Birch",  "Maple",  "Cedar"};
+    "Male",  "Female", "Child",  "Adult",   "Yes",     "No",     "Black",  "Brown",  "Red",     "Blond",
+    "Blue",  "Hazel",  "Green",  "North",   "South",   "East",   "West",   "Low",    "Medium",  "High",
+    "Urban", "Rural",  "Single", "Married", "Widowed", "Spring", "Summer", "Autumn", "Winter",  "Alpha",
+    "Beta",  "Gamma",  "Delta",  "Epsilon", "Zeta",    "Eta",    "Theta",  "Iota",   "Kappa",   "Lambda",
+    "Mu",    "Nu",     "Xi",     "Omicron", "Pi",      "Rho",    "Sigma",  "Tau",    "Upsilon", "Phi",
+    "Chi",   "Psi",    "Omega",  "Oak",     "Pine",    "Elm",    "Ash",    "Birch",  "Maple",   "Cedar"};
 
 struct FieldPlan {
   std::vector<std::string> values;
@@ -95,7 +94,10 @@ int main(int argc, char** argv) {
         size_t hi = plan.cumulative.size() - 1;
         while (lo < hi) {  // first value whose cumulative weight exceeds u
           const size_t mid = (lo + hi) / 2;
-          if (plan.cumulative[mid] > u) hi = mid; else lo = mid + 1;
+          if (plan.cumulative[mid] > u)
+            hi = mid;
+          else
+            lo = mid + 1;
         }
         row[static_cast<size_t>(f)] = plan.values[lo];
       }

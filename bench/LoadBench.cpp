@@ -27,8 +27,8 @@ void BM_ReadDBaseTable(benchmark::State& state) {
     rows = table->RowCount();
     benchmark::DoNotOptimize(table);
   }
-  state.counters["rows/s"] = benchmark::Counter(static_cast<double>(rows) * state.iterations(),
-                                                benchmark::Counter::kIsRate);
+  state.counters["rows/s"] =
+      benchmark::Counter(static_cast<double>(rows) * state.iterations(), benchmark::Counter::kIsRate);
   state.counters["rows"] = static_cast<double>(rows);
   state.counters["file MB"] = static_cast<double>(fs::file_size(gTable)) / 1e6;
 }

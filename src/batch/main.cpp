@@ -64,9 +64,7 @@ class Printer {
  public:
   ~Printer() { Flush(); }
 
-  void Line(const std::string& cp1252) {
-    AppendUtf8(pending_, cp1252 + '\n');
-  }
+  void Line(const std::string& cp1252) { AppendUtf8(pending_, cp1252 + '\n'); }
 
   // Rows first..last, each with its cells 0..lastCol(row), tab-separated.
   template <typename LastCol>
@@ -147,7 +145,8 @@ std::vector<std::string> SplitFields(const std::string& list) {
   size_t start = 0;
   while (true) {
     const size_t comma = list.find(',', start);
-    names.push_back(vorn::Utf8ToCp1252(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
+    names.push_back(vorn::Utf8ToCp1252(
+        list.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
     if (comma == std::string::npos) break;
     start = comma + 1;
   }

@@ -70,10 +70,10 @@ using TCAtoms = std::vector<TCAtom>;
 // rather than a one-element vector: it is the only thing that vector ever held,
 // and millions of edges must not cost a heap block each.
 struct TCArcAtom {
-  int32_t Id = 0;     // 1..E in order of creation
-  int32_t Atom1 = 0;  // Id of the lower-numbered atom
-  int32_t Atom2 = 0;  // Id of the higher-numbered atom
-  int32_t Weight = 0; // rows in the intersection of the two supports
+  int32_t Id = 0;      // 1..E in order of creation
+  int32_t Atom1 = 0;   // Id of the lower-numbered atom
+  int32_t Atom2 = 0;   // Id of the higher-numbered atom
+  int32_t Weight = 0;  // rows in the intersection of the two supports
 };
 // Counted array: element 0 is a header whose Id holds E.
 using TArcsCAtom = std::vector<TCArcAtom>;
@@ -82,8 +82,8 @@ using TArcsCAtom = std::vector<TCArcAtom>;
 struct TCampo {
   int32_t Number = 0;  // in element 0: the number of definitions
   std::string Name;
-  std::string Kind;    // "R": floating-point numeric; anything else: character
-  int32_t Width = 0;   // width of a character field
+  std::string Kind;   // "R": floating-point numeric; anything else: character
+  int32_t Width = 0;  // width of a character field
 };
 // Counted array: element 0 is the header (Number = n), definitions in 1..n.
 using TCampos = std::vector<TCampo>;
@@ -104,10 +104,10 @@ struct AnalysisState {
   std::shared_ptr<WorkTable> WorkDataSet;  // null until the first successful load
   int32_t NumObs = 0;
   int32_t NumVars = 0;
-  VectI ObsIds;                  // rows 1..n; not built at start
-  VectS NodeFieldNames;          // in table column order
-  VectS NodeFieldKinds;          // "C" character field, "N" any other type
-  VectI NodeFieldIdx;            // 0-based column indices in WorkDataSet
+  VectI ObsIds;          // rows 1..n; not built at start
+  VectS NodeFieldNames;  // in table column order
+  VectS NodeFieldKinds;  // "C" character field, "N" any other type
+  VectI NodeFieldIdx;    // 0-based column indices in WorkDataSet
   int32_t NumNodeFields = 0;
   std::shared_ptr<const TCAtomList> AtomList;  // null: dropped / not built
   TCAtoms AtomVec;                             // counted; length 0: not built

@@ -12,7 +12,8 @@ namespace vorn {
 namespace {
 
 std::string PadLeft(std::string text, int width) {
-  if (width > 0 && static_cast<int>(text.size()) < width) text.insert(0, static_cast<size_t>(width) - text.size(), ' ');
+  if (width > 0 && static_cast<int>(text.size()) < width)
+    text.insert(0, static_cast<size_t>(width) - text.size(), ' ');
   return text;
 }
 
@@ -136,7 +137,8 @@ int32_t FindTextInList(const VectS& list, std::string_view text) {
   while (last > first && isSpaceOrControl(text[last - 1])) --last;
   const std::string_view wanted = text.substr(first, last - first);
 
-  const int32_t n = std::min<int32_t>(CountOf(list), list.empty() ? 0 : static_cast<int32_t>(list.size()) - 1);
+  const int32_t n =
+      std::min<int32_t>(CountOf(list), list.empty() ? 0 : static_cast<int32_t>(list.size()) - 1);
   for (int32_t i = 1; i <= n; ++i)
     if (RemoveBlanks(list[static_cast<size_t>(i)]) == wanted) return i;
   return -1;

@@ -14,8 +14,8 @@ constexpr const char* kNegativeX = "pause in GSER - x less than 0";
 }  // namespace
 
 double GammaLn(double xx) {
-  static constexpr double coefficients[6] = {76.18009173,    -86.50532033,  24.01409822,
-                                             -1.231739516,   0.00120858003, -0.00000536382};
+  static constexpr double coefficients[6] = {76.18009173,  -86.50532033,  24.01409822,
+                                             -1.231739516, 0.00120858003, -0.00000536382};
   const double x = xx - 1.0;
   double t = x + 5.5;
   t = (x + 0.5) * std::log(t) - t;

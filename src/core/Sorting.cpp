@@ -60,7 +60,9 @@ void SortCounted(Keys& keys, Companion& companion, int32_t n, Less less) {
 
 struct NumberLess {
   template <typename T>
-  bool operator()(const T& a, const T& b) const { return a < b; }
+  bool operator()(const T& a, const T& b) const {
+    return a < b;
+  }
 };
 
 // std::string's order is that of unsigned char, byte by byte, a proper prefix

@@ -5,7 +5,10 @@
 namespace vorn {
 
 StringGrid::StringGrid(int colCount, int rowCount, int fixedCols, int fixedRows)
-    : colCount_(colCount), rowCount_(rowCount), fixedCols_(fixedCols), fixedRows_(fixedRows),
+    : colCount_(colCount),
+      rowCount_(rowCount),
+      fixedCols_(fixedCols),
+      fixedRows_(fixedRows),
       colWidths_(static_cast<size_t>(std::max(colCount, 0)), DefaultColWidth) {}
 
 void StringGrid::SetColCount(int n) {

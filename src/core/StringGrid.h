@@ -77,19 +77,34 @@ class StringGrid {
   int FixedRows() const { return fixedRows_; }
   void SetColCount(int n);
   void SetRowCount(int n);
-  void SetFixedCols(int n) { fixedCols_ = n; ++revision_; }
-  void SetFixedRows(int n) { fixedRows_ = n; ++revision_; }
+  void SetFixedCols(int n) {
+    fixedCols_ = n;
+    ++revision_;
+  }
+  void SetFixedRows(int n) {
+    fixedRows_ = n;
+    ++revision_;
+  }
 
   int ColWidth(int col) const;
   void SetColWidth(int col, int width);
 
   uint32_t FixedColor() const { return fixedColor_; }
-  void SetFixedColor(uint32_t rgb) { fixedColor_ = rgb; ++revision_; }
+  void SetFixedColor(uint32_t rgb) {
+    fixedColor_ = rgb;
+    ++revision_;
+  }
   uint32_t Color() const { return color_; }
-  void SetColor(uint32_t rgb) { color_ = rgb; ++revision_; }
+  void SetColor(uint32_t rgb) {
+    color_ = rgb;
+    ++revision_;
+  }
 
   unsigned Options() const { return options_; }
-  void SetOptions(unsigned options) { options_ = options; ++revision_; }
+  void SetOptions(unsigned options) {
+    options_ = options;
+    ++revision_;
+  }
   bool HasOption(GridOption o) const { return (options_ & o) != 0; }
 
   // The selected range of cells (the window keeps it in step with the view).

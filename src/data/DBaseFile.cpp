@@ -28,11 +28,11 @@ namespace {
 constexpr const char* kLibraryName = "vorn-table";
 
 struct HookContext {
-  std::string tablePath;    // every request for the table itself opens this
-  std::string sidecarBase;  // chosen path without its extension, for ".cpg"
-  int tableFd = -1;         // when set, the table is read through this descriptor
-  std::string ioError;      // first I/O failure met, as text
-  std::string libraryError; // last message of shapelib
+  std::string tablePath;     // every request for the table itself opens this
+  std::string sidecarBase;   // chosen path without its extension, for ".cpg"
+  int tableFd = -1;          // when set, the table is read through this descriptor
+  std::string ioError;       // first I/O failure met, as text
+  std::string libraryError;  // last message of shapelib
   void NoteIoError(const std::string& what) {
     if (ioError.empty()) ioError = what;
   }
@@ -190,8 +190,8 @@ SAOffset HookWrite(void* p, SAOffset size, SAOffset nmemb, SAFile handle) {
   if (n == 0) return nmemb;
   file->readLength = 0;  // whatever was buffered for reading may be stale now
   auto& buffer = file->writeBuffer;
-  const bool joins = !buffer.empty() && file->pos >= file->writeStart &&
-                     file->pos <= file->writeStart + buffer.size();
+  const bool joins =
+      !buffer.empty() && file->pos >= file->writeStart && file->pos <= file->writeStart + buffer.size();
   if (!joins) {
     if (!buffer.empty() && !file->FlushWrites()) return 0;
     file->writeStart = file->pos;
@@ -217,7 +217,8 @@ SAOffset HookSeek(SAFile handle, SAOffset offset, int whence) {
       struct stat info {};
       if (fstat(file->fd, &info) != 0) return static_cast<SAOffset>(-1);
       uint64_t end = static_cast<uint64_t>(info.st_size);
-      if (!file->writeBuffer.empty()) end = std::max<uint64_t>(end, file->writeStart + file->writeBuffer.size());
+      if (!file->writeBuffer.empty())
+        end = std::max<uint64_t>(end, file->writeStart + file->writeBuffer.size());
       file->pos = end + offset;
       return 0;
     }
@@ -320,9 +321,24 @@ std::string Hex(unsigned value) {
 
 bool IsDBaseVersion(unsigned char version) {
   switch (version) {
-    case 0x02: case 0x03: case 0x04: case 0x05: case 0x30: case 0x31: case 0x32:
-    case 0x43: case 0x63: case 0x7B: case 0x83: case 0x8B: case 0x8E: case 0xB3:
-    case 0xCB: case 0xE5: case 0xF5: case 0xFB:
+    case 0x02:
+    case 0x03:
+    case 0x04:
+    case 0x05:
+    case 0x30:
+    case 0x31:
+    case 0x32:
+    case 0x43:
+    case 0x63:
+    case 0x7B:
+    case 0x83:
+    case 0x8B:
+    case 0x8E:
+    case 0xB3:
+    case 0xCB:
+    case 0xE5:
+    case 0xF5:
+    case 0xFB:
       return true;
     default:
       return false;
@@ -352,8 +368,7 @@ TableLayout CheckHeader(const std::string& path, int fd, uint64_t fileSize) {
   const std::string notTable = "\"" + path + "\" is not a dBase table: ";
   unsigned char head[32];
   if (fileSize < 32 || !ReadFully(fd, reinterpret_cast<char*>(head), 32, 0)) {
-    throw VornError(notTable + "it is shorter than a dBase header (" + std::to_string(fileSize) +
-                    " bytes)");
+    throw VornError(notTable + "it is shorter than a dBase header (" + std::to_string(fileSize) + " bytes)");
   }
   if (!IsDBaseVersion(head[0])) {
     throw VornError(notTable + "its first byte " + Hex(head[0]) + " is no dBase version");
@@ -394,8 +409,8 @@ TableLayout CheckHeader(const std::string& path, int fd, uint64_t fileSize) {
     field.def.Width = d[16];
     field.def.Decimals = (d[11] == 'N' || d[11] == 'F') ? d[17] : 0;
     if (d[11] < 0x21 || d[11] > 0x7E) {
-      throw VornError(notTable + "field " + std::to_string(layout.fields.size() + 1) +
-                      " has the type byte " + Hex(d[11]));
+      throw VornError(notTable + "field " + std::to_string(layout.fields.size() + 1) + " has the type byte " +
+                      Hex(d[11]));
     }
     field.offset = offset;
     offset += static_cast<size_t>(field.def.Width);
@@ -407,14 +422,13 @@ TableLayout CheckHeader(const std::string& path, int fd, uint64_t fileSize) {
   }
   if (offset > layout.recordLength) {
     throw VornError(notTable + "its record length " + std::to_string(layout.recordLength) +
-                    " is shorter than its " + std::to_string(layout.fields.size()) +
-                    " fields need (" + std::to_string(offset) + " bytes)");
+                    " is shorter than its " + std::to_string(layout.fields.size()) + " fields need (" +
+                    std::to_string(offset) + " bytes)");
   }
   const uint64_t present = (fileSize - layout.headerLength) / layout.recordLength;
   if (present < layout.records) {
-    throw VornError("\"" + path + "\" is truncated: its header promises " +
-                    std::to_string(layout.records) + " records but the file holds " +
-                    std::to_string(present));
+    throw VornError("\"" + path + "\" is truncated: its header promises " + std::to_string(layout.records) +
+                    " records but the file holds " + std::to_string(present));
   }
   return layout;
 }
@@ -423,11 +437,17 @@ enum class CellKind { Character, Numeric, Date, Logical, Other };
 
 CellKind KindOf(char type) {
   switch (type) {
-    case 'C': return CellKind::Character;
-    case 'N': case 'F': return CellKind::Numeric;
-    case 'D': return CellKind::Date;
-    case 'L': return CellKind::Logical;
-    default: return CellKind::Other;
+    case 'C':
+      return CellKind::Character;
+    case 'N':
+    case 'F':
+      return CellKind::Numeric;
+    case 'D':
+      return CellKind::Date;
+    case 'L':
+      return CellKind::Logical;
+    default:
+      return CellKind::Other;
   }
 }
 
@@ -471,9 +491,18 @@ inline std::string_view CellText(CellKind kind, const char* p, size_t width, cha
       const std::string_view stored = TrimBoth(p, width);
       if (stored.size() != 1) return {};
       switch (stored[0]) {
-        case 'T': case 't': case 'Y': case 'y': return "T";
-        case 'F': case 'f': case 'N': case 'n': return "F";
-        default: return {};
+        case 'T':
+        case 't':
+        case 'Y':
+        case 'y':
+          return "T";
+        case 'F':
+        case 'f':
+        case 'N':
+        case 'n':
+          return "F";
+        default:
+          return {};
       }
     }
   }
@@ -543,13 +572,17 @@ class BlockLoader {
  public:
   BlockLoader(WorkTable& table, DBFHandle dbf, const TableLayout& layout, std::vector<ColumnPlan> columns,
               const std::string& path, HookContext& context)
-      : table_(table), dbf_(dbf), layout_(layout), columns_(std::move(columns)), path_(path),
+      : table_(table),
+        dbf_(dbf),
+        layout_(layout),
+        columns_(std::move(columns)),
+        path_(path),
         context_(context) {
     blockRecords_ = std::max<size_t>(1, kBlockBytes / layout.recordLength);
     if (layout.records < blockRecords_) blockRecords_ = std::max<size_t>(1, layout.records);
     for (const ColumnPlan& column : columns_) {
-      caches_.emplace_back(column.width <= RawCodeCache::kMaxWidth ? std::make_unique<RawCodeCache>(column.width)
-                                                                   : nullptr);
+      caches_.emplace_back(
+          column.width <= RawCodeCache::kMaxWidth ? std::make_unique<RawCodeCache>(column.width) : nullptr);
     }
   }
 
@@ -649,7 +682,8 @@ std::shared_ptr<WorkTable> ReadDBaseTable(const std::string& path) {
   FdCloser fdCloser(fd);
   struct stat info {};
   if (fstat(fd, &info) != 0) throw VornError("\"" + path + "\" cannot be read: " + std::strerror(errno));
-  if (!S_ISREG(info.st_mode)) throw VornError("\"" + path + "\" is not a dBase table: it is not a regular file");
+  if (!S_ISREG(info.st_mode))
+    throw VornError("\"" + path + "\" is not a dBase table: it is not a regular file");
   const uint64_t fileSize = static_cast<uint64_t>(info.st_size);
   const TableLayout layout = CheckHeader(path, fd, fileSize);
 
@@ -682,7 +716,8 @@ std::shared_ptr<WorkTable> ReadDBaseTable(const std::string& path) {
     def.Type = DBFGetNativeFieldType(dbf.get(), f);
     def.Width = width;
     def.Decimals = decimals;
-    columns.push_back({KindOf(def.Type), layout.fields[static_cast<size_t>(f)].offset, static_cast<size_t>(width)});
+    columns.push_back(
+        {KindOf(def.Type), layout.fields[static_cast<size_t>(f)].offset, static_cast<size_t>(width)});
     defs.push_back(std::move(def));
   }
 
@@ -792,7 +827,8 @@ void CreateDBaseTable(int32_t count, const TCampos& fields, const std::string& d
     const std::string& name = names[static_cast<size_t>(i - 1)];
     const int added = field.Kind == "R" ? DBFAddField(dbf.get(), name.c_str(), FTDouble, 20, 6)
                                         : DBFAddField(dbf.get(), name.c_str(), FTString, field.Width, 0);
-    if (added < 0) throw VornError(cannot + "the field " + field.Name + " was refused: " + FailureReason(context));
+    if (added < 0)
+      throw VornError(cannot + "the field " + field.Name + " was refused: " + FailureReason(context));
   }
   // Writes the header of the empty table now; closing alone would not.
   DBFUpdateHeader(dbf.get());
@@ -828,7 +864,8 @@ DBaseAppender::DBaseAppender(const std::string& path) : impl_(std::make_unique<I
   ContextGuard guard(impl.context);
   SAHooks hooks = MakeHooks();
   impl.dbf = DbfPtr(DBFOpenLL(kLibraryName, "rb+", &hooks), DbfCloser{&impl.context});
-  if (!impl.dbf) throw VornError("\"" + path + "\" cannot be opened for appending: " + FailureReason(impl.context));
+  if (!impl.dbf)
+    throw VornError("\"" + path + "\" cannot be opened for appending: " + FailureReason(impl.context));
   const int fieldCount = DBFGetFieldCount(impl.dbf.get());
   size_t offset = 1;
   for (int f = 0; f < fieldCount; ++f) {

@@ -8,12 +8,12 @@
 #include <QPushButton>
 #include <utility>
 
+#include "data/DBaseFile.h"
 #include "data/F_Sobre.h"
 #include "data/FormLerDados.h"
 #include "graph/FormNodara.h"
 #include "ui/AppWindows.h"
 #include "ui/Text.h"
-#include "data/DBaseFile.h"
 
 namespace vorn::ui {
 

@@ -41,8 +41,7 @@ constexpr size_t kFirstSlots = 64;
 
 }  // namespace
 
-WorkTable::WorkTable(std::vector<FieldDef> fields)
-    : fields_(std::move(fields)), columns_(fields_.size()) {}
+WorkTable::WorkTable(std::vector<FieldDef> fields) : fields_(std::move(fields)), columns_(fields_.size()) {}
 
 int WorkTable::FieldIndex(std::string_view name) const {
   for (size_t k = 0; k < fields_.size(); ++k) {
@@ -70,14 +69,14 @@ const std::string& WorkTable::Value(int col, int32_t row) const {
 
 void WorkTable::SetOrder(std::vector<uint32_t> physicalRows) {
   if (physicalRows.size() != static_cast<size_t>(rowCount_)) {
-    throw VornError("a new row order must list " + std::to_string(rowCount_) +
-                    " rows, not " + std::to_string(physicalRows.size()));
+    throw VornError("a new row order must list " + std::to_string(rowCount_) + " rows, not " +
+                    std::to_string(physicalRows.size()));
   }
   std::vector<bool> seen(physicalRows.size(), false);
   for (uint32_t physical : physicalRows) {
     if (physical >= physicalRows.size() || seen[physical]) {
-      throw VornError("a new row order is not a permutation of the rows: row " +
-                      std::to_string(physical) + " is out of range or repeated");
+      throw VornError("a new row order is not a permutation of the rows: row " + std::to_string(physical) +
+                      " is out of range or repeated");
     }
     seen[physical] = true;
   }
@@ -149,8 +148,7 @@ uint32_t WorkTable::Encode(int col, std::string_view text) {
     i = (i + 1) & mask;
   }
   if (column.texts.size() >= UINT32_MAX - 1) {
-    throw VornError("field " + fields_[static_cast<size_t>(col)].Name +
-                    " has too many distinct values");
+    throw VornError("field " + fields_[static_cast<size_t>(col)].Name + " has too many distinct values");
   }
   const auto code = static_cast<uint32_t>(column.texts.size());
   column.texts.emplace_back(text);

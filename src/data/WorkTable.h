@@ -84,8 +84,8 @@ class WorkTable {
   struct Column {
     std::vector<uint32_t> codes;
     std::vector<std::string> texts;
-    std::vector<uint64_t> hashes;  // hash of texts[k]; empty with the index
-    std::vector<uint32_t> hashSlots;   // code + 1, 0 = free; size a power of two
+    std::vector<uint64_t> hashes;     // hash of texts[k]; empty with the index
+    std::vector<uint32_t> hashSlots;  // code + 1, 0 = free; size a power of two
   };
   void RebuildIndex(Column& column);
   static void GrowIndex(Column& column);

@@ -24,11 +24,11 @@ constexpr int32_t kNoAtom = -1;
 
 // What the first pass learns about one node field.
 struct FieldScan {
-  const uint32_t* codes = nullptr;    // the column's codes in load order
-  std::vector<int32_t> count;         // per code: rows holding it
-  std::vector<uint32_t> firstSeen;    // per code: scan position of its first row
-  std::vector<uint32_t> codesInOrder; // codes in order of first appearance
-  std::vector<int32_t> atomOfCode;    // per code: 0-based atom index, or kNoAtom
+  const uint32_t* codes = nullptr;     // the column's codes in load order
+  std::vector<int32_t> count;          // per code: rows holding it
+  std::vector<uint32_t> firstSeen;     // per code: scan position of its first row
+  std::vector<uint32_t> codesInOrder;  // codes in order of first appearance
+  std::vector<int32_t> atomOfCode;     // per code: 0-based atom index, or kNoAtom
 };
 
 }  // namespace
@@ -123,7 +123,8 @@ TCAtomList BuildAtoms(const WorkTable& table, const VectS& names, const VectI& i
     atom.Support.reserve(static_cast<size_t>(atom.Count) + 1);
     atom.Support.push_back(atom.Count);
 
-    if (position + 1 < s.codesInOrder.size()) heads.emplace(s.firstSeen[s.codesInOrder[position + 1]], f, position + 1);
+    if (position + 1 < s.codesInOrder.size())
+      heads.emplace(s.firstSeen[s.codesInOrder[position + 1]], f, position + 1);
   }
 
   // Pass 2, field by field: the row numbers into the supports, ascending
@@ -132,7 +133,8 @@ TCAtomList BuildAtoms(const WorkTable& table, const VectS& names, const VectI& i
     FieldScan& s = scans[f];
     std::vector<VectI*> support(s.atomOfCode.size(), nullptr);
     for (size_t code = 0; code < support.size(); ++code)
-      if (s.atomOfCode[code] != kNoAtom) support[code] = &atoms[static_cast<size_t>(s.atomOfCode[code])].Support;
+      if (s.atomOfCode[code] != kNoAtom)
+        support[code] = &atoms[static_cast<size_t>(s.atomOfCode[code])].Support;
     for (size_t i = 0; i < n; ++i) {
       const uint32_t code = s.codes[phys ? phys[i] : i];
       support[code]->push_back(rows[i + 1]);

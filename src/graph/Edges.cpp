@@ -21,7 +21,6 @@ namespace vorn {
 
 namespace {
 
-
 // Below this much row work a single thread is faster than starting others.
 constexpr uint64_t kParallelWork = uint64_t{1} << 20;
 
@@ -78,8 +77,8 @@ void CheckEdgeCount(uint64_t edges, int32_t limit) {
   if (limit <= 0)
     throw VornError("A limit of " + std::to_string(limit) + " would join " + WithThousands(edges) +
                     " pairs of atoms: " + reason + ". Use a limit of 1 or more.");
-  throw VornError("A limit of " + std::to_string(limit) + " would make " + WithThousands(edges) + " edges: " + reason +
-                  ". Use a higher limit.");
+  throw VornError("A limit of " + std::to_string(limit) + " would make " + WithThousands(edges) +
+                  " edges: " + reason + ". Use a higher limit.");
 }
 
 int32_t AtomCount(const TCAtoms& atoms) {
@@ -195,12 +194,14 @@ class PairWorker {
  public:
   PairWorker(const TCAtoms& atoms, int32_t limit) : atoms_(atoms), limit_(limit) {}
 
-  uint64_t Run(const Field& f, const Field& g, bool emit, Scratch& scratch, std::vector<Candidate>& result) const {
+  uint64_t Run(const Field& f, const Field& g, bool emit, Scratch& scratch,
+               std::vector<Candidate>& result) const {
     if (!f.regular || !g.regular) return Pairwise(f, g, emit, result);
     const uint64_t cf = f.atoms.size();
     const uint64_t cg = g.atoms.size();
     const uint64_t denseCells = (cf + 1) * (cg + 1);
-    const uint64_t denseLimit = std::max<uint64_t>(uint64_t{1} << 18, std::min<uint64_t>(f.maxRow, uint64_t{1} << 22));
+    const uint64_t denseLimit =
+        std::max<uint64_t>(uint64_t{1} << 18, std::min<uint64_t>(f.maxRow, uint64_t{1} << 22));
     if (denseCells <= denseLimit) return Dense(f, g, emit, scratch, result);
     return Sparse(f, g, emit, scratch, result);
   }
@@ -209,11 +210,13 @@ class PairWorker {
   bool Keeps(uint32_t weight) const { return limit_ <= 0 || weight >= static_cast<uint32_t>(limit_); }
 
   static Candidate Edge(int32_t a, int32_t b, uint32_t weight) {
-    return a < b ? Candidate{a, b, static_cast<int32_t>(weight)} : Candidate{b, a, static_cast<int32_t>(weight)};
+    return a < b ? Candidate{a, b, static_cast<int32_t>(weight)}
+                 : Candidate{b, a, static_cast<int32_t>(weight)};
   }
 
   // Cross-tabulation: one pass over the rows counts every (atom of f, atom of g).
-  uint64_t Dense(const Field& f, const Field& g, bool emit, Scratch& scratch, std::vector<Candidate>& result) const {
+  uint64_t Dense(const Field& f, const Field& g, bool emit, Scratch& scratch,
+                 std::vector<Candidate>& result) const {
     const size_t cf = f.atoms.size();
     const size_t cg = g.atoms.size();
     const size_t stride = cg + 1;
@@ -252,13 +255,15 @@ class PairWorker {
     result.reserve(kept);
     for (size_t i = 0; i < cf; ++i)
       for (size_t j = 0; j < cg; ++j)
-        if (Keeps(cells[i * stride + j])) result.push_back(Edge(f.atoms[i], g.atoms[j], cells[i * stride + j]));
+        if (Keeps(cells[i * stride + j]))
+          result.push_back(Edge(f.atoms[i], g.atoms[j], cells[i * stride + j]));
     return kept;
   }
 
   // For fields with many atoms: per atom of f, count the atoms of g its rows
   // fall in. Memory is one counter per atom of g.
-  uint64_t Sparse(const Field& f, const Field& g, bool emit, Scratch& scratch, std::vector<Candidate>& result) const {
+  uint64_t Sparse(const Field& f, const Field& g, bool emit, Scratch& scratch,
+                  std::vector<Candidate>& result) const {
     const size_t cg = g.atoms.size();
     scratch.cells.assign(cg + 1, 0);
     scratch.out.clear();
@@ -355,7 +360,8 @@ TArcsCAtom BuildEdges(const TCAtoms& atoms, int32_t limit) {
     for (const auto& [f, g] : pairs) {
       const uint64_t cells = static_cast<uint64_t>(fields[f].atoms.size()) * fields[g].atoms.size();
       const uint64_t rows = static_cast<uint64_t>(std::max(fields[f].maxRow, fields[g].maxRow));
-      const uint64_t byRows = fields[f].regular && fields[g].regular ? rows / static_cast<uint64_t>(limit) : cells;
+      const uint64_t byRows =
+          fields[f].regular && fields[g].regular ? rows / static_cast<uint64_t>(limit) : cells;
       bound += std::min(cells, byRows);
     }
     if (!EdgeCountFits(bound)) {
@@ -412,9 +418,20 @@ TArcsCAtom BuildEdges(const TCAtoms& atoms, int32_t limit) {
 namespace {
 
 // Titles of the edge grid, cp1252 ("\xBA" is the masculine ordinal).
-constexpr const char* kEdgeTitles[10] = {
-    "ArcoN\xBA", "Vertice N\xBA" "1", "Simb.Vert.N\xBA" "1", "Vertice N\xBA" "2", "Simb.VertN\xBA" "2",
-    "",          "# Intersec.",      "Distance:",           "Affinity",           ""};
+constexpr const char* kEdgeTitles[10] = {"ArcoN\xBA",
+                                         "Vertice N\xBA"
+                                         "1",
+                                         "Simb.Vert.N\xBA"
+                                         "1",
+                                         "Vertice N\xBA"
+                                         "2",
+                                         "Simb.VertN\xBA"
+                                         "2",
+                                         "",
+                                         "# Intersec.",
+                                         "Distance:",
+                                         "Affinity",
+                                         ""};
 
 // The edge grid's rows, rendered on demand from the shared edge list and a
 // copy of the atoms' symbols and counts.
@@ -435,21 +452,32 @@ class EdgeRows : public GridRows {
     if (row < 0 || e >= edges_->size()) return {};
     const TCArcAtom& edge = (*edges_)[e];
     switch (col) {
-      case 0: return std::to_string(edge.Id);
-      case 1: return std::to_string(edge.Atom1);
-      case 2: return Symbol(edge.Atom1);
-      case 3: return std::to_string(edge.Atom2);
-      case 4: return Symbol(edge.Atom2);
-      case 6: return std::to_string(edge.Weight);
-      case 7: return FormatReal(6, 3, 1.0 - AffinityOf(edge));
-      case 8: return FormatReal(6, 3, AffinityOf(edge));
-      default: return {};
+      case 0:
+        return std::to_string(edge.Id);
+      case 1:
+        return std::to_string(edge.Atom1);
+      case 2:
+        return Symbol(edge.Atom1);
+      case 3:
+        return std::to_string(edge.Atom2);
+      case 4:
+        return Symbol(edge.Atom2);
+      case 6:
+        return std::to_string(edge.Weight);
+      case 7:
+        return FormatReal(6, 3, 1.0 - AffinityOf(edge));
+      case 8:
+        return FormatReal(6, 3, AffinityOf(edge));
+      default:
+        return {};
     }
   }
 
  private:
   bool Known(int32_t atom) const { return atom >= 1 && static_cast<size_t>(atom) < symbols_.size(); }
-  std::string Symbol(int32_t atom) const { return Known(atom) ? symbols_[static_cast<size_t>(atom)] : std::string(); }
+  std::string Symbol(int32_t atom) const {
+    return Known(atom) ? symbols_[static_cast<size_t>(atom)] : std::string();
+  }
   int32_t CountOfAtom(int32_t atom) const { return Known(atom) ? counts_[static_cast<size_t>(atom)] : 0; }
 
   double AffinityOf(const TCArcAtom& edge) const {
@@ -479,7 +507,9 @@ void ShowEdgeGrid(StringGrid& grid, std::shared_ptr<const TArcsCAtom> edges, con
   grid.SetColWidth(4, 150);
   for (int col = 0; col < 10; ++col) grid.SetCell(col, 0, kEdgeTitles[col]);
 
-  const int32_t count = edges && !edges->empty() ? std::clamp<int32_t>((*edges)[0].Id, 0, static_cast<int32_t>(edges->size()) - 1) : 0;
+  const int32_t count = edges && !edges->empty()
+                            ? std::clamp<int32_t>((*edges)[0].Id, 0, static_cast<int32_t>(edges->size()) - 1)
+                            : 0;
   if (count == 0) return;
   grid.SetRowCount(5 + count);
   grid.SetRows(2, count, std::make_shared<EdgeRows>(std::move(edges), atoms));

@@ -20,18 +20,18 @@
 #include <string>
 #include <vector>
 
+#include "core/Errors.h"
+#include "data/WorkTable.h"
+#include "graph/Edges.h"
 #include "graph/FormNomeCamps.h"
+#include "graph/NodeGrid.h"
+#include "graph/Nodes.h"
 #include "ui/AppWindows.h"
 #include "ui/F_mens.h"
 #include "ui/GridModel.h"
 #include "ui/ListBoxes.h"
 #include "ui/Text.h"
 #include "ui/WorkTableModel.h"
-#include "core/Errors.h"
-#include "data/WorkTable.h"
-#include "graph/Edges.h"
-#include "graph/NodeGrid.h"
-#include "graph/Nodes.h"
 
 namespace vorn::ui {
 

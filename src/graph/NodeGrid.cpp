@@ -12,7 +12,8 @@ namespace vorn {
 namespace {
 
 // Titles of the node grid, cp1252 ("\xBA" is the masculine ordinal).
-constexpr const char* kNodeTitles[6] = {"i", "Vertice N\xBA", "Variable    ", "Valor", "Atomo", "N\xBA Observ."};
+constexpr const char* kNodeTitles[6] = {"i",     "Vertice N\xBA", "Variable    ",
+                                        "Valor", "Atomo",         "N\xBA Observ."};
 
 // The node grid's atom rows, rendered on demand from the shared atom list in
 // the display order the sort left.
@@ -26,16 +27,22 @@ class NodeRows : public GridRows {
     if (row < 0 || k >= order_.size()) return {};
     const TCAtom& atom = (*list_)[static_cast<size_t>(order_[k])];
     switch (col) {
-      case 0: return std::to_string(k);
-      case 1: return std::to_string(atom.Id);
+      case 0:
+        return std::to_string(k);
+      case 1:
+        return std::to_string(atom.Id);
       case 2:
         return atom.FieldPos >= 1 && static_cast<size_t>(atom.FieldPos) <= fieldNames_.size()
                    ? fieldNames_[static_cast<size_t>(atom.FieldPos) - 1]
                    : std::string();
-      case 3: return atom.Value;
-      case 4: return atom.Symbol;
-      case 5: return std::to_string(atom.Count);
-      case 6: return {};
+      case 3:
+        return atom.Value;
+      case 4:
+        return atom.Symbol;
+      case 5:
+        return std::to_string(atom.Count);
+      case 6:
+        return {};
       default: {
         const int32_t t = col - 6;
         const int32_t members = std::min<int32_t>(atom.Count, CountOf(atom.Support));
@@ -53,7 +60,8 @@ class NodeRows : public GridRows {
 
 }  // namespace
 
-void ShowNodeGrid(StringGrid& grid, std::shared_ptr<const TCAtomList> list, int order, const VectS& fieldNames) {
+void ShowNodeGrid(StringGrid& grid, std::shared_ptr<const TCAtomList> list, int order,
+                  const VectS& fieldNames) {
   const int32_t n = list ? static_cast<int32_t>(list->size()) : 0;
 
   // Keys and companions over positions 1..n; the companion is the list index.
@@ -63,7 +71,8 @@ void ShowNodeGrid(StringGrid& grid, std::shared_ptr<const TCAtomList> list, int 
   if (order == ByAtom) {
     VectS keys(static_cast<size_t>(n) + 1);
     keys[0] = std::to_string(n);
-    for (int32_t k = 1; k <= n; ++k) keys[static_cast<size_t>(k)] = (*list)[static_cast<size_t>(k) - 1].Symbol;
+    for (int32_t k = 1; k <= n; ++k)
+      keys[static_cast<size_t>(k)] = (*list)[static_cast<size_t>(k) - 1].Symbol;
     QuickSortSI(keys, companion, n);
   } else {
     VectI keys(static_cast<size_t>(n) + 1);

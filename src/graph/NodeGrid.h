@@ -14,6 +14,7 @@ enum NodeOrder : int { ByVariable = 1, ByAtom = 2, ByFrequency = 3 };
 // given order (any other value is taken as by variable). fieldNames (counted,
 // indexed by FieldPos) fills the "Variable    " column. Rows render on
 // demand from the shared list: 5 + N rows, 7 + (largest Count) columns.
-void ShowNodeGrid(StringGrid& grid, std::shared_ptr<const TCAtomList> list, int order, const VectS& fieldNames);
+void ShowNodeGrid(StringGrid& grid, std::shared_ptr<const TCAtomList> list, int order,
+                  const VectS& fieldNames);
 
 }  // namespace vorn

@@ -65,9 +65,9 @@ void CreateNodes(AnalysisState& state, const NodeFieldChoice& choice) {
   const WorkTable& table = *state.WorkDataSet;
   const int32_t fieldCount = CountOf(choice.indices);
   if (CountOf(choice.names) != fieldCount || CountOf(choice.kinds) != fieldCount)
-    throw VornError("The node fields are inconsistent: " + std::to_string(CountOf(choice.names)) + " names, " +
-                    std::to_string(fieldCount) + " columns and " + std::to_string(CountOf(choice.kinds)) +
-                    " kinds.");
+    throw VornError("The node fields are inconsistent: " + std::to_string(CountOf(choice.names)) +
+                    " names, " + std::to_string(fieldCount) + " columns and " +
+                    std::to_string(CountOf(choice.kinds)) + " kinds.");
 
   // Everything is built before anything is replaced, so a failure leaves the
   // previous nodes in place.

@@ -1,5 +1,3 @@
-#include "graph/Atoms.h"
-
 #include <gtest/gtest.h>
 
 #include <numeric>
@@ -9,12 +7,14 @@
 #include "core/Errors.h"
 #include "data/DBaseFile.h"
 #include "data/WorkTable.h"
+#include "graph/Atoms.h"
 
 namespace vorn {
 namespace {
 
 // A table of character fields built in code, one vector of texts per row.
-WorkTable MakeTable(const std::vector<std::string>& names, const std::vector<std::vector<std::string>>& rows) {
+WorkTable MakeTable(const std::vector<std::string>& names,
+                    const std::vector<std::vector<std::string>>& rows) {
   std::vector<FieldDef> fields;
   for (const std::string& name : names) fields.push_back(FieldDef{name, 'C', 10, 0});
   WorkTable table(fields);
@@ -43,7 +43,8 @@ VectS NamesOf(const WorkTable& table, const VectI& indices) {
 // The atoms exactly as the plain definition builds them: scan the rows in
 // order and the fields in order, look each value up among the atoms made so
 // far, and grow supports one row at a time.
-TCAtomList ReferenceAtoms(const WorkTable& table, const VectS& names, const VectI& indices, const VectI& rows) {
+TCAtomList ReferenceAtoms(const WorkTable& table, const VectS& names, const VectI& indices,
+                          const VectI& rows) {
   TCAtomList list;
   for (int32_t i = 1; i <= CountOf(rows); ++i) {
     const int32_t r = rows[i];
@@ -81,7 +82,8 @@ void ExpectSameAtoms(const TCAtomList& expected, const TCAtomList& actual) {
     EXPECT_EQ(expected[k].Symbol, actual[k].Symbol);
     EXPECT_EQ(expected[k].Count, actual[k].Count);
     EXPECT_EQ(MembersOf(expected[k].Support), MembersOf(actual[k].Support));
-    EXPECT_EQ(actual[k].Support.size(), static_cast<size_t>(actual[k].Count) + 1) << "support not reserved exactly";
+    EXPECT_EQ(actual[k].Support.size(), static_cast<size_t>(actual[k].Count) + 1)
+        << "support not reserved exactly";
   }
 }
 
@@ -96,7 +98,8 @@ TEST(BuildAtoms, TitanicMatchesThePlainScan) {
 
     std::vector<int64_t> perField(static_cast<size_t>(CountOf(indices)) + 1, 0);
     for (const TCAtom& atom : atoms) perField[static_cast<size_t>(atom.FieldPos)] += atom.Count;
-    for (int32_t j = 1; j <= CountOf(indices); ++j) EXPECT_EQ(perField[static_cast<size_t>(j)], table->RowCount());
+    for (int32_t j = 1; j <= CountOf(indices); ++j)
+      EXPECT_EQ(perField[static_cast<size_t>(j)], table->RowCount());
   }
 }
 

@@ -1,9 +1,9 @@
-#include "core/ClasFund.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "core/ClasFund.h"
 
 namespace vorn {
 namespace {

@@ -1,5 +1,3 @@
-#include "data/DBaseFile.h"
-
 #include <gtest/gtest.h>
 #include <shapefil.h>
 #include <unistd.h>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "core/Errors.h"
+#include "data/DBaseFile.h"
 
 namespace vorn {
 namespace {
@@ -243,7 +242,9 @@ TEST_F(DBaseFileTest, BadFilesThrowNamingTheFileAndTheFault) {
       {"reclen.dbf", patched(10, 20), {"not a dBase table", "record length 20"}},
       {"noterm.dbf", patched(160, 'X'), {"not a dBase table", "terminator"}},
       {"flag.dbf", patched(161 + 25 * 7, 'X'), {"damaged", "record 8"}},
-      {"text.dbf", "CLASS,SEX,AGE,SURVIVED\n1st,Male,Adult,Yes\n2nd,Female,Child,No\n", {"not a dBase table"}},
+      {"text.dbf",
+       "CLASS,SEX,AGE,SURVIVED\n1st,Male,Adult,Yes\n2nd,Female,Child,No\n",
+       {"not a dBase table"}},
       {"tiny.dbf", "\x03\x01", {"not a dBase table"}},
   };
   for (const auto& c : cases) {

@@ -1,5 +1,3 @@
-#include "graph/Edges.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +10,7 @@
 #include "data/DBaseFile.h"
 #include "data/WorkTable.h"
 #include "graph/Atoms.h"
+#include "graph/Edges.h"
 
 namespace vorn {
 namespace {
@@ -27,7 +26,8 @@ TCAtoms AtomsOf(const WorkTable& table) {
 }
 
 // A table of character fields built in code, one vector of texts per row.
-WorkTable MakeTable(const std::vector<std::string>& names, const std::vector<std::vector<std::string>>& rows) {
+WorkTable MakeTable(const std::vector<std::string>& names,
+                    const std::vector<std::vector<std::string>>& rows) {
   std::vector<FieldDef> fields;
   for (const std::string& name : names) fields.push_back(FieldDef{name, 'C', 10, 0});
   WorkTable table(fields);
@@ -242,8 +242,9 @@ std::vector<std::string> RowTexts(const StringGrid& grid, int row) {
 
 TEST(ShowEdgeGrid, LayoutTitlesAndRows) {
   // X = x in rows 1-4 and Y = y in rows 3-8 share two rows.
-  const WorkTable table = MakeTable({"X", "Y"}, {{"x", "z"}, {"x", "z"}, {"x", "y"}, {"x", "y"},
-                                                 {"w", "y"}, {"w", "y"}, {"w", "y"}, {"w", "y"}});
+  const WorkTable table = MakeTable(
+      {"X", "Y"},
+      {{"x", "z"}, {"x", "z"}, {"x", "y"}, {"x", "y"}, {"w", "y"}, {"w", "y"}, {"w", "y"}, {"w", "y"}});
   const TCAtoms atoms = AtomsOf(table);  // 1 X = x, 2 Y = z, 3 Y = y, 4 X = w
   auto edges = std::make_shared<const TArcsCAtom>(BuildEdges(atoms, 1));
   ASSERT_EQ((*edges)[0].Id, 3);
@@ -256,12 +257,20 @@ TEST(ShowEdgeGrid, LayoutTitlesAndRows) {
   EXPECT_EQ(grid.FixedCols(), 1);
   EXPECT_EQ(grid.FixedRows(), 1);
   EXPECT_EQ(grid.FixedColor(), colors::Yellow);
-  EXPECT_EQ(grid.Options(), unsigned(goFixedVertLine | goFixedHorzLine | goColSizing | goColMoving | goRowSelect));
+  EXPECT_EQ(grid.Options(),
+            unsigned(goFixedVertLine | goFixedHorzLine | goColSizing | goColMoving | goRowSelect));
   EXPECT_EQ(grid.ColWidth(2), 150);
   EXPECT_EQ(grid.ColWidth(4), 150);
-  EXPECT_EQ(RowTexts(grid, 0),
-            (std::vector<std::string>{"ArcoN\xBA", "Vertice N\xBA" "1", "Simb.Vert.N\xBA" "1", "Vertice N\xBA" "2",
-                                      "Simb.VertN\xBA" "2", "", "# Intersec.", "Distance:", "Affinity", ""}));
+  EXPECT_EQ(RowTexts(grid, 0), (std::vector<std::string>{"ArcoN\xBA",
+                                                         "Vertice N\xBA"
+                                                         "1",
+                                                         "Simb.Vert.N\xBA"
+                                                         "1",
+                                                         "Vertice N\xBA"
+                                                         "2",
+                                                         "Simb.VertN\xBA"
+                                                         "2",
+                                                         "", "# Intersec.", "Distance:", "Affinity", ""}));
   EXPECT_EQ(RowTexts(grid, 1), std::vector<std::string>(10));
   EXPECT_EQ(RowTexts(grid, 2),
             (std::vector<std::string>{"1", "1", "X = x", "2", "Y = z", "", "2", " 0.500", " 0.500", ""}));

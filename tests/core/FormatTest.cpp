@@ -1,10 +1,10 @@
-#include "core/Format.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
+
+#include "core/Format.h"
 
 namespace vorn {
 namespace {
@@ -58,16 +58,17 @@ TEST_P(TextToRealTest, ReadsOnlyAWholeDecimalNumber) {
   EXPECT_DOUBLE_EQ(TextToReal(GetParam().text), GetParam().expected) << '"' << GetParam().text << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, TextToRealTest,
-    ::testing::Values(ParseCase{"  3.5", 3.5}, ParseCase{"-2e3", -2000}, ParseCase{"+1.25E-2", 0.0125},
-                      ParseCase{"42", 42}, ParseCase{".5", 0.5}, ParseCase{"7.", 7},
-                      ParseCase{"1000000.000", 1000000},
-                      // Not numbers: all read as 0.
-                      ParseCase{"", 0}, ParseCase{"3,5", 0}, ParseCase{"3.5 ", 0}, ParseCase{"abc", 0},
-                      ParseCase{"1e", 0}, ParseCase{"-", 0}, ParseCase{".", 0}, ParseCase{"1.2.3", 0},
-                      ParseCase{"\t3", 0}, ParseCase{"nan", 0}, ParseCase{"0x10", 0}, ParseCase{" 1.2345E6x", 0},
-                      ParseCase{"1e999", 0}));
+INSTANTIATE_TEST_SUITE_P(Texts, TextToRealTest,
+                         ::testing::Values(ParseCase{"  3.5", 3.5}, ParseCase{"-2e3", -2000},
+                                           ParseCase{"+1.25E-2", 0.0125}, ParseCase{"42", 42},
+                                           ParseCase{".5", 0.5}, ParseCase{"7.", 7},
+                                           ParseCase{"1000000.000", 1000000},
+                                           // Not numbers: all read as 0.
+                                           ParseCase{"", 0}, ParseCase{"3,5", 0}, ParseCase{"3.5 ", 0},
+                                           ParseCase{"abc", 0}, ParseCase{"1e", 0}, ParseCase{"-", 0},
+                                           ParseCase{".", 0}, ParseCase{"1.2.3", 0}, ParseCase{"\t3", 0},
+                                           ParseCase{"nan", 0}, ParseCase{"0x10", 0},
+                                           ParseCase{" 1.2345E6x", 0}, ParseCase{"1e999", 0}));
 
 TEST(FormatTest, ShortExponentFormDoesNotReadBackAsTheValue) {
   // " 1.2345E6" is a valid decimal text, but of 1234500, not 1234567.
@@ -83,7 +84,7 @@ TEST(FormatTest, FindTextInListComparesWithoutBlanks) {
   const VectS list = MakeVectS({"SEXO", "AGE ", "CLASS"});
   EXPECT_EQ(FindTextInList(list, " AGE"), 2);
   EXPECT_EQ(FindTextInList(list, "\tCLASS\r\n"), 3);
-  EXPECT_EQ(FindTextInList(list, "age"), -1);    // case-sensitive
+  EXPECT_EQ(FindTextInList(list, "age"), -1);                // case-sensitive
   EXPECT_EQ(FindTextInList(MakeVectS({"A B"}), "A B"), -1);  // inner blanks of the text stay
   EXPECT_EQ(FindTextInList(MakeVectS({"A B"}), "AB"), 1);
   EXPECT_EQ(FindTextInList(VectS{}, "X"), -1);
@@ -112,14 +113,14 @@ TEST_P(MakeDbfFileNameTest, ReplacesTheExtensionAndPrefixesTheName) {
   EXPECT_EQ(MakeDbfFileName(GetParam().path, GetParam().prefix), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, MakeDbfFileNameTest,
-    ::testing::Values(DbfNameCase{"C:\\data\\tab.txt", "TC", "C:\\data\\TC_tab.DBF"},
-                      DbfNameCase{"/home/ana/tab", "", "/home/ana/tab.DBF"},
-                      DbfNameCase{"/home/ana/tab.dbf", "TC", "/home/ana/TC_tab.DBF"},
-                      DbfNameCase{"/home/ana.v2/tab", "TC", "/home/ana.v2/TC_tab.DBF"},  // dot in a folder
-                      DbfNameCase{"tab.old.txt", "TC", "TC_tab.old.DBF"},
-                      DbfNameCase{"C:\\x/y\\z.csv", "", "C:\\x/y\\z.DBF"}));
+INSTANTIATE_TEST_SUITE_P(Paths, MakeDbfFileNameTest,
+                         ::testing::Values(DbfNameCase{"C:\\data\\tab.txt", "TC", "C:\\data\\TC_tab.DBF"},
+                                           DbfNameCase{"/home/ana/tab", "", "/home/ana/tab.DBF"},
+                                           DbfNameCase{"/home/ana/tab.dbf", "TC", "/home/ana/TC_tab.DBF"},
+                                           DbfNameCase{"/home/ana.v2/tab", "TC",
+                                                       "/home/ana.v2/TC_tab.DBF"},  // dot in a folder
+                                           DbfNameCase{"tab.old.txt", "TC", "TC_tab.old.DBF"},
+                                           DbfNameCase{"C:\\x/y\\z.csv", "", "C:\\x/y\\z.DBF"}));
 
 TEST(FormatTest, Cp1252RoundTripsThroughUtf8) {
   std::string all;
@@ -137,11 +138,11 @@ TEST(FormatTest, Cp1252ToUtf8UsesTheWindowsTable) {
 
 TEST(FormatTest, Utf8ToCp1252MarksWhatItCannotHold) {
   EXPECT_EQ(Utf8ToCp1252("\u20AC \u2122 \u00E9"), "\x80 \x99 \xE9");
-  EXPECT_EQ(Utf8ToCp1252("\u4E2D"), "?");          // no cp1252 byte
-  EXPECT_EQ(Utf8ToCp1252("\U0001F600x"), "?x");     // four-byte character
-  EXPECT_EQ(Utf8ToCp1252("\u0080"), "?");           // C1 control that 0x80 does not stand for
-  EXPECT_EQ(Utf8ToCp1252("a\xC3"), "a?");           // cut-off sequence
-  EXPECT_EQ(Utf8ToCp1252("\xC0\xAF"), "??");        // overlong
+  EXPECT_EQ(Utf8ToCp1252("\u4E2D"), "?");        // no cp1252 byte
+  EXPECT_EQ(Utf8ToCp1252("\U0001F600x"), "?x");  // four-byte character
+  EXPECT_EQ(Utf8ToCp1252("\u0080"), "?");        // C1 control that 0x80 does not stand for
+  EXPECT_EQ(Utf8ToCp1252("a\xC3"), "a?");        // cut-off sequence
+  EXPECT_EQ(Utf8ToCp1252("\xC0\xAF"), "??");     // overlong
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
-#include "graph/NodeGrid.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "graph/NodeGrid.h"
 
 namespace vorn {
 namespace {
@@ -45,7 +45,8 @@ TEST(ShowNodeGrid, TitlesLayoutAndCells) {
   EXPECT_EQ(grid.ColWidth(4), 120);
   Strings titles;
   for (int col = 0; col < grid.ColCount(); ++col) titles.push_back(grid.Cell(col, 0));
-  EXPECT_EQ(titles, (Strings{"i", "Vertice N\xBA", "Variable    ", "Valor", "Atomo", "N\xBA Observ.", "", "", ""}));
+  EXPECT_EQ(titles,
+            (Strings{"i", "Vertice N\xBA", "Variable    ", "Valor", "Atomo", "N\xBA Observ.", "", "", ""}));
 
   // By variable: SEX's atoms first (in the order the sort leaves), then AGE's.
   Strings row2, row3;
@@ -118,7 +119,8 @@ TEST(ShowNodeGrid, LongSupportGrowsTheColumns) {
 
 TEST(ShowNodeGrid, NoListShowsTitlesOnly) {
   StringGrid grid;
-  auto list = std::make_shared<const TCAtomList>(TCAtomList{MakeAtom(1, 1, "X", "a", {1, 2, 3, 4, 5, 6, 7, 8})});
+  auto list =
+      std::make_shared<const TCAtomList>(TCAtomList{MakeAtom(1, 1, "X", "a", {1, 2, 3, 4, 5, 6, 7, 8})});
   ShowNodeGrid(grid, list, ByVariable, MakeVectS({"X"}));
   ASSERT_EQ(grid.Cell(4, 1), "X = a");
   for (const auto& empty : {std::shared_ptr<const TCAtomList>(), std::make_shared<const TCAtomList>()}) {

@@ -1,10 +1,10 @@
-#include "core/Numerics.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
+
+#include "core/Numerics.h"
 
 namespace vorn {
 namespace {

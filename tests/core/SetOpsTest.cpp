@@ -1,5 +1,3 @@
-#include "core/SetOps.h"
-
 #include <gtest/gtest.h>
 
 #include <numeric>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "core/Errors.h"
+#include "core/SetOps.h"
 
 namespace vorn {
 namespace {
@@ -151,7 +150,8 @@ TEST_P(AffinityTest, IsTheSquaredShareOfBothSets) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sets, AffinityTest,
-    ::testing::Values(AffinityCase{"Partial", MakeVectI({1, 2, 3, 4}), MakeVectI({3, 4, 5, 6, 7, 8}), 2, 4.0 / 24.0},
+    ::testing::Values(AffinityCase{"Partial", MakeVectI({1, 2, 3, 4}), MakeVectI({3, 4, 5, 6, 7, 8}), 2,
+                                   4.0 / 24.0},
                       AffinityCase{"EqualSets2000", Range(1, 2000), Range(1, 2000), 2000, 1.0},
                       // 100000² overflows 32-bit products; the measure must not.
                       AffinityCase{"Large", Range(1, 100000), Range(50001, 100000), 50000, 0.25},

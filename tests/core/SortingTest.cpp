@@ -1,5 +1,3 @@
-#include "core/Sorting.h"
-
 #include <gtest/gtest.h>
 #include <pthread.h>
 
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "core/Errors.h"
+#include "core/Sorting.h"
 
 namespace vorn {
 namespace {

@@ -1,10 +1,10 @@
-#include "core/StringGrid.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "core/StringGrid.h"
 
 namespace vorn {
 namespace {

@@ -1,8 +1,7 @@
-#include "data/WorkTable.h"
-
 #include <gtest/gtest.h>
 
 #include "core/Errors.h"
+#include "data/WorkTable.h"
 
 namespace vorn {
 namespace {
