@@ -2,7 +2,10 @@
 // Nodes with every field, Create Edges at limit 1, and scrolling each grid to
 // its end and back. Run it on a real screen or under Xvfb:
 //
-//   xvfb-run -a -s "-screen 0 1400x900x24" vorn-window-steps TABLE.dbf
+//   xvfb-run -a -s "-screen 0 1400x900x24" vorn-window-steps TABLE.dbf [PICTURE_DIR]
+//
+// With PICTURE_DIR, a picture of the graph window is saved there after each
+// step (graph-1-data.png, ...), to look at the windows as a user sees them.
 //
 // Each line gives the step's wall time, which is how long the window is busy;
 // the last line gives the process's peak memory.
@@ -51,15 +54,19 @@ void ScrollToEndAndBack(QTableView* view) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: vorn-window-steps TABLE.dbf\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: vorn-window-steps TABLE.dbf [PICTURE_DIR]\n");
     return 2;
   }
+  const QString pictures = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
   vorn::AnalysisState state;
   ScriptedPrompts prompts;
   auto windows = CreateWindows(state, prompts);
   TFormKalimor& main = *windows->FormKalimor;
   TFormNodara& graph = *windows->FormNodara;
+  auto picture = [&](QWidget& window, const char* name) {
+    if (!pictures.isEmpty()) window.grab().save(pictures + QLatin1Char('/') + QLatin1String(name));
+  };
   main.show();
   graph.show();  // shown beside the main window instead of modally, so the steps can be driven
   QApplication::processEvents();
@@ -71,6 +78,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   Timed("scroll data grid", [&] { ScrollToEndAndBack(graph.DBGrid1); });
+  picture(main, "main.png");
+  picture(graph, "graph-1-data.png");
 
   prompts.dialogActions.push_back([](QDialog& dialog) {
     dynamic_cast<TFormNomeCamps&>(dialog).ListBox1->selectAll();
@@ -78,10 +87,12 @@ int main(int argc, char** argv) {
   });
   Timed("Create Nodes (all fields)", [&] { graph.BitBtnGeraGrafo->click(); });
   Timed("scroll node grid", [&] { ScrollToEndAndBack(graph.StringGrid1); });
+  picture(graph, "graph-2-nodes.png");
 
   graph.Edit5->setText(QStringLiteral("1"));
   Timed("Create Edges (limit 1)", [&] { graph.BitBtnGeraArcos->click(); });
   Timed("scroll edge grid", [&] { ScrollToEndAndBack(graph.StrGrdArcos); });
+  picture(graph, "graph-3-edges.png");
   std::printf("%-34s %8s\n", "atoms", graph.Edit4->text().toLocal8Bit().constData());
   std::printf("%-34s %8s\n", "edges", graph.Edit3->text().toLocal8Bit().constData());
 

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -158,8 +159,17 @@ void ApplyGridLayout(QTableView& view, StringGridModel& model) {
   for (int c = 0; c < count; ++c) narrowest = std::min(narrowest, std::max(0, grid.ColWidth(c)));
   columns->setMinimumSectionSize(narrowest);
   columns->setDefaultSectionSize(vorn::StringGrid::DefaultColWidth);
+  // A column is never narrower than its title: the grids' widths were chosen
+  // for a smaller font than today's desktops use. Titles stand in the first
+  // columns only, so only those are measured.
+  constexpr int kTitledColumns = 32;
+  const QFontMetrics titleMetrics(columns->font());
   for (int c = 0; c < count; ++c) {
-    const int width = grid.ColWidth(c);
+    int width = grid.ColWidth(c);
+    if (c < kTitledColumns && grid.FixedRows() >= 1 && width > 0) {
+      const std::string title = grid.Cell(c, 0);
+      if (!title.empty()) width = std::max(width, titleMetrics.horizontalAdvance(ToQString(title)) + 14);
+    }
     if (width != vorn::StringGrid::DefaultColWidth || columns->sectionSize(c) != width) {
       columns->resizeSection(c, std::max(0, width));
     }
