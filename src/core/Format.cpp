@@ -91,10 +91,8 @@ std::string FormatReal(int width, int decimals, double x) {
   return PadLeft(std::move(text), width);
 }
 
-double TextToReal(std::string_view text) {
+bool ParseReal(std::string_view text, double& value) {
   size_t p = 0;
-  while (p < text.size() && text[p] == ' ') ++p;
-  const size_t start = p;
   if (p < text.size() && (text[p] == '+' || text[p] == '-')) ++p;
   size_t digits = 0;
   while (p < text.size() && IsDigit(text[p])) ++p, ++digits;
@@ -102,23 +100,31 @@ double TextToReal(std::string_view text) {
     ++p;
     while (p < text.size() && IsDigit(text[p])) ++p, ++digits;
   }
-  if (digits == 0) return 0.0;
+  if (digits == 0) return false;
   if (p < text.size() && (text[p] == 'e' || text[p] == 'E')) {
     ++p;
     if (p < text.size() && (text[p] == '+' || text[p] == '-')) ++p;
     size_t expDigits = 0;
     while (p < text.size() && IsDigit(text[p])) ++p, ++expDigits;
-    if (expDigits == 0) return 0.0;
+    if (expDigits == 0) return false;
   }
-  if (p != text.size()) return 0.0;
+  if (p != text.size()) return false;
 
   // from_chars takes no leading '+'; it is locale-free, unlike strtod.
-  const char* first = text.data() + start;
+  const char* first = text.data();
   if (*first == '+') ++first;
+  double parsed = 0.0;
+  const auto [ptr, ec] = std::from_chars(first, text.data() + text.size(), parsed);
+  if (ec != std::errc{} || ptr != text.data() + text.size()) return false;
+  value = parsed;
+  return true;
+}
+
+double TextToReal(std::string_view text) {
+  size_t p = 0;
+  while (p < text.size() && text[p] == ' ') ++p;
   double value = 0.0;
-  const auto [ptr, ec] = std::from_chars(first, text.data() + text.size(), value);
-  if (ec != std::errc{} || ptr != text.data() + text.size()) return 0.0;
-  return value;
+  return ParseReal(text.substr(p), value) ? value : 0.0;
 }
 
 std::string RemoveBlanks(std::string_view text) {

@@ -15,8 +15,15 @@ namespace vorn {
 // `width` (never cut); above 1,000,000 in magnitude the short exponent form
 // (" 1.2345E6": four digits cut, not rounded).
 std::string FormatReal(int width, int decimals, double x);
-// A decimal number with "." ("  3.5", "-2e3"); 0 for the empty text or for
-// anything else (a comma, letters, trailing blanks).
+// The strict decimal reader: true when the whole text is one finite number
+// with "." (optional sign, digits with an optional point, an optional
+// exponent: "3.5", "-2e3", ".5"), and then value is that number. No blank,
+// comma, letter, "nan" or hexadecimal form is a number; on false, value is
+// left as it was.
+bool ParseReal(std::string_view text, double& value);
+// A decimal number with "." ("  3.5", "-2e3"): ParseReal after leading
+// blanks; 0 for the empty text or for anything else (a comma, letters,
+// trailing blanks).
 double TextToReal(std::string_view text);
 // The text with every blank (code 32) deleted.
 std::string RemoveBlanks(std::string_view text);

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "core/Errors.h"
+#include "core/Format.h"
 
 namespace vorn {
 
@@ -26,6 +27,10 @@ namespace {
 // set around every call into shapelib.
 
 constexpr const char* kLibraryName = "vorn-table";
+
+// A path as messages show it: in double quotes and in cp1252 like every other
+// text, while files are still opened by the path's own (UTF-8) bytes.
+std::string Quoted(const std::string& path) { return "\"" + Utf8ToCp1252(path) + "\""; }
 
 struct HookContext {
   std::string tablePath;     // every request for the table itself opens this
@@ -365,7 +370,7 @@ uint32_t Le(const unsigned char* p, int bytes) {
 // Checks the header before shapelib sees it, so that each kind of bad file
 // gets a message that says what is wrong with it.
 TableLayout CheckHeader(const std::string& path, int fd, uint64_t fileSize) {
-  const std::string notTable = "\"" + path + "\" is not a dBase table: ";
+  const std::string notTable = Quoted(path) + " is not a dBase table: ";
   unsigned char head[32];
   if (fileSize < 32 || !ReadFully(fd, reinterpret_cast<char*>(head), 32, 0)) {
     throw VornError(notTable + "it is shorter than a dBase header (" + std::to_string(fileSize) + " bytes)");
@@ -389,7 +394,7 @@ TableLayout CheckHeader(const std::string& path, int fd, uint64_t fileSize) {
 
   std::vector<unsigned char> descriptors(layout.headerLength - 32);
   if (!ReadFully(fd, reinterpret_cast<char*>(descriptors.data()), descriptors.size(), 32)) {
-    throw VornError("\"" + path + "\" cannot be read: " + std::strerror(errno));
+    throw VornError(Quoted(path) + " cannot be read: " + std::strerror(errno));
   }
   bool terminated = false;
   size_t offset = 1;
@@ -427,7 +432,7 @@ TableLayout CheckHeader(const std::string& path, int fd, uint64_t fileSize) {
   }
   const uint64_t present = (fileSize - layout.headerLength) / layout.recordLength;
   if (present < layout.records) {
-    throw VornError("\"" + path + "\" is truncated: its header promises " + std::to_string(layout.records) +
+    throw VornError(Quoted(path) + " is truncated: its header promises " + std::to_string(layout.records) +
                     " records but the file holds " + std::to_string(present));
   }
   return layout;
@@ -621,12 +626,12 @@ class BlockLoader {
       const char* raw = DBFReadTuple(dbf_, static_cast<int>(record));
       if (raw == nullptr) {
         const std::string& reason = !context_.ioError.empty() ? context_.ioError : context_.libraryError;
-        throw VornError("\"" + path_ + "\" is damaged: record " + std::to_string(record + 1) +
+        throw VornError(Quoted(path_) + " is damaged: record " + std::to_string(record + 1) +
                         " cannot be read" + (reason.empty() ? "" : " (" + reason + ")"));
       }
       if (raw[0] == '*') continue;  // deleted
       if (raw[0] != ' ') {
-        throw VornError("\"" + path_ + "\" is damaged: record " + std::to_string(record + 1) +
+        throw VornError(Quoted(path_) + " is damaged: record " + std::to_string(record + 1) +
                         " starts with " + Hex(static_cast<unsigned char>(raw[0])) +
                         " where a deletion flag belongs");
       }
@@ -678,12 +683,12 @@ class BlockLoader {
 
 std::shared_ptr<WorkTable> ReadDBaseTable(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw VornError("\"" + path + "\" cannot be opened: " + std::strerror(errno));
+  if (fd < 0) throw VornError(Quoted(path) + " cannot be opened: " + std::strerror(errno));
   FdCloser fdCloser(fd);
   struct stat info {};
-  if (fstat(fd, &info) != 0) throw VornError("\"" + path + "\" cannot be read: " + std::strerror(errno));
+  if (fstat(fd, &info) != 0) throw VornError(Quoted(path) + " cannot be read: " + std::strerror(errno));
   if (!S_ISREG(info.st_mode))
-    throw VornError("\"" + path + "\" is not a dBase table: it is not a regular file");
+    throw VornError(Quoted(path) + " is not a dBase table: it is not a regular file");
   const uint64_t fileSize = static_cast<uint64_t>(info.st_size);
   const TableLayout layout = CheckHeader(path, fd, fileSize);
 
@@ -696,12 +701,12 @@ std::shared_ptr<WorkTable> ReadDBaseTable(const std::string& path) {
   DbfPtr dbf(DBFOpenLL(kLibraryName, "rb", &hooks), DbfCloser{&context});
   if (!dbf) {
     std::string reason = !context.ioError.empty() ? context.ioError : context.libraryError;
-    throw VornError("\"" + path + "\" is not a dBase table" + (reason.empty() ? "" : ": " + reason));
+    throw VornError(Quoted(path) + " is not a dBase table" + (reason.empty() ? "" : ": " + reason));
   }
   const int fieldCount = DBFGetFieldCount(dbf.get());
   if (fieldCount != static_cast<int>(layout.fields.size()) ||
       DBFGetRecordCount(dbf.get()) != static_cast<int>(layout.records)) {
-    throw VornError("\"" + path + "\" is damaged: its header cannot be read consistently");
+    throw VornError(Quoted(path) + " is damaged: its header cannot be read consistently");
   }
 
   std::vector<FieldDef> defs;
@@ -748,6 +753,26 @@ std::string JoinTablePath(const std::string& directory, const std::string& table
   return directory + "/" + tableName;
 }
 
+// The directory a new table goes into, as the caller named it, and the table's
+// own name within it. An absolute table name brings its own directory; an
+// empty directory means the working directory.
+struct TablePlace {
+  std::string directory;
+  std::string name;
+};
+
+TablePlace PlaceOf(const std::string& directory, const std::string& tableName) {
+  if (!IsAbsolute(tableName)) return {directory, tableName};
+  const size_t separator = tableName.find_last_of("/\\");
+  if (separator == std::string::npos) return {tableName.substr(0, 2), tableName.substr(2)};  // "c:name"
+  return {tableName.substr(0, separator + 1), tableName.substr(separator + 1)};
+}
+
+bool IsExistingDirectory(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 std::string FailureReason(const HookContext& context) {
   if (!context.ioError.empty()) return context.ioError;
   if (!context.libraryError.empty()) return context.libraryError;
@@ -766,7 +791,7 @@ std::string NumericCell(std::string_view text, int width, int decimals, const st
   double value = 0;
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (ec != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value)) {
-    throw VornError("\"" + path + "\": the value \"" + std::string(text) + "\" of field " + fieldName +
+    throw VornError(Quoted(path) + ": the value \"" + std::string(text) + "\" of field " + fieldName +
                     " is not a number");
   }
   char buffer[400];
@@ -777,7 +802,7 @@ std::string NumericCell(std::string_view text, int width, int decimals, const st
     length = static_cast<size_t>(result.ptr - buffer);
   }
   if (length > static_cast<size_t>(width)) {
-    throw VornError("\"" + path + "\": the value \"" + std::string(text) + "\" of field " + fieldName +
+    throw VornError(Quoted(path) + ": the value \"" + std::string(text) + "\" of field " + fieldName +
                     " does not fit its width " + std::to_string(width));
   }
   std::string cell(static_cast<size_t>(width) - length, ' ');
@@ -789,8 +814,16 @@ std::string NumericCell(std::string_view text, int width, int decimals, const st
 
 void CreateDBaseTable(int32_t count, const TCampos& fields, const std::string& directory,
                       const std::string& tableName) {
+  // A directory that is not there, such as a Windows path on another system,
+  // would otherwise be glued onto the file name and the table created under
+  // that odd name in the working directory.
+  const TablePlace place = PlaceOf(directory, tableName);
+  if (!place.directory.empty() && !IsExistingDirectory(place.directory)) {
+    throw VornError("The directory " + Quoted(place.directory) + " does not exist: the table " +
+                    Utf8ToCp1252(place.name) + " cannot be created there.");
+  }
   const std::string path = JoinTablePath(directory, tableName);
-  const std::string cannot = "the dBase table \"" + path + "\" cannot be created: ";
+  const std::string cannot = "the dBase table " + Quoted(path) + " cannot be created: ";
   const size_t given = fields.empty() ? 0 : fields.size() - 1;
   if (count < 0 || static_cast<size_t>(count) > given) {
     throw VornError(cannot + std::to_string(count) + " field definitions are asked for but " +
@@ -850,11 +883,11 @@ DBaseAppender::DBaseAppender(const std::string& path) : impl_(std::make_unique<I
   {
     // The same checks as for reading, with their plain messages.
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw VornError("\"" + path + "\" cannot be opened: " + std::strerror(errno));
+    if (fd < 0) throw VornError(Quoted(path) + " cannot be opened: " + std::strerror(errno));
     FdCloser fdCloser(fd);
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-      throw VornError("\"" + path + "\" is not a dBase table: it is not a regular file");
+      throw VornError(Quoted(path) + " is not a dBase table: it is not a regular file");
     }
     CheckHeader(path, fd, static_cast<uint64_t>(info.st_size));
   }
@@ -865,7 +898,7 @@ DBaseAppender::DBaseAppender(const std::string& path) : impl_(std::make_unique<I
   SAHooks hooks = MakeHooks();
   impl.dbf = DbfPtr(DBFOpenLL(kLibraryName, "rb+", &hooks), DbfCloser{&impl.context});
   if (!impl.dbf)
-    throw VornError("\"" + path + "\" cannot be opened for appending: " + FailureReason(impl.context));
+    throw VornError(Quoted(path) + " cannot be opened for appending: " + FailureReason(impl.context));
   const int fieldCount = DBFGetFieldCount(impl.dbf.get());
   size_t offset = 1;
   for (int f = 0; f < fieldCount; ++f) {
@@ -896,9 +929,9 @@ DBaseAppender::~DBaseAppender() {
 
 void DBaseAppender::AppendRow(const std::vector<std::string>& values) {
   Impl& impl = *impl_;
-  if (!impl.dbf) throw VornError("\"" + impl.path + "\" is closed: no row can be appended");
+  if (!impl.dbf) throw VornError(Quoted(impl.path) + " is closed: no row can be appended");
   if (values.size() != impl.fields.size()) {
-    throw VornError("\"" + impl.path + "\": a row of " + std::to_string(values.size()) +
+    throw VornError(Quoted(impl.path) + ": a row of " + std::to_string(values.size()) +
                     " values cannot go into a table of " + std::to_string(impl.fields.size()) + " fields");
   }
   std::fill(impl.record.begin(), impl.record.end(), ' ');
@@ -931,7 +964,7 @@ void DBaseAppender::AppendRow(const std::vector<std::string>& values) {
   ContextGuard guard(impl.context);
   const int next = DBFGetRecordCount(impl.dbf.get());
   if (!DBFWriteTuple(impl.dbf.get(), next, impl.record.data()) || !impl.context.ioError.empty()) {
-    throw VornError("\"" + impl.path + "\": record " + std::to_string(next + 1) +
+    throw VornError(Quoted(impl.path) + ": record " + std::to_string(next + 1) +
                     " cannot be written: " + FailureReason(impl.context));
   }
 }
@@ -941,7 +974,7 @@ void DBaseAppender::Close() {
   if (!impl.dbf) return;
   impl.dbf.reset();
   if (!impl.context.ioError.empty()) {
-    throw VornError("\"" + impl.path + "\" cannot be written: " + impl.context.ioError);
+    throw VornError(Quoted(impl.path) + " cannot be written: " + impl.context.ioError);
   }
 }
 

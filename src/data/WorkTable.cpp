@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/Errors.h"
+#include "core/Format.h"
 
 namespace vorn {
 
@@ -83,8 +84,37 @@ void WorkTable::SetOrder(std::vector<uint32_t> physicalRows) {
   order_ = std::move(physicalRows);
 }
 
+std::string_view WorkTable::CheckedEdit(int col, std::string_view text) const {
+  const FieldDef& field = fields_[static_cast<size_t>(col)];
+  if (field.Width <= 0) return text;
+  const auto width = static_cast<size_t>(field.Width);
+  const std::string atMost = " (at most " + std::to_string(field.Width) + " characters)";
+  if (field.Type == 'C') {
+    if (text.size() > width) {
+      throw VornError("'" + std::string(text) + "' is too long for field " + field.Name + atMost);
+    }
+    return text;
+  }
+  if (field.Type == 'N' || field.Type == 'F') {
+    // Stored trimmed, as the loader stores numeric cells, so that an edited
+    // " 30" and a loaded "30" stay one value.
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    if (text.empty()) return text;
+    double ignored = 0;
+    if (!ParseReal(text, ignored)) {
+      throw VornError("'" + std::string(text) + "' is not a number for field " + field.Name);
+    }
+    if (text.size() > width) {
+      throw VornError("'" + std::string(text) + "' is too long for field " + field.Name + atMost);
+    }
+  }
+  return text;
+}
+
 void WorkTable::SetValue(int col, int32_t row, std::string_view text) {
   CheckRow(col, row);
+  text = CheckedEdit(col, text);
   Column& column = columns_[static_cast<size_t>(col)];
   const uint32_t physical = PhysicalRow(row);
   const uint32_t oldCode = column.codes[physical];

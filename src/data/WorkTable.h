@@ -57,7 +57,13 @@ class WorkTable {
   // becomes row number k + 1. It must be a permutation of 0..RowCount()-1.
   void SetOrder(std::vector<uint32_t> physicalRows);
 
-  // An edit from the data grid: sets one value of the working table.
+  // An edit from the data grid: sets one value of the working table. A text
+  // that does not fit the field is refused with VornError and nothing
+  // changes: in a character field, more bytes than its Width; in a numeric
+  // field (N, F), once trimmed of blanks at both ends (which is how it is
+  // stored), a text that is not a decimal number (ParseReal) or is longer than
+  // its Width. The empty text always fits. Fields of Width 0 (tables built
+  // in code) and fields of other types take any text.
   void SetValue(int col, int32_t row, std::string_view text);
 
   // --- building (used by the loaders) ---
@@ -90,6 +96,8 @@ class WorkTable {
   void RebuildIndex(Column& column);
   static void GrowIndex(Column& column);
   void CheckRow(int col, int32_t row) const;
+  // The text an edit of column col stores; throws when it does not fit.
+  std::string_view CheckedEdit(int col, std::string_view text) const;
 
   std::vector<FieldDef> fields_;
   std::vector<Column> columns_;

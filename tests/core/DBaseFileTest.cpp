@@ -158,6 +158,51 @@ TEST_F(DBaseFileTest, CreateFailuresNameTheFile) {
   }
 }
 
+// A directory that is not there must not end up as part of a file name in the
+// working directory. The test runs in its own directory to see what is made.
+TEST_F(DBaseFileTest, CreateRefusesADirectoryThatDoesNotExist) {
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir_);
+  const struct {
+    std::string directory;
+    std::string tableName;
+    std::string error;
+  } cases[] = {
+      {"c:\\Kestrum\\BDD\\", "TC_x.DBF",
+       "The directory \"c:\\Kestrum\\BDD\\\" does not exist: the table TC_x.DBF cannot be created there."},
+      {"", PathOf("gone") + "/abs.dbf",
+       "The directory \"" + PathOf("gone") + "/\" does not exist: the table abs.dbf cannot be created there."},
+      {"c:\\Kestrum\\BDD\\", "c:\\Other\\TC_y.DBF",
+       "The directory \"c:\\Other\\\" does not exist: the table TC_y.DBF cannot be created there."},
+  };
+  for (const auto& c : cases) {
+    try {
+      CreateDBaseTable(1, Fields({{0, "A", "C", 4}}), c.directory, c.tableName);
+      ADD_FAILURE() << "no error for " << c.directory << " and " << c.tableName;
+    } catch (const VornError& e) {
+      EXPECT_EQ(std::string(e.what()), c.error);
+    }
+  }
+  EXPECT_TRUE(fs::is_empty(dir_));
+  fs::current_path(previous);
+}
+
+// Paths are UTF-8 bytes on disk but cp1252 in messages, like every text.
+TEST_F(DBaseFileTest, MessagesShowPathsInCp1252AndFilesOpenByTheirOwnBytes) {
+  const std::string name = "Bad-\xC3\xA7\xC3\xA3o.dbf";  // "Bad-ção.dbf" in UTF-8
+  try {
+    ReadDBaseTable(PathOf(name));
+    ADD_FAILURE() << "no error for a missing file";
+  } catch (const VornError& e) {
+    const std::string message = e.what();
+    EXPECT_NE(message.find("Bad-\xE7\xE3o.dbf\" cannot be opened"), std::string::npos) << message;
+    EXPECT_EQ(message.find("\xC3"), std::string::npos) << message;
+  }
+  CreateDBaseTable(1, Fields({{0, "A", "C", 4}}), dir_.string(), name);
+  DBaseAppender(PathOf(name)).AppendRow({"x"});
+  EXPECT_EQ(ReadDBaseTable(PathOf(name))->Value(0, 1), "x");
+}
+
 TEST_F(DBaseFileTest, ReadsExactlyTheChosenFileWhateverItsExtension) {
   fs::copy_file(kTitanic, PathOf("x.txt"));
   fs::copy_file(kHairEye, PathOf("x.dbf"));

@@ -70,6 +70,17 @@ INSTANTIATE_TEST_SUITE_P(Texts, TextToRealTest,
                                            ParseCase{"nan", 0}, ParseCase{"0x10", 0},
                                            ParseCase{" 1.2345E6x", 0}, ParseCase{"1e999", 0}));
 
+TEST(FormatTest, ParseRealTakesNoBlanksAndKeepsTheValueOnFailure) {
+  double value = 7;
+  EXPECT_TRUE(ParseReal("-2.5e1", value));
+  EXPECT_DOUBLE_EQ(value, -25);
+  for (const char* text : {" 3", "3 ", "", "+", "inf", "1e999", "3,5"}) {
+    value = 7;
+    EXPECT_FALSE(ParseReal(text, value)) << '"' << text << '"';
+    EXPECT_EQ(value, 7) << '"' << text << '"';
+  }
+}
+
 TEST(FormatTest, ShortExponentFormDoesNotReadBackAsTheValue) {
   // " 1.2345E6" is a valid decimal text, but of 1234500, not 1234567.
   EXPECT_DOUBLE_EQ(TextToReal(FormatReal(6, 3, 1234567)), 1234500);

@@ -79,6 +79,59 @@ TEST(WorkTableTest, SetValueEditsOneCellAndDropsTextsNoRowHolds) {
   EXPECT_THROW(table.SetValue(0, 4, "x"), VornError);
 }
 
+// An edit must fit its field as a dBase file would hold it; a refused edit
+// leaves the cell and the column's texts as they were.
+TEST(WorkTableTest, SetValueRefusesTextsThatDoNotFitTheField) {
+  const struct {
+    int col;
+    std::string text;
+    std::string stored;  // what the cell then holds; empty error = accepted
+    std::string error;
+  } cases[] = {
+      {0, "Zeppelin Airship", "", "'Zeppelin Airship' is too long for field CLASS (at most 5 characters)"},
+      {0, "1st  ", "1st  ", ""},
+      {0, "\xE9t\xE9\xE9\xE9", "\xE9t\xE9\xE9\xE9", ""},  // width counts cp1252 bytes
+      {0, "", "", ""},
+      {1, " 42 ", "42", ""},  // stored trimmed, as loaded numbers are
+      {1, "-12", "-12", ""},
+      {1, "   ", "", ""},
+      {1, "abc", "", "'abc' is not a number for field AGE"},
+      {1, "3,5", "", "'3,5' is not a number for field AGE"},
+      {1, "1234", "", "'1234' is too long for field AGE (at most 3 characters)"},
+      {2, "12.5", "12.5", ""},
+      {2, "-1e3", "-1e3", ""},
+      {2, "1e999", "", "'1e999' is not a number for field FARE"},
+      {2, "nan", "", "'nan' is not a number for field FARE"},
+      {2, "0x10", "", "'0x10' is not a number for field FARE"},
+      {3, "Zeppelin Airship", "Zeppelin Airship", ""},  // width 0: anything
+      {3, "abc", "abc", ""},
+      {4, "2024-01-31", "2024-01-31", ""},  // other types are not checked
+  };
+  for (const auto& c : cases) {
+    WorkTable table({{"CLASS", 'C', 5, 0},
+                     {"AGE", 'N', 3, 0},
+                     {"FARE", 'F', 6, 2},
+                     {"FREE", 'N', 0, 0},
+                     {"BORN", 'D', 8, 0}});
+    table.AppendRow({"Crew", "30", "7.25", "1", "20240101"});
+    const std::string before = table.Value(c.col, 1);
+    if (c.error.empty()) {
+      EXPECT_NO_THROW(table.SetValue(c.col, 1, c.text)) << c.text;
+      EXPECT_EQ(table.Value(c.col, 1), c.stored) << c.text;
+      EXPECT_EQ(table.Distinct(c.col), std::vector<std::string>{c.stored}) << c.text;
+      continue;
+    }
+    try {
+      table.SetValue(c.col, 1, c.text);
+      ADD_FAILURE() << "no error for '" << c.text << "'";
+    } catch (const VornError& e) {
+      EXPECT_EQ(std::string(e.what()), c.error);
+    }
+    EXPECT_EQ(table.Value(c.col, 1), before) << c.text;
+    EXPECT_EQ(table.Distinct(c.col), std::vector<std::string>{before}) << c.text;
+  }
+}
+
 TEST(WorkTableTest, RejectsRowsOfTheWrongWidthAndPositionsOutsideTheTable) {
   WorkTable table = MakeTable();
   EXPECT_THROW(table.AppendRow({"only one"}), VornError);
