@@ -166,6 +166,8 @@ void TFormKalimor::BitBtn1Click() {
   BitBtEstBasClick();
 }
 
+// The graph window is modal for this window only (its modality is its own):
+// the data browser and the about box can be used beside it.
 void TFormKalimor::BitBtn2Click() { prompts_.Exec(*graphWindow_); }
 
 void TFormKalimor::BitBtEstBasClick() {

@@ -115,7 +115,7 @@ TFormLerDados::TFormLerDados(vorn::AnalysisState& state, Prompts& prompts, QWidg
   GradeFreqs = new QTableView(TbShtTabFreqs);
   GradeFreqs->setObjectName(QStringLiteral("GradeFreqs"));
   freqGridModel_ = std::make_unique<StringGridModel>(FreqGrid);
-  BindGridView(*GradeFreqs, *freqGridModel_);
+  BindGridView(*GradeFreqs, *freqGridModel_, &prompts_);
   freqColumn->addWidget(GradeFreqs);
   PgCtrlDados->addTab(TbShtTabFreqs, QStringLiteral("Frequency Table"));
 

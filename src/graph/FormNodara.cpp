@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QHorizontalBarSeries>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -116,13 +117,14 @@ QWidget* Page(const char* name, QFrame* strip, QTableView*& grid, const char* gr
   return page;
 }
 
-std::unique_ptr<StringGridModel> ShowGrid(QTableView& view, vorn::StringGrid& grid, const QColor& colour) {
+std::unique_ptr<StringGridModel> ShowGrid(QTableView& view, vorn::StringGrid& grid, const QColor& colour,
+                                          Prompts& prompts) {
   SetBase(&view, colour);
   // Bold titles over a selected row would no longer fit their columns.
   view.horizontalHeader()->setHighlightSections(false);
   auto model = std::make_unique<StringGridModel>(grid);
   // The binding lays the view out again after every refresh of the model.
-  BindGridView(view, *model);
+  BindGridView(view, *model, &prompts);
   return model;
 }
 
@@ -157,10 +159,10 @@ TFormNodara::TFormNodara(vorn::AnalysisState& state, Prompts& prompts, QWidget* 
   BuildNodesTab();
   BuildEdgesTab();
   TbShtFreqs = Page("TbShtFreqs", nullptr, StrGrdTabFreqs, "StrGrdTabFreqs");
-  freqGridModel_ = ShowGrid(*StrGrdTabFreqs, FreqGrid, Qt::white);
+  freqGridModel_ = ShowGrid(*StrGrdTabFreqs, FreqGrid, Qt::white, prompts_);
   PageControl1->addTab(TbShtFreqs, QStringLiteral("Frequency Table"));
   TbShVizinhos = Page("TbShVizinhos", nullptr, StrGrdVizinhos, "StrGrdVizinhos");
-  neighbourGridModel_ = ShowGrid(*StrGrdVizinhos, NeighbourGrid, Qt::white);
+  neighbourGridModel_ = ShowGrid(*StrGrdVizinhos, NeighbourGrid, Qt::white, prompts_);
   PageControl1->addTab(TbShVizinhos, QStringLiteral("IG-NeighBourHood"));
   PageControl1->setCurrentWidget(TabSheet3);
 
@@ -189,6 +191,15 @@ TFormNodara::TFormNodara(vorn::AnalysisState& state, Prompts& prompts, QWidget* 
   ConnectClick(BitBtn1, this, prompts_, &TFormNodara::BitBtn1Click);
   ConnectClick(BitBtn3, this, prompts_, &TFormNodara::BitBtn3Click);
   ConnectClick(BitBtn2, this, prompts_, &TFormNodara::BitBtn2Click);
+
+  // No button is pressed by Enter: the toolbar's steps run only when clicked.
+  for (QPushButton* button : findChildren<QPushButton*>()) {
+    button->setAutoDefault(false);
+    button->setDefault(false);
+  }
+  // Modal for the main window only: the data browser and the windows opened
+  // from here stay usable beside it.
+  setWindowModality(Qt::WindowModal);
 }
 
 TFormNodara::~TFormNodara() {
@@ -269,10 +280,13 @@ void TFormNodara::BuildDataTab() {
   TabSheet1 = Page("TabSheet1", Panel1, DBGrid1, "DBGrid1");
   DataGridModel = new WorkTableModel(this);
   DataGridModel->SetReadOnly(false);
-  // An edit the table refuses (a value that does not fit its field) is told
-  // in the error box; the cell keeps its value.
+  // Enter commits an edit into the working table; an edit the table refuses
+  // (a text wider than its field, a non-number in a numeric field) is told in
+  // the error box and dropped, so the table and the cell keep the old value.
   DataGridModel->SetEditErrorHandler([this](const QString& text) { prompts_.ShowError(this, text); });
   DBGrid1->setModel(DataGridModel);
+  // Leaving the grid for another control drops an unfinished edit.
+  DBGrid1->setItemDelegate(new DataGridDelegate(*DBGrid1));
   DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
   DBGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   DBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -298,7 +312,7 @@ void TFormNodara::BuildNodesTab() {
   TabSheet2 = Page("TabSheet2", Panel2, StringGrid1, "StringGrid1");
   NodeGrid.SetOptions(kListGridOptions);
   NodeGrid.SetColor(vorn::colors::MoneyGreen);
-  nodeGridModel_ = ShowGrid(*StringGrid1, NodeGrid, Rgb(vorn::colors::MoneyGreen));
+  nodeGridModel_ = ShowGrid(*StringGrid1, NodeGrid, Rgb(vorn::colors::MoneyGreen), prompts_);
   PageControl1->addTab(TabSheet2, QStringLiteral("Nodes"));
 }
 
@@ -314,7 +328,7 @@ void TFormNodara::BuildEdgesTab() {
   TabSheet3 = Page("TabSheet3", Panel3, StrGrdArcos, "StrGrdArcos");
   EdgeGrid.SetOptions(kListGridOptions);
   EdgeGrid.SetColor(vorn::colors::Cream);
-  edgeGridModel_ = ShowGrid(*StrGrdArcos, EdgeGrid, Rgb(vorn::colors::Cream));
+  edgeGridModel_ = ShowGrid(*StrGrdArcos, EdgeGrid, Rgb(vorn::colors::Cream), prompts_);
   PageControl1->addTab(TabSheet3, QStringLiteral("Edges"));
 }
 
@@ -374,6 +388,19 @@ void TFormNodara::ConnectDataGrid() {
 bool TFormNodara::event(QEvent* event) {
   if (event->type() == QEvent::WindowActivate) FormActivate();
   return QDialog::event(event);
+}
+
+void TFormNodara::keyPressEvent(QKeyEvent* event) {
+  // Enter and Esc come here only when the focused control had no use for
+  // them (a cell editor or the limit box keep theirs): they neither press a
+  // button nor close the window.
+  const int key = event->key();
+  if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape ||
+      event->matches(QKeySequence::Cancel)) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void TFormNodara::showEvent(QShowEvent* event) {

@@ -1,7 +1,8 @@
 // The graph study window: a toolbar that runs the steps of the study (create
 // nodes, set the intersection limit, create edges, ...), tabs with the data,
 // node and edge grids on the left, and a bar chart and the radial drawing on
-// the right. The main window shows it modally.
+// the right. The main window shows it modally, as a window modal to the main
+// window alone.
 //
 // Every grid is a view over a model, so a table of a million rows or a list of
 // hundreds of thousands of edges costs the memory of the data, not of texts.
@@ -128,6 +129,7 @@ class TFormNodara : public QDialog {
 
  protected:
   bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:

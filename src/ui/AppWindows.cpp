@@ -25,13 +25,16 @@ namespace vorn::ui {
 VornWindows::VornWindows() = default;
 
 // Members go in reverse order of declaration: the main window, which links to
-// the others, is destroyed last.
+// the others and parents the graph window, is destroyed last.
 VornWindows::~VornWindows() = default;
 
 std::unique_ptr<VornWindows> CreateWindows(vorn::AnalysisState& state, Prompts& prompts) {
   auto windows = std::make_unique<VornWindows>();
   windows->FormKalimor = std::make_unique<TFormKalimor>(state, prompts);
-  windows->FormNodara = std::make_unique<TFormNodara>(state, prompts);
+  // The graph window is the main window's child, so that its modality blocks
+  // the main window and nothing else; the browser and the about box stay
+  // windows of their own.
+  windows->FormNodara = std::make_unique<TFormNodara>(state, prompts, windows->FormKalimor.get());
   windows->F_mens = std::make_unique<TF_mens>();
   windows->FormLerDados = std::make_unique<TFormLerDados>(state, prompts);
   windows->FormNomeCamps = std::make_unique<TFormNomeCamps>();

@@ -3,14 +3,17 @@
 #include <QClipboard>
 #include <QColor>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QTableView>
 #include <algorithm>
+#include <exception>
 
+#include "core/Errors.h"
+#include "ui/Prompts.h"
 #include "ui/Text.h"
 
 namespace vorn::ui {
@@ -59,10 +62,23 @@ void WriteSelectionBack(QTableView& view, StringGridModel& model) {
 class CopyFilter : public QObject {
  public:
   static constexpr const char* kName = "vornGridCopyFilter";
-  explicit CopyFilter(QTableView* view) : QObject(view), view_(view) { setObjectName(kName); }
+  CopyFilter(QTableView* view, Prompts* prompts) : QObject(view), view_(view), prompts_(prompts) {
+    setObjectName(kName);
+  }
+  void SetPrompts(Prompts* prompts) { prompts_ = prompts; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    // Nothing may leave an event handler by an exception.
+    try {
+      return Filter(watched, event);
+    } catch (...) {
+      return true;
+    }
+  }
+
+ private:
+  bool Filter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) {
       return QObject::eventFilter(watched, event);
     }
@@ -71,14 +87,18 @@ class CopyFilter : public QObject {
     if (!model || !key->matches(QKeySequence::Copy)) return QObject::eventFilter(watched, event);
     event->accept();
     if (event->type() == QEvent::ShortcutOverride) return false;  // let the key press come
-    if (QClipboard* clipboard = QGuiApplication::clipboard()) {
-      clipboard->setText(ToQString(GridSelectionTabText(model->Grid())));
-    }
+    // The text is built whole before the clipboard is touched: a refused
+    // copy leaves the clipboard as it was.
+    QtPrompts plainBoxes;
+    RunHandler(prompts_ ? *prompts_ : plainBoxes, view_->window(), [model] {
+      const QString text = ToQString(GridSelectionTabText(model->Grid()));
+      if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
+    });
     return true;
   }
 
- private:
   QTableView* view_;
+  Prompts* prompts_;
 };
 
 }  // namespace
@@ -191,7 +211,7 @@ void ApplyGridLayout(QTableView& view, StringGridModel& model) {
   }
 }
 
-void BindGridView(QTableView& view, StringGridModel& model) {
+void BindGridView(QTableView& view, StringGridModel& model, Prompts* prompts) {
   if (view.model() != &model) {
     QItemSelectionModel* old = view.selectionModel();
     view.setModel(&model);
@@ -210,8 +230,13 @@ void BindGridView(QTableView& view, StringGridModel& model) {
       if (v->model() == m) ApplyGridLayout(*v, *m);
     });
     if (!view.findChild<QObject*>(CopyFilter::kName, Qt::FindDirectChildrenOnly)) {
-      view.installEventFilter(new CopyFilter(v));
+      view.installEventFilter(new CopyFilter(v, prompts));
     }
+  }
+  if (prompts) {
+    if (auto* filter = dynamic_cast<CopyFilter*>(
+            view.findChild<QObject*>(CopyFilter::kName, Qt::FindDirectChildrenOnly)))
+      filter->SetPrompts(prompts);
   }
   ApplyGridLayout(view, model);
 }
@@ -220,14 +245,29 @@ std::string GridSelectionTabText(const vorn::StringGrid& grid) {
   const vorn::GridRect& s = grid.Selection();
   const int top = std::max(s.Top, 0);
   const int bottom = std::min(s.Bottom, grid.RowCount() - 1);
+  const int columns = grid.ColCount();
+  const int64_t rows = bottom >= top ? int64_t{bottom} - top + 1 : 0;
+  // Every cell of the rows is looked at, empty or not: refuse at once what
+  // would take too long.
+  if (rows * std::max(columns, 0) > kMaxCopyCells) throw vorn::VornError(kSelectionTooLarge);
+
   std::string text;
   for (int r = top; r <= bottom; ++r) {
-    for (int c = 0; c < grid.ColCount(); ++c) {
-      if (c > 0) text += '\t';
-      text += grid.Cell(c, r);
+    // Tabs wait for the next non-empty cell, so that a row ends with its
+    // last text and not with the empty columns of a wide grid.
+    size_t pendingTabs = 0;
+    for (int c = 0; c < columns; ++c) {
+      if (c > 0) ++pendingTabs;
+      const std::string cell = grid.Cell(c, r);
+      if (cell.empty()) continue;
+      text.append(pendingTabs, '\t');
+      pendingTabs = 0;
+      text += cell;
+      if (text.size() > kMaxCopyCharacters) throw vorn::VornError(kSelectionTooLarge);
     }
     text += '\n';
   }
+  if (text.size() > kMaxCopyCharacters) throw vorn::VornError(kSelectionTooLarge);
   return text;
 }
 

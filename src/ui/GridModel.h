@@ -8,6 +8,8 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "core/StringGrid.h"
@@ -15,6 +17,8 @@
 class QTableView;
 
 namespace vorn::ui {
+
+class Prompts;
 
 class StringGridModel : public QAbstractTableModel {
   Q_OBJECT
@@ -40,14 +44,24 @@ class StringGridModel : public QAbstractTableModel {
 
 // Shows the grid in the view: sets the model, applies column widths and the
 // grid's options (row selection, resizing, moving), keeps the grid's Selection
-// in step with the view, and makes Ctrl+C copy the selected rows. Refresh
-// re-applies the layout by itself; calling BindGridView again is harmless.
-void BindGridView(QTableView& view, StringGridModel& model);
+// in step with the view, and makes Ctrl+C copy the selected rows. A copy that
+// fails (a selection too large to copy) is told through prompts, or in a
+// plain message box without them. Refresh re-applies the layout by itself;
+// calling BindGridView again is harmless.
+void BindGridView(QTableView& view, StringGridModel& model, Prompts* prompts = nullptr);
 // Column widths, options and the grid's Selection onto the view.
 void ApplyGridLayout(QTableView& view, StringGridModel& model);
 
-// The rows of the grid's Selection, every column, cells joined by tabs and
-// rows ended by a line feed: what Ctrl+C in a bound view copies.
+// Copies of grid text are refused, with kSelectionTooLarge, past this many
+// characters or cells to look at: a node grid can be hundreds of thousands of
+// columns wide, and all its selected rows in full would be gigabytes.
+inline constexpr size_t kMaxCopyCharacters = 20'000'000;
+inline constexpr int64_t kMaxCopyCells = 20'000'000;
+inline constexpr const char* kSelectionTooLarge = "The selection is too large to copy: select fewer rows.";
+
+// The rows of the grid's Selection, cells joined by tabs, each row ending
+// after its last non-empty cell with a line feed: what Ctrl+C in a bound view
+// copies. Throws VornError (kSelectionTooLarge) past the copy limits.
 std::string GridSelectionTabText(const vorn::StringGrid& grid);
 
 }  // namespace vorn::ui

@@ -5,7 +5,10 @@
 #include <QGuiApplication>
 #include <QListWidget>
 #include <algorithm>
+#include <cstring>
 
+#include "core/Errors.h"
+#include "ui/GridModel.h"
 #include "ui/Text.h"
 
 namespace vorn::ui {
@@ -13,17 +16,17 @@ namespace vorn::ui {
 namespace {
 
 // Sorted list boxes keep their entries in the locale's order, ignoring case.
+// The entries of one filling share its collator (copies of a QCollator share
+// their data), which stays with them for as long as the list keeps sorting.
 class SortedEntry : public QListWidgetItem {
  public:
-  explicit SortedEntry(const QString& text) : QListWidgetItem(text) {}
+  SortedEntry(const QString& text, const QCollator& collator) : QListWidgetItem(text), collator_(collator) {}
   bool operator<(const QListWidgetItem& other) const override {
-    static const QCollator collator = [] {
-      QCollator c;
-      c.setCaseSensitivity(Qt::CaseInsensitive);
-      return c;
-    }();
-    return collator.compare(text(), other.text()) < 0;
+    return collator_.compare(text(), other.text()) < 0;
   }
+
+ private:
+  QCollator collator_;
 };
 
 void Fill(QListWidget& list, bool sorted, bool multiple, const std::vector<QString>& entries) {
@@ -32,7 +35,9 @@ void Fill(QListWidget& list, bool sorted, bool multiple, const std::vector<QStri
   // a quadratic time on long lists.
   list.setSortingEnabled(false);
   list.setSelectionMode(multiple ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection);
-  for (const QString& text : entries) list.addItem(new SortedEntry(text));
+  QCollator collator;
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  for (const QString& text : entries) list.addItem(new SortedEntry(text, collator));
   if (sorted) {
     list.sortItems(Qt::AscendingOrder);
     list.setSortingEnabled(true);
@@ -40,6 +45,9 @@ void Fill(QListWidget& list, bool sorted, bool multiple, const std::vector<QStri
   list.clearSelection();
   list.setCurrentRow(-1, QItemSelectionModel::NoUpdate);
 }
+
+// The separators after a cell of the clipboard text, by separator mode.
+constexpr const char* kSeparators[] = {"  ", " , ", " | "};
 
 int32_t CountedSize(const vorn::VectS& v) {
   const int32_t n = vorn::CountOf(v);
@@ -110,10 +118,18 @@ void SelectedItemsWithIndex(const QListWidget& list, vorn::VectS& texts, vorn::V
 }
 
 std::string GridClipboardText(const vorn::StringGrid& grid, const ClipboardSettings& settings) {
-  static constexpr const char* kSeparators[] = {"  ", " , ", " | "};
   const int mode = settings.separatorMode;
   const char* separator = mode >= 0 && mode <= 2 ? kSeparators[mode] : kSeparators[0];
   const int columns = grid.ColCount();
+
+  const vorn::GridRect& s = grid.Selection();
+  const int top = std::max(s.Top, 0);
+  const int bottom = std::min(s.Bottom, grid.RowCount() - 1);
+  const int64_t rows = bottom >= top ? int64_t{bottom} - top + 1 : 0;
+  // Every cell of the selected rows is written with its separator, empty or
+  // not: refuse at once a text that could not be copied anyway.
+  const int64_t leastSize = int64_t{std::max(columns, 0)} * (1 + rows * int64_t(std::strlen(separator)));
+  if (leastSize > int64_t(kMaxCopyCharacters)) throw vorn::VornError(kSelectionTooLarge);
 
   // Every line, the last one included, ends in CR LF, as the lines of a
   // multi-line text box do when it is copied whole.
@@ -123,22 +139,21 @@ std::string GridClipboardText(const vorn::StringGrid& grid, const ClipboardSetti
     text += ' ';
   }
   text += "\r\n\r\n";
-  const vorn::GridRect& s = grid.Selection();
-  const int top = std::max(s.Top, 0);
-  const int bottom = std::min(s.Bottom, grid.RowCount() - 1);
   for (int r = top; r <= bottom; ++r) {
     for (int c = 0; c < columns; ++c) {
       text += grid.Cell(c, r);
       text += separator;
     }
     text += "\r\n";
+    if (text.size() > kMaxCopyCharacters) throw vorn::VornError(kSelectionTooLarge);
   }
   return text;
 }
 
 void CopyGridToClipboard(const vorn::StringGrid& grid, const ClipboardSettings& settings) {
-  if (QClipboard* clipboard = QGuiApplication::clipboard())
-    clipboard->setText(ToQString(GridClipboardText(grid, settings)));
+  // Built whole first: a refused copy leaves the clipboard as it was.
+  const QString text = ToQString(GridClipboardText(grid, settings));
+  if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
 }
 
 }  // namespace vorn::ui

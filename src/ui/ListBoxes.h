@@ -31,7 +31,9 @@ struct ClipboardSettings {
   bool selectedRowsOnly = true;
   bool showText = false;
 };
-// The text CopyGridToClipboard puts on the clipboard (CR LF lines).
+// The text CopyGridToClipboard puts on the clipboard (CR LF lines). Both
+// throw VornError (kSelectionTooLarge) past kMaxCopyCharacters, the
+// clipboard then untouched.
 std::string GridClipboardText(const vorn::StringGrid& grid, const ClipboardSettings& settings);
 void CopyGridToClipboard(const vorn::StringGrid& grid, const ClipboardSettings& settings);
 

@@ -1,5 +1,7 @@
 #include "ui/WorkTableModel.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QItemSelectionModel>
 #include <QTableView>
 #include <algorithm>
@@ -64,6 +66,27 @@ bool WorkTableModel::setData(const QModelIndex& index, const QVariant& value, in
   }
   emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
   return true;
+}
+
+DataGridDelegate::DataGridDelegate(QAbstractItemView& view) : QStyledItemDelegate(&view), view_(view) {}
+
+bool DataGridDelegate::eventFilter(QObject* object, QEvent* event) {
+  auto* editor = qobject_cast<QWidget*>(object);
+  if (editor && event->type() == QEvent::FocusOut) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    // Another window became active (the user looks at the browser, an error
+    // box is up): the grid has not been left.
+    if (reason == Qt::ActiveWindowFocusReason) return false;
+    if (reason != Qt::PopupFocusReason) {
+      QWidget* now = QApplication::focusWidget();
+      const bool withinGrid = now && (now == &view_ || view_.isAncestorOf(now));
+      if (!withinGrid) {
+        Q_EMIT closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+        return false;
+      }
+    }
+  }
+  return QStyledItemDelegate::eventFilter(object, event);
 }
 
 void DBGridSelectedRows(QTableView& grid, vorn::VectI& rows) {

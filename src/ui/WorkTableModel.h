@@ -4,12 +4,14 @@
 
 #include <QAbstractTableModel>
 #include <QString>
+#include <QStyledItemDelegate>
 #include <functional>
 #include <memory>
 
 #include "core/ClasFund.h"
 #include "data/WorkTable.h"
 
+class QAbstractItemView;
 class QTableView;
 
 namespace vorn::ui {
@@ -38,6 +40,23 @@ class WorkTableModel : public QAbstractTableModel {
   std::shared_ptr<vorn::WorkTable> table_;
   bool readOnly_ = false;
   std::function<void(const QString&)> editError_;
+};
+
+// The cell editor of an editable data grid. Enter commits the edit and Esc
+// drops it, as in any view; when the focus goes to a control outside the grid
+// the unfinished edit is dropped too (a plain view would commit it). Moving
+// to another cell of the grid commits, and focus that leaves for another
+// window or a popup keeps the edit open for the user's return.
+class DataGridDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  explicit DataGridDelegate(QAbstractItemView& view);
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override;
+
+ private:
+  QAbstractItemView& view_;
 };
 
 // The row numbers (1-based, ascending) of the rows selected in a data grid.

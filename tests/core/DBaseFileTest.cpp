@@ -171,7 +171,8 @@ TEST_F(DBaseFileTest, CreateRefusesADirectoryThatDoesNotExist) {
       {"c:\\Kestrum\\BDD\\", "TC_x.DBF",
        "The directory \"c:\\Kestrum\\BDD\\\" does not exist: the table TC_x.DBF cannot be created there."},
       {"", PathOf("gone") + "/abs.dbf",
-       "The directory \"" + PathOf("gone") + "/\" does not exist: the table abs.dbf cannot be created there."},
+       "The directory \"" + PathOf("gone") +
+           "/\" does not exist: the table abs.dbf cannot be created there."},
       {"c:\\Kestrum\\BDD\\", "c:\\Other\\TC_y.DBF",
        "The directory \"c:\\Other\\\" does not exist: the table TC_y.DBF cannot be created there."},
   };

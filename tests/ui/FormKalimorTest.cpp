@@ -6,8 +6,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <memory>
 
 #include "data/F_Sobre.h"
@@ -28,6 +30,23 @@ struct Program {
   TFormKalimor& main() { return *windows->FormKalimor; }
 };
 
+// A real click, delivered as the window system delivers one: a window that a
+// modal window blocks never sees it.
+void ClickInWindow(QWidget* target) {
+  QWidget* window = target->window();
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                    target->mapTo(window, target->rect().center()));
+}
+
+// What the graph window saw of the other windows while it was up.
+struct WhileShown {
+  Qt::WindowModality modality = Qt::NonModal;
+  QWidget* parent = nullptr;
+  QWidget* activeModal = nullptr;
+  bool aboutBoxOpened = false;
+  int browserRow = -1;
+};
+
 int TopLevelsNamed(const QString& name) {
   int count = 0;
   for (QWidget* w : QApplication::topLevelWidgets()) count += w->objectName() == name;
@@ -44,6 +63,7 @@ class FormKalimorTest : public QObject {
   void buttons();
   void windowAndPictures();
   void graphWindowIsShownModally();
+  void graphWindowBlocksTheMainWindowOnly();
   void browserIsShownWithoutWaiting();
   void infoShowsTheSameAboutBoxEveryTime();
   void aboutBoxPlace();
@@ -103,6 +123,47 @@ void FormKalimorTest::graphWindowIsShownModally() {
   s.main().BitBtn2->click();
   QCOMPARE(s.prompts.dialogsShown, 1);
   QCOMPARE(s.prompts.dialogTitles.back(), QStringLiteral("Vorn- Tessaly"));
+}
+
+void FormKalimorTest::graphWindowBlocksTheMainWindowOnly() {
+  Program s;
+  s.main().show();
+  QVERIFY(QTest::qWaitForWindowExposed(&s.main()));
+  s.prompts.openAnswers.push_back(QStringLiteral(VORN_EXAMPLES_DIR "/titanic.dbf"));
+  s.main().BitBtn1->click();  // Read Data opens the browser on the table
+  TFormLerDados& browser = *s.windows->FormLerDados;
+  QVERIFY(QTest::qWaitForWindowExposed(&browser));
+  QCOMPARE(browser.parentWidget(), nullptr);
+  QCOMPARE(s.windows->F_Sobre->parentWidget(), nullptr);
+
+  WhileShown seen;
+  s.prompts.dialogActions.push_back([&](QDialog& dialog) {
+    // Shown as exec() shows a dialog, without its event loop.
+    const bool wasShowModal = dialog.testAttribute(Qt::WA_ShowModal);
+    dialog.setAttribute(Qt::WA_ShowModal, true);
+    dialog.show();
+    seen.modality = dialog.windowModality();
+    seen.parent = dialog.parentWidget();
+    seen.activeModal = QApplication::activeModalWidget();
+    ClickInWindow(s.main().BitBtn3);  // INFO
+    seen.aboutBoxOpened = s.windows->F_Sobre->isVisible();
+    ClickInWindow(browser.DBNavigator1->Last);
+    seen.browserRow = browser.DBGrid1->currentIndex().row();
+    dialog.hide();
+    dialog.setAttribute(Qt::WA_ShowModal, wasShowModal);
+    return int(QDialog::Accepted);
+  });
+  s.main().BitBtn2->click();
+  QCOMPARE(s.prompts.dialogsShown, 1);
+  QCOMPARE(seen.modality, Qt::WindowModal);
+  QCOMPARE(seen.parent, &s.main());
+  QCOMPARE(seen.activeModal, s.windows->FormNodara.get());
+  QVERIFY(!seen.aboutBoxOpened);    // the main window took no input
+  QCOMPARE(seen.browserRow, 2200);  // the browser went on working
+
+  // Once the graph window is closed the main window answers again.
+  ClickInWindow(s.main().BitBtn3);
+  QVERIFY(s.windows->F_Sobre->isVisible());
 }
 
 void FormKalimorTest::browserIsShownWithoutWaiting() {

@@ -37,6 +37,7 @@ using namespace vorn::ui;
 namespace {
 
 const QString kTitanic = QStringLiteral(VORN_EXAMPLES_DIR "/titanic.dbf");
+const QString kHairEye = QStringLiteral(VORN_EXAMPLES_DIR "/haireye.dbf");
 
 // One program's worth of state, prompts and windows.
 struct Program {
@@ -83,6 +84,45 @@ QStringList ViewColumn(QTableView* view, int col, int first, int count) {
   return texts;
 }
 
+// Every cell a view shows, titles first, row by row.
+QStringList ViewCells(QTableView* view) {
+  QStringList texts;
+  const QAbstractItemModel* model = view->model();
+  for (int r = 0; r <= model->rowCount(); ++r)
+    for (int c = 0; c < model->columnCount(); ++c) texts << ViewCell(view, c, r);
+  return texts;
+}
+
+QStringList AtomSymbols(const vorn::TCAtoms& atoms) {
+  QStringList symbols;
+  for (size_t k = 1; k < atoms.size(); ++k) symbols << ToQString(atoms[k].Symbol);
+  return symbols;
+}
+
+int32_t EdgeCount(const vorn::AnalysisState& state) {
+  return state.ArcVec && !state.ArcVec->empty() ? (*state.ArcVec)[0].Id : -1;
+}
+
+void ShowActive(QWidget& window) {
+  window.show();
+  window.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&window));
+}
+
+void FocusOn(QWidget* widget) {
+  widget->setFocus();
+  QTRY_VERIFY(widget->hasFocus());
+}
+
+// Opens the cell editor of the data grid on (row, col) and types the text.
+QLineEdit* TypeIntoCell(TFormNodara& w, int row, int col, const QString& text) {
+  FocusOn(w.DBGrid1);
+  w.DBGrid1->edit(w.DataGridModel->index(row, col));
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  if (editor) editor->setText(text);
+  return editor;
+}
+
 }  // namespace
 
 class FormNodaraTest : public QObject {
@@ -96,6 +136,9 @@ class FormNodaraTest : public QObject {
   void typicalAnalysis();
   void groupFromTheDataGrid();
   void navigatorAndEditsOfTheDataGrid();
+  void unfinishedEditIsDroppedWhenTheGridIsLeft();
+  void enterAndEscapePressNoButtonAndKeepTheWindow();
+  void secondReadDataKeepsTheGraphOfTheFirstTable();
   void damagedFileKeepsEverything();
   void cancelBeforeAnyTableShowsAnEmptyBrowser();
   void createNodesBeforeAnyTableTellsTheUser();
@@ -344,6 +387,119 @@ void FormNodaraTest::navigatorAndEditsOfTheDataGrid() {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   QTRY_COMPARE(s.state.WorkDataSet->Value(0, 2), std::string("4th"));  // the delegate commits queued
   QCOMPARE(s.state.WorkDataSet->Value(0, 3), std::string("3rd"));
+  QVERIFY(s.prompts.errors.empty());
+}
+
+void FormNodaraTest::unfinishedEditIsDroppedWhenTheGridIsLeft() {
+  Program s;
+  s.ReadData(kTitanic);
+  TFormNodara& w = s.graph();
+  ShowActive(w);
+  const vorn::WorkTable& table = *s.state.WorkDataSet;
+
+  // Typed, then another control: the edit is dropped.
+  QVERIFY(TypeIntoCell(w, 1, 0, QStringLiteral("1st")));
+  FocusOn(w.Edit5);
+  QCoreApplication::processEvents();
+  QCOMPARE(table.Value(0, 2), std::string("3rd"));
+  QCOMPARE(w.DataGridModel->index(1, 0).data().toString(), QStringLiteral("3rd"));
+  QVERIFY(!w.DBGrid1->findChild<QLineEdit*>());  // the editor is closed
+
+  // Enter commits; so does moving on inside the grid itself.
+  QLineEdit* editor = TypeIntoCell(w, 1, 0, QStringLiteral("1st"));
+  QVERIFY(editor);
+  QTest::keyClick(editor, Qt::Key_Return);
+  QTRY_COMPARE(table.Value(0, 2), std::string("1st"));
+  QVERIFY(TypeIntoCell(w, 2, 1, QStringLiteral("Female")));
+  FocusOn(w.DBGrid1);
+  QTRY_COMPARE(table.Value(1, 3), std::string("Female"));
+
+  // A value the field cannot hold: the error box, and nothing changes.
+  QVERIFY(s.prompts.errors.empty());
+  editor = TypeIntoCell(w, 3, 0, QStringLiteral("Zeppelin"));
+  QVERIFY(editor);
+  QTest::keyClick(editor, Qt::Key_Return);
+  QTRY_COMPARE(s.prompts.errors.size(), size_t{1});
+  QVERIFY2(s.prompts.errors[0].contains(QStringLiteral("Zeppelin")), qPrintable(s.prompts.errors[0]));
+  QCOMPARE(table.Value(0, 4), std::string("3rd"));
+  QTRY_COMPARE(w.DataGridModel->index(3, 0).data().toString(), QStringLiteral("3rd"));
+  QCOMPARE(s.prompts.dialogsShown, 0);  // no Enter ever reached a toolbar button
+}
+
+void FormNodaraTest::enterAndEscapePressNoButtonAndKeepTheWindow() {
+  Program s;
+  s.ReadData(kTitanic);
+  TFormNodara& w = s.graph();
+  ShowActive(w);
+  for (QPushButton* button : w.findChildren<QPushButton*>())
+    QVERIFY2(!button->autoDefault() && !button->isDefault(), qPrintable(button->objectName()));
+
+  FocusOn(w.Edit5);
+  QTest::keyClick(w.Edit5, Qt::Key_Return);
+  QTest::keyClick(w.Edit5, Qt::Key_Enter, Qt::KeypadModifier);
+  QTest::keyClick(w.Edit5, Qt::Key_Escape);
+  FocusOn(w.DBGrid1);
+  w.DBGrid1->setCurrentIndex(w.DataGridModel->index(2, 1));
+  QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+  QTest::keyClick(w.DBGrid1, Qt::Key_Enter, Qt::KeypadModifier);
+  QTest::keyClick(w.DBGrid1, Qt::Key_Escape);
+  QTest::keyClick(&w, Qt::Key_Escape);
+  QCoreApplication::processEvents();
+
+  QVERIFY(w.isVisible());
+  QCOMPARE(s.prompts.dialogsShown, 0);
+  QVERIFY(s.prompts.errors.empty());
+  QVERIFY(s.state.AtomVec.empty());
+  QVERIFY(!s.state.ArcVec);
+  QCOMPARE(w.Edit3->text(), QStringLiteral("0"));
+  QCOMPARE(w.Edit4->text(), QStringLiteral("Edit4"));
+  QCOMPARE(w.Edit5->text(), QStringLiteral("1"));
+  QCOMPARE(w.PageControl1->currentWidget(), w.TabSheet1);
+}
+
+void FormNodaraTest::secondReadDataKeepsTheGraphOfTheFirstTable() {
+  Program s;
+  TFormNodara& w = s.graph();
+  s.ReadData(kTitanic);
+  s.CreateNodes({"CLASS", "SEX"});
+  s.CreateEdges(QStringLiteral("1"));
+  const QStringList atoms = AtomSymbols(s.state.AtomVec);
+  const QStringList nodeCells = ViewCells(w.StringGrid1);
+  const QStringList edgeCells = ViewCells(w.StrGrdArcos);
+  QCOMPARE(w.Edit4->text(), QStringLiteral("6"));
+  QCOMPARE(w.Edit3->text(), QStringLiteral("8"));
+
+  // Another table: n and p are new; the atoms, grids and counts stay.
+  s.ReadData(kHairEye);
+  QVERIFY(s.prompts.errors.empty());
+  QCOMPARE(w.Edit1->text(), QStringLiteral("592"));
+  QCOMPARE(w.Edit2->text(), QStringLiteral("3"));
+  QVERIFY(!s.state.AtomList);
+  QCOMPARE(AtomSymbols(s.state.AtomVec), atoms);
+  QCOMPARE(EdgeCount(s.state), 8);
+  QCOMPARE(ViewCells(w.StringGrid1), nodeCells);
+  QCOMPARE(ViewCells(w.StrGrdArcos), edgeCells);
+  QCOMPARE(w.Edit4->text(), QStringLiteral("6"));
+  QCOMPARE(w.Edit3->text(), QStringLiteral("8"));
+
+  // Without the atom list the order buttons show the titles alone.
+  for (QPushButton* order : {w.BitBtn1, w.BitBtn3, w.BitBtn2}) {
+    order->click();
+    QCOMPARE(w.NodeGrid.RowCount(), 5);
+    QCOMPARE(ViewCell(w.StringGrid1, 4, 0), QStringLiteral("Atomo"));
+    QCOMPARE(ViewColumn(w.StringGrid1, 4, 1, 4), (QStringList{"", "", "", ""}));
+  }
+
+  // Create Nodes on the new table: new atoms, no edges; the edge grid and
+  // its count stay until Create Edges runs.
+  s.CreateNodes({"HAIR", "EYE"});
+  QVERIFY(s.prompts.errors.empty());
+  QCOMPARE(s.state.NodeFieldNames, vorn::MakeVectS({"HAIR", "EYE"}));
+  QCOMPARE(w.Edit4->text(), QStringLiteral("8"));
+  QCOMPARE(ViewCell(w.StringGrid1, 4, 1).left(7), QStringLiteral("HAIR = "));
+  QCOMPARE(EdgeCount(s.state), 0);
+  QCOMPARE(ViewCells(w.StrGrdArcos), edgeCells);
+  QCOMPARE(w.Edit3->text(), QStringLiteral("8"));
   QVERIFY(s.prompts.errors.empty());
 }
 

@@ -35,6 +35,18 @@ class LetterRows : public GridRows {
   }
 };
 
+// Three texts in a row of any width: "r<row number>" in column 0, "x" in
+// column 2 and "z" in column 3 + row % 4; every other cell is empty.
+class SparseRows : public GridRows {
+ public:
+  std::string Cell(int col, int row) const override {
+    if (col == 0) return "r" + std::to_string(row + 1);
+    if (col == 2) return "x";
+    if (col == 3 + row % 4) return "z";
+    return {};
+  }
+};
+
 std::shared_ptr<WorkTable> SmallTable(int rows) {
   auto table = std::make_shared<WorkTable>(std::vector<FieldDef>{{"NOME", 'C', 10, 0}, {"IDADE", 'N', 3, 0}});
   for (int r = 1; r <= rows; ++r) table->AppendRow({"p" + std::to_string(r), std::to_string(20 + r)});
@@ -118,6 +130,7 @@ class UiPlumbingTest : public QObject {
   void listBoxSelections();
   void gridClipboardText_data();
   void gridClipboardText();
+  void copiesOfAWideGridStopAtTheLastTextOrAreRefused();
   void msgDialogShortMessage();
   void msgDialogLongAndMultiLineMessages();
   void msgDialogKindsAndButtons_data();
@@ -425,6 +438,44 @@ void UiPlumbingTest::gridClipboardText() {
   QCOMPARE(QByteArray::fromStdString(GridClipboardText(grid, settings)), expected);
   CopyGridToClipboard(grid, settings);
   QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromLatin1(expected));
+}
+
+void UiPlumbingTest::copiesOfAWideGridStopAtTheLastTextOrAreRefused() {
+  constexpr int kRows = 1000;
+  constexpr int kCols = 500'000;
+  StringGrid grid(kCols, kRows + 1, 1, 1);
+  grid.SetRows(1, kRows, std::make_shared<SparseRows>());
+  StringGridModel model(grid);
+  QTableView view;
+  ScriptedPrompts prompts;
+  BindGridView(view, model, &prompts);
+
+  // Ten rows: each ends after its last text; the empty cells between texts
+  // keep their tabs.
+  grid.SetSelection(GridRect{1, 11, kCols - 1, 20});
+  QString expected;
+  for (int row = 11; row <= 20; ++row) {
+    const int band = row - 1;
+    expected += QStringLiteral("r%1\t\tx").arg(row);
+    expected += QString(1 + band % 4, QLatin1Char('\t')) + QStringLiteral("z\n");
+  }
+  QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+  QVERIFY(prompts.errors.empty());
+
+  // Every row of the band: refused with a message, the clipboard untouched.
+  grid.SetSelection(GridRect{1, 1, kCols - 1, kRows});
+  QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(prompts.errors, std::vector<QString>{QString::fromLatin1(kSelectionTooLarge)});
+  QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+
+  // The clipboard text with its separators after every cell is refused
+  // before it is built.
+  grid.SetSelection(GridRect{1, 1, kCols - 1, 100});
+  ClipboardSettings settings;
+  QVERIFY_THROWS_EXCEPTION(VornError, GridClipboardText(grid, settings));
+  QVERIFY_THROWS_EXCEPTION(VornError, CopyGridToClipboard(grid, settings));
+  QCOMPARE(QGuiApplication::clipboard()->text(), expected);
 }
 
 void UiPlumbingTest::msgDialogShortMessage() {
