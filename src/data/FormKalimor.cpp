@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 #include <utility>
 
 #include "data/DBaseFile.h"
@@ -171,6 +173,17 @@ void TFormKalimor::BitBtn1Click() {
 void TFormKalimor::BitBtn2Click() { prompts_.Exec(*graphWindow_); }
 
 void TFormKalimor::BitBtEstBasClick() {
+  // The first time, beside this window rather than over it, so that its
+  // buttons stay within reach; afterwards wherever the user left it.
+  if (!browserPlaced_ && screen()) {
+    const QRect free = screen()->availableGeometry();
+    const QRect here = frameGeometry();
+    int left = here.right() + 8;
+    if (left + browser_->width() > free.right())
+      left = std::max(free.left(), free.right() - browser_->width());
+    browser_->move(left, std::max(free.top(), here.top()));
+    browserPlaced_ = true;
+  }
   browser_->show();
   browser_->raise();
   browser_->activateWindow();

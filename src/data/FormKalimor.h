@@ -50,6 +50,7 @@ class TFormKalimor : public QWidget {
   TFormNodara* graphWindow_ = nullptr;
   TFormLerDados* browser_ = nullptr;
   TF_Sobre* aboutBox_ = nullptr;
+  bool browserPlaced_ = false;  // the browser is put beside this window once
 };
 
 }  // namespace vorn::ui

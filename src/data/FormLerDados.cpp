@@ -98,6 +98,7 @@ TFormLerDados::TFormLerDados(vorn::AnalysisState& state, Prompts& prompts, QWidg
   DataGridModel = new WorkTableModel(this);
   DataGridModel->SetReadOnly(true);
   DBGrid1->setModel(DataGridModel);
+  InstallDataGridCopy(*DBGrid1, &prompts_);
   DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
   DBGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);

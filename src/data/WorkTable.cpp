@@ -240,4 +240,22 @@ void FieldNamesToList(const WorkTable& table, std::vector<std::string>& list) {
   for (const FieldDef& field : table.Fields()) list.push_back(field.Name);
 }
 
+std::string RowsAsTabText(const WorkTable& table, const VectI& rows, size_t maxCharacters) {
+  std::string text;
+  auto line = [&](auto cell) {
+    for (int col = 0; col < table.FieldCount(); ++col) {
+      if (col > 0) text += '\t';
+      text += cell(col);
+    }
+    text += '\n';
+    if (text.size() > maxCharacters)
+      throw VornError("The selection is too large to copy: select fewer rows.");
+  };
+  line([&](int col) -> const std::string& { return table.Field(col).Name; });
+  const int32_t n = CountOf(rows);
+  for (int32_t i = 1; i <= n; ++i)
+    line([&](int col) -> const std::string& { return table.Value(col, rows[i]); });
+  return text;
+}
+
 }  // namespace vorn

@@ -19,6 +19,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/ClasFund.h"
+
 namespace vorn {
 
 struct FieldDef {
@@ -107,5 +109,10 @@ class WorkTable {
 
 // Empties the list, then appends the name of every field in column order.
 void FieldNamesToList(const WorkTable& table, std::vector<std::string>& list);
+
+// Rows of the table as text for the clipboard: a line of the field names, then
+// one line per row number of rows (counted), cells separated by tabs. Throws
+// VornError when the text would pass maxCharacters.
+std::string RowsAsTabText(const WorkTable& table, const VectI& rows, size_t maxCharacters);
 
 }  // namespace vorn

@@ -285,6 +285,7 @@ void TFormNodara::BuildDataTab() {
   // the error box and dropped, so the table and the cell keep the old value.
   DataGridModel->SetEditErrorHandler([this](const QString& text) { prompts_.ShowError(this, text); });
   DBGrid1->setModel(DataGridModel);
+  InstallDataGridCopy(*DBGrid1, &prompts_);
   // Leaving the grid for another control drops an unfinished edit.
   DBGrid1->setItemDelegate(new DataGridDelegate(*DBGrid1));
   DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -437,7 +438,12 @@ void TFormNodara::BitBtnGeraGrafoClick() {
 
 void TFormNodara::BitBtnGeraArcosClick() {
   // A limit that is not a number stops here, before anything has changed.
-  const int32_t limit = vorn::ParseLimit(FromQString(Edit5->text()));
+  int32_t limit = 0;
+  try {
+    limit = vorn::ParseLimit(FromQString(Edit5->text()));
+  } catch (const vorn::VornError& e) {
+    throw vorn::VornError(std::string("Limit (for intersection): ") + e.what());
+  }
   vorn::CreateEdges(state_, limit);
   vorn::ShowEdgeGrid(EdgeGrid, state_.ArcVec, state_.AtomVec);
   edgeGridModel_->Refresh();

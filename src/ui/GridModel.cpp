@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <algorithm>
 #include <exception>
+#include <functional>
 
 #include "core/Errors.h"
 #include "ui/Prompts.h"
@@ -56,13 +57,15 @@ void WriteSelectionBack(QTableView& view, StringGridModel& model) {
   grid.SetSelection(vorn::GridRect{left, model.GridRow(top), right, model.GridRow(bottom)});
 }
 
-// Ctrl+C on a bound view copies the grid's selected rows. An event filter
-// rather than a shortcut: the view's own Ctrl+C (current cell only) must not
-// run, and a window's shortcuts must not take the key from the view.
+// Ctrl+C on a view copies the text its owner builds for the selection. An
+// event filter rather than a shortcut: the view's own Ctrl+C (current cell
+// only) must not run, and a window's shortcuts must not take the key from the
+// view.
 class CopyFilter : public QObject {
  public:
   static constexpr const char* kName = "vornGridCopyFilter";
-  CopyFilter(QTableView* view, Prompts* prompts) : QObject(view), view_(view), prompts_(prompts) {
+  CopyFilter(QTableView* view, Prompts* prompts, std::function<std::string()> selectionText)
+      : QObject(view), view_(view), prompts_(prompts), selectionText_(std::move(selectionText)) {
     setObjectName(kName);
   }
   void SetPrompts(Prompts* prompts) { prompts_ = prompts; }
@@ -83,15 +86,14 @@ class CopyFilter : public QObject {
       return QObject::eventFilter(watched, event);
     }
     auto* key = static_cast<QKeyEvent*>(event);
-    auto* model = qobject_cast<StringGridModel*>(view_->model());
-    if (!model || !key->matches(QKeySequence::Copy)) return QObject::eventFilter(watched, event);
+    if (!key->matches(QKeySequence::Copy)) return QObject::eventFilter(watched, event);
     event->accept();
     if (event->type() == QEvent::ShortcutOverride) return false;  // let the key press come
     // The text is built whole before the clipboard is touched: a refused
     // copy leaves the clipboard as it was.
     QtPrompts plainBoxes;
-    RunHandler(prompts_ ? *prompts_ : plainBoxes, view_->window(), [model] {
-      const QString text = ToQString(GridSelectionTabText(model->Grid()));
+    RunHandler(prompts_ ? *prompts_ : plainBoxes, view_->window(), [this] {
+      const QString text = ToQString(selectionText_());
       if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
     });
     return true;
@@ -99,6 +101,7 @@ class CopyFilter : public QObject {
 
   QTableView* view_;
   Prompts* prompts_;
+  std::function<std::string()> selectionText_;
 };
 
 }  // namespace
@@ -229,16 +232,22 @@ void BindGridView(QTableView& view, StringGridModel& model, Prompts* prompts) {
     QObject::connect(&model, &QAbstractItemModel::modelReset, v, [v, m] {
       if (v->model() == m) ApplyGridLayout(*v, *m);
     });
-    if (!view.findChild<QObject*>(CopyFilter::kName, Qt::FindDirectChildrenOnly)) {
-      view.installEventFilter(new CopyFilter(v, prompts));
-    }
   }
-  if (prompts) {
-    if (auto* filter = dynamic_cast<CopyFilter*>(
-            view.findChild<QObject*>(CopyFilter::kName, Qt::FindDirectChildrenOnly)))
-      filter->SetPrompts(prompts);
-  }
+  QTableView* shown = &view;
+  InstallCopyKey(view, prompts, [shown] {
+    auto* bound = qobject_cast<StringGridModel*>(shown->model());
+    return bound ? GridSelectionTabText(bound->Grid()) : std::string();
+  });
   ApplyGridLayout(view, model);
+}
+
+void InstallCopyKey(QTableView& view, Prompts* prompts, std::function<std::string()> selectionText) {
+  if (auto* filter = dynamic_cast<CopyFilter*>(
+          view.findChild<QObject*>(CopyFilter::kName, Qt::FindDirectChildrenOnly))) {
+    if (prompts) filter->SetPrompts(prompts);
+    return;
+  }
+  view.installEventFilter(new CopyFilter(&view, prompts, std::move(selectionText)));
 }
 
 std::string GridSelectionTabText(const vorn::StringGrid& grid) {

@@ -10,6 +10,7 @@
 #include <QAbstractTableModel>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/StringGrid.h"
@@ -51,6 +52,11 @@ class StringGridModel : public QAbstractTableModel {
 void BindGridView(QTableView& view, StringGridModel& model, Prompts* prompts = nullptr);
 // Column widths, options and the grid's Selection onto the view.
 void ApplyGridLayout(QTableView& view, StringGridModel& model);
+
+// Makes Ctrl+C in the view put selectionText() on the clipboard; a text the
+// function refuses (it throws) is reported through prompts (or a plain box).
+// Installed once per view; a later call only updates the prompts.
+void InstallCopyKey(QTableView& view, Prompts* prompts, std::function<std::string()> selectionText);
 
 // Copies of grid text are refused, with kSelectionTooLarge, past this many
 // characters or cells to look at: a node grid can be hundreds of thousands of

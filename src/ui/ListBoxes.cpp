@@ -34,7 +34,9 @@ void Fill(QListWidget& list, bool sorted, bool multiple, const std::vector<QStri
   // Sorting stays off while filling: sorted insertion one by one would cost
   // a quadratic time on long lists.
   list.setSortingEnabled(false);
-  list.setSelectionMode(multiple ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection);
+  // Multiple selection as desktop lists have it: Ctrl+click adds an entry,
+  // Shift+click a range, Ctrl+A all of them.
+  list.setSelectionMode(multiple ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
   QCollator collator;
   collator.setCaseSensitivity(Qt::CaseInsensitive);
   for (const QString& text : entries) list.addItem(new SortedEntry(text, collator));

@@ -8,6 +8,7 @@
 #include <exception>
 #include <utility>
 
+#include "ui/GridModel.h"
 #include "ui/Text.h"
 
 namespace vorn::ui {
@@ -89,21 +90,17 @@ bool DataGridDelegate::eventFilter(QObject* object, QEvent* event) {
   return QStyledItemDelegate::eventFilter(object, event);
 }
 
-void DBGridSelectedRows(QTableView& grid, vorn::VectI& rows) {
-  QItemSelectionModel* selection = grid.selectionModel();
-  QAbstractItemModel* model = grid.model();
-  if (!selection || !model) return;
-
+vorn::VectI SelectedRowNumbers(const QTableView& grid) {
+  vorn::VectI result{0};
+  const QItemSelectionModel* selection = grid.selectionModel();
+  if (!selection) return result;
   // Rows with any selected cell, from the selection's ranges: a whole
   // million-row selection is one range, not a million indexes.
   std::vector<std::pair<int, int>> spans;
   for (const QItemSelectionRange& range : selection->selection()) {
     if (range.isValid()) spans.emplace_back(range.top(), range.bottom());
   }
-  if (spans.empty()) return;
   std::sort(spans.begin(), spans.end());
-
-  vorn::VectI result{0};
   int last = -1;  // the last view row taken
   for (const auto& [top, bottom] : spans) {
     for (int r = std::max(top, last + 1); r <= bottom; ++r) {
@@ -112,11 +109,31 @@ void DBGridSelectedRows(QTableView& grid, vorn::VectI& rows) {
     }
   }
   result[0] = static_cast<int32_t>(result.size() - 1);
-  rows = std::move(result);
+  return result;
+}
+
+void DBGridSelectedRows(QTableView& grid, vorn::VectI& rows) {
+  QItemSelectionModel* selection = grid.selectionModel();
+  QAbstractItemModel* model = grid.model();
+  if (!selection || !model) return;
+  vorn::VectI selected = SelectedRowNumbers(grid);
+  const int32_t count = vorn::CountOf(selected);
+  if (count == 0) return;
+  const int lastRow = selected[count] - 1;
+  rows = std::move(selected);
 
   const QModelIndex current = selection->currentIndex();
   const int column = current.isValid() ? current.column() : 0;
-  selection->setCurrentIndex(model->index(last, column), QItemSelectionModel::NoUpdate);
+  selection->setCurrentIndex(model->index(lastRow, column), QItemSelectionModel::NoUpdate);
+}
+
+void InstallDataGridCopy(QTableView& grid, Prompts* prompts) {
+  QTableView* view = &grid;
+  InstallCopyKey(grid, prompts, [view] {
+    auto* model = qobject_cast<WorkTableModel*>(view->model());
+    if (!model || !model->Table()) return std::string();
+    return vorn::RowsAsTabText(*model->Table(), SelectedRowNumbers(*view), kMaxCopyCharacters);
+  });
 }
 
 }  // namespace vorn::ui

@@ -16,6 +16,8 @@ class QTableView;
 
 namespace vorn::ui {
 
+class Prompts;
+
 class WorkTableModel : public QAbstractTableModel {
   Q_OBJECT
  public:
@@ -64,5 +66,12 @@ class DataGridDelegate : public QStyledItemDelegate {
 // vector and the grid's current row moves to the last one; with none it is
 // left as it was.
 void DBGridSelectedRows(QTableView& grid, vorn::VectI& rows);
+
+// The row numbers (counted, ascending) of the rows with a selected cell.
+vorn::VectI SelectedRowNumbers(const QTableView& grid);
+
+// Ctrl+C in a data grid copies its selected rows with a line of field names,
+// tab-separated.
+void InstallDataGridCopy(QTableView& grid, Prompts* prompts);
 
 }  // namespace vorn::ui

@@ -153,3 +153,19 @@ TEST(WorkTableTest, FieldNamesToListReplacesTheListInColumnOrder) {
 
 }  // namespace
 }  // namespace vorn
+
+namespace vorn {
+namespace {
+
+TEST(WorkTableTest, RowsAsTabTextGivesFieldNamesThenTheRowsAndRefusesAHugeText) {
+  WorkTable table({{"SEX", 'C', 6, 0}, {"AGE", 'N', 3, 0}});
+  table.AppendRow({"Male", "30"});
+  table.AppendRow({"Female", "30"});
+  table.AppendRow({"Male", ""});
+  EXPECT_EQ(RowsAsTabText(table, MakeVectI({1, 3}), 1000), "SEX\tAGE\nMale\t30\nMale\t\n");
+  EXPECT_EQ(RowsAsTabText(table, EmptyVectI(), 1000), "SEX\tAGE\n");
+  EXPECT_THROW(RowsAsTabText(table, MakeVectI({1, 2, 3}), 12), VornError);
+}
+
+}  // namespace
+}  // namespace vorn

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QClipboard>
 #include <QFile>
 #include <QHorizontalBarSeries>
 #include <QLabel>
@@ -306,7 +307,9 @@ void FormNodaraTest::typicalAnalysis() {
   // A limit that is no integer: the error box, and nothing changes.
   s.CreateEdges(QStringLiteral("abc"));
   QCOMPARE(s.prompts.errors.size(), size_t{1});
-  QVERIFY2(s.prompts.errors[0].contains(QStringLiteral("abc")), qPrintable(s.prompts.errors[0]));
+  QVERIFY2(s.prompts.errors[0].contains(QStringLiteral("'abc'")), qPrintable(s.prompts.errors[0]));
+  QVERIFY2(s.prompts.errors[0].startsWith(QStringLiteral("Limit (for intersection)")),
+           qPrintable(s.prompts.errors[0]));
   QCOMPARE(s.state.ArcVec, edgesOfLimitOne);
   QCOMPARE(w.Edit3->text(), QStringLiteral("20"));
   QCOMPARE(ViewCell(w.StrGrdArcos, 6, 2), QStringLiteral("510"));
@@ -341,6 +344,17 @@ void FormNodaraTest::groupFromTheDataGrid() {
   select({3, 7, 5});
   QCOMPARE(s.state.ClusterObs, vorn::MakeVectI({3, 5, 7}));
   QCOMPARE(w.DBGrid1->currentIndex().row(), 6);  // the grid ends on the last selected row
+
+  // Ctrl+C copies the selected rows, under a line of field names.
+  QApplication::clipboard()->clear();
+  w.DBGrid1->setFocus();
+  QTRY_VERIFY(w.DBGrid1->hasFocus());
+  QTest::keyClick(w.DBGrid1, Qt::Key_C, Qt::ControlModifier);
+  const QString row = QStringLiteral("3rd\tMale\tChild\tNo\n");
+  QCOMPARE(QApplication::clipboard()->text(),
+           QStringLiteral("CLASS\tSEX\tAGE\tSURVIVED\n") + row + row + row);
+  w.Edit5->setFocus();
+  QTRY_VERIFY(w.Edit5->hasFocus());
 
   // Leaving the grid with nothing selected keeps the group.
   select({});

@@ -375,7 +375,7 @@ void UiPlumbingTest::listBoxFilling() {
 
   FillListBoxFromList(list, false, true, {"b", "C", "a\xe7"});
   QCOMPARE(Entries(list), (QStringList{"b", "C", QString::fromUtf8("aç")}));
-  QCOMPARE(list.selectionMode(), QAbstractItemView::MultiSelection);
+  QCOMPARE(list.selectionMode(), QAbstractItemView::ExtendedSelection);
   QVERIFY(!list.isSortingEnabled());
   QVERIFY(list.selectedItems().isEmpty());
 
