@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "TestTables.h"
 #include "core/Errors.h"
 #include "data/DBaseFile.h"
 #include "data/WorkTable.h"
@@ -11,16 +12,6 @@
 
 namespace vorn {
 namespace {
-
-// A table of character fields built in code, one vector of texts per row.
-WorkTable MakeTable(const std::vector<std::string>& names,
-                    const std::vector<std::vector<std::string>>& rows) {
-  std::vector<FieldDef> fields;
-  for (const std::string& name : names) fields.push_back(FieldDef{name, 'C', 10, 0});
-  WorkTable table(fields);
-  for (const auto& row : rows) table.AppendRow(row);
-  return table;
-}
 
 VectI AllRows(int32_t n) {
   std::vector<int32_t> rows(static_cast<size_t>(n));

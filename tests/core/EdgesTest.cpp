@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "TestTables.h"
 #include "core/Errors.h"
 #include "core/SetOps.h"
 #include "data/DBaseFile.h"
@@ -23,16 +24,6 @@ TCAtoms AtomsOf(const WorkTable& table) {
   VectS names = EmptyVectS();
   for (const FieldDef& field : table.Fields()) AppendCounted(names, field.Name);
   return AtomListToVec(BuildAtoms(table, names, MakeVectI(cols), MakeVectI(rows)));
-}
-
-// A table of character fields built in code, one vector of texts per row.
-WorkTable MakeTable(const std::vector<std::string>& names,
-                    const std::vector<std::vector<std::string>>& rows) {
-  std::vector<FieldDef> fields;
-  for (const std::string& name : names) fields.push_back(FieldDef{name, 'C', 10, 0});
-  WorkTable table(fields);
-  for (const auto& row : rows) table.AppendRow(row);
-  return table;
 }
 
 // Pseudo-random fields with the given numbers of distinct values, plus a copy
