@@ -6,6 +6,7 @@
 #include "core/ClasFund.h"
 #include "data/FormKalimor.h"
 #include "ui/AppWindows.h"
+#include "ui/ButtonPictures.h"
 #include "ui/Prompts.h"
 
 int main(int argc, char** argv) {

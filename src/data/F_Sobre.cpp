@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include "ui/AppWindows.h"
+#include "ui/ButtonPictures.h"
 
 namespace vorn::ui {
 

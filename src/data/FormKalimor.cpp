@@ -15,6 +15,7 @@
 #include "data/FormLerDados.h"
 #include "graph/FormNodara.h"
 #include "ui/AppWindows.h"
+#include "ui/ButtonPictures.h"
 #include "ui/Text.h"
 
 namespace vorn::ui {

@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 
 #include "ui/AppWindows.h"
+#include "ui/ButtonPictures.h"
+#include "ui/DataNavigator.h"
 #include "ui/GridModel.h"
 #include "ui/WorkTableModel.h"
 

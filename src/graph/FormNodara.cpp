@@ -28,6 +28,8 @@
 #include "graph/NodeGrid.h"
 #include "graph/Nodes.h"
 #include "ui/AppWindows.h"
+#include "ui/ButtonPictures.h"
+#include "ui/DataNavigator.h"
 #include "ui/F_mens.h"
 #include "ui/GridModel.h"
 #include "ui/ListBoxes.h"

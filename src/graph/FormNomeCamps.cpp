@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "ui/AppWindows.h"
+#include "ui/ButtonPictures.h"
 
 namespace vorn::ui {
 

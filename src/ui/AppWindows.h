@@ -1,22 +1,14 @@
 // The program's windows, created once at startup and kept until exit, and the
-// small pieces those windows share: the connection of a button to a handler
-// through the error box, the pictures the buttons carry, and the row navigator
-// of the data grids.
+// connection of a button to a handler through the error box.
 //
 // Windows are only shown and hidden, never recreated, so their grids and boxes
 // keep their contents between openings.
 #pragma once
 
 #include <QAbstractButton>
-#include <QIcon>
-#include <QPixmap>
-#include <QWidget>
 #include <memory>
 
 #include "ui/Prompts.h"
-
-class QTableView;
-class QToolButton;
 
 namespace vorn {
 struct AnalysisState;
@@ -59,62 +51,5 @@ void ConnectClick(QAbstractButton* button, Window* window, Prompts& prompts, voi
     RunHandler(prompts, window, [window, handler] { (window->*handler)(); });
   });
 }
-
-// The pictures of the program's buttons, drawn by the program itself so that
-// they look the same on every desktop and no image files need shipping.
-enum class ButtonPicture {
-  ReadData,
-  Graph,
-  ContingencyTables,
-  BrowseData,
-  Info,
-  Close,
-  Ok,
-  CreateNodes,
-  CreateEdges,
-  SaveGraph,
-  DegreeDistribution,
-  EdgeWeights,
-  QuerySupport,
-  DescribeGroup,
-  Neighbourhood,
-  CompareNodes,
-  DoubleHistogram,
-  BasicStatistics,
-  SortData,
-  First,
-  Prior,
-  Next,
-  Last,
-  CancelEdit,
-};
-QIcon ButtonIcon(ButtonPicture picture);
-// The program's own picture (a small intersection graph), size × size pixels.
-QPixmap ProgramPicture(int size);
-
-// Rows of one fixed height, so that a data grid of a million rows never
-// measures them.
-void UseFixedRowHeights(QTableView& grid);
-
-// A row of first / prior / next / last (and optionally cancel) buttons that
-// move the current row of a data grid, as a dataset navigator does. Moving
-// keeps the grid's row selection: the selection is the group under study.
-class DataNavigator : public QWidget {
-  Q_OBJECT
- public:
-  DataNavigator(QTableView& grid, bool withCancel, QWidget* parent);
-
-  QToolButton* First;
-  QToolButton* Prior;
-  QToolButton* Next;
-  QToolButton* Last;
-  QToolButton* Cancel;  // null without cancel
-
- private:
-  void MoveTo(int row);
-  void CancelEdit();
-
-  QTableView& grid_;
-};
 
 }  // namespace vorn::ui

@@ -17,6 +17,7 @@
 #include "data/FormLerDados.h"
 #include "graph/FormNodara.h"
 #include "ui/AppWindows.h"
+#include "ui/DataNavigator.h"
 #include "ui/Prompts.h"
 
 using namespace vorn::ui;

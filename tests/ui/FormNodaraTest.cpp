@@ -28,6 +28,7 @@
 #include "graph/FormNodara.h"
 #include "graph/FormNomeCamps.h"
 #include "ui/AppWindows.h"
+#include "ui/DataNavigator.h"
 #include "ui/F_mens.h"
 #include "ui/Prompts.h"
 #include "ui/Text.h"
