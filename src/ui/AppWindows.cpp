@@ -1,6 +1,5 @@
 #include "ui/AppWindows.h"
 
-
 #include "data/F_Sobre.h"
 #include "data/FormKalimor.h"
 #include "data/FormLerDados.h"
