@@ -4,6 +4,7 @@
 
 #include "core/Errors.h"
 #include "core/Format.h"
+#include "core/GridText.h"
 
 namespace vorn {
 
@@ -248,8 +249,7 @@ std::string RowsAsTabText(const WorkTable& table, const VectI& rows, size_t maxC
       text += cell(col);
     }
     text += '\n';
-    if (text.size() > maxCharacters)
-      throw VornError("The selection is too large to copy: select fewer rows.");
+    if (text.size() > maxCharacters) throw VornError(kSelectionTooLarge);
   };
   line([&](int col) -> const std::string& { return table.Field(col).Name; });
   const int32_t n = CountOf(rows);

@@ -13,7 +13,6 @@
 #include <exception>
 #include <functional>
 
-#include "core/Errors.h"
 #include "ui/Prompts.h"
 #include "ui/Text.h"
 
@@ -236,7 +235,7 @@ void BindGridView(QTableView& view, StringGridModel& model, Prompts* prompts) {
   QTableView* shown = &view;
   InstallCopyKey(view, prompts, [shown] {
     auto* bound = qobject_cast<StringGridModel*>(shown->model());
-    return bound ? GridSelectionTabText(bound->Grid()) : std::string();
+    return bound ? vorn::GridSelectionTabText(bound->Grid()) : std::string();
   });
   ApplyGridLayout(view, model);
 }
@@ -248,36 +247,6 @@ void InstallCopyKey(QTableView& view, Prompts* prompts, std::function<std::strin
     return;
   }
   view.installEventFilter(new CopyFilter(&view, prompts, std::move(selectionText)));
-}
-
-std::string GridSelectionTabText(const vorn::StringGrid& grid) {
-  const vorn::GridRect& s = grid.Selection();
-  const int top = std::max(s.Top, 0);
-  const int bottom = std::min(s.Bottom, grid.RowCount() - 1);
-  const int columns = grid.ColCount();
-  const int64_t rows = bottom >= top ? int64_t{bottom} - top + 1 : 0;
-  // Every cell of the rows is looked at, empty or not: refuse at once what
-  // would take too long.
-  if (rows * std::max(columns, 0) > kMaxCopyCells) throw vorn::VornError(kSelectionTooLarge);
-
-  std::string text;
-  for (int r = top; r <= bottom; ++r) {
-    // Tabs wait for the next non-empty cell, so that a row ends with its
-    // last text and not with the empty columns of a wide grid.
-    size_t pendingTabs = 0;
-    for (int c = 0; c < columns; ++c) {
-      if (c > 0) ++pendingTabs;
-      const std::string cell = grid.Cell(c, r);
-      if (cell.empty()) continue;
-      text.append(pendingTabs, '\t');
-      pendingTabs = 0;
-      text += cell;
-      if (text.size() > kMaxCopyCharacters) throw vorn::VornError(kSelectionTooLarge);
-    }
-    text += '\n';
-  }
-  if (text.size() > kMaxCopyCharacters) throw vorn::VornError(kSelectionTooLarge);
-  return text;
 }
 
 }  // namespace vorn::ui

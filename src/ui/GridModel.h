@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "core/GridText.h"
 #include "core/StringGrid.h"
 
 class QTableView;
@@ -57,17 +58,5 @@ void ApplyGridLayout(QTableView& view, StringGridModel& model);
 // function refuses (it throws) is reported through prompts (or a plain box).
 // Installed once per view; a later call only updates the prompts.
 void InstallCopyKey(QTableView& view, Prompts* prompts, std::function<std::string()> selectionText);
-
-// Copies of grid text are refused, with kSelectionTooLarge, past this many
-// characters or cells to look at: a node grid can be hundreds of thousands of
-// columns wide, and all its selected rows in full would be gigabytes.
-inline constexpr size_t kMaxCopyCharacters = 20'000'000;
-inline constexpr int64_t kMaxCopyCells = 20'000'000;
-inline constexpr const char* kSelectionTooLarge = "The selection is too large to copy: select fewer rows.";
-
-// The rows of the grid's Selection, cells joined by tabs, each row ending
-// after its last non-empty cell with a line feed: what Ctrl+C in a bound view
-// copies. Throws VornError (kSelectionTooLarge) past the copy limits.
-std::string GridSelectionTabText(const vorn::StringGrid& grid);
 
 }  // namespace vorn::ui

@@ -5,9 +5,7 @@
 #include <QGuiApplication>
 #include <QListWidget>
 #include <algorithm>
-#include <cstring>
 
-#include "core/Errors.h"
 #include "ui/GridModel.h"
 #include "ui/Text.h"
 
@@ -49,7 +47,6 @@ void Fill(QListWidget& list, bool sorted, bool multiple, const std::vector<QStri
 }
 
 // The separators after a cell of the clipboard text, by separator mode.
-constexpr const char* kSeparators[] = {"  ", " , ", " | "};
 
 int32_t CountedSize(const vorn::VectS& v) {
   const int32_t n = vorn::CountOf(v);
@@ -119,42 +116,9 @@ void SelectedItemsWithIndex(const QListWidget& list, vorn::VectS& texts, vorn::V
   }
 }
 
-std::string GridClipboardText(const vorn::StringGrid& grid, const ClipboardSettings& settings) {
-  const int mode = settings.separatorMode;
-  const char* separator = mode >= 0 && mode <= 2 ? kSeparators[mode] : kSeparators[0];
-  const int columns = grid.ColCount();
-
-  const vorn::GridRect& s = grid.Selection();
-  const int top = std::max(s.Top, 0);
-  const int bottom = std::min(s.Bottom, grid.RowCount() - 1);
-  const int64_t rows = bottom >= top ? int64_t{bottom} - top + 1 : 0;
-  // Every cell of the selected rows is written with its separator, empty or
-  // not: refuse at once a text that could not be copied anyway.
-  const int64_t leastSize = int64_t{std::max(columns, 0)} * (1 + rows * int64_t(std::strlen(separator)));
-  if (leastSize > int64_t(kMaxCopyCharacters)) throw vorn::VornError(kSelectionTooLarge);
-
-  // Every line, the last one included, ends in CR LF, as the lines of a
-  // multi-line text box do when it is copied whole.
-  std::string text;
-  for (int c = 0; c < columns; ++c) {
-    text += grid.Cell(c, 0);
-    text += ' ';
-  }
-  text += "\r\n\r\n";
-  for (int r = top; r <= bottom; ++r) {
-    for (int c = 0; c < columns; ++c) {
-      text += grid.Cell(c, r);
-      text += separator;
-    }
-    text += "\r\n";
-    if (text.size() > kMaxCopyCharacters) throw vorn::VornError(kSelectionTooLarge);
-  }
-  return text;
-}
-
-void CopyGridToClipboard(const vorn::StringGrid& grid, const ClipboardSettings& settings) {
+void CopyGridToClipboard(const vorn::StringGrid& grid, const vorn::ClipboardSettings& settings) {
   // Built whole first: a refused copy leaves the clipboard as it was.
-  const QString text = ToQString(GridClipboardText(grid, settings));
+  const QString text = ToQString(vorn::GridClipboardText(grid, settings));
   if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/ClasFund.h"
+#include "core/GridText.h"
 #include "core/StringGrid.h"
 
 class QListWidget;
@@ -24,17 +25,7 @@ std::string FirstSelectedItem(const QListWidget& list, int32_t& position);
 vorn::VectS SelectedItems(const QListWidget& list);
 void SelectedItemsWithIndex(const QListWidget& list, vorn::VectS& texts, vorn::VectI& positions);
 
-struct ClipboardSettings {
-  int textSize = 10;
-  int separatorMode = 0;  // 0: two blanks, 1: " , ", 2: " | "
-  bool courier = false;
-  bool selectedRowsOnly = true;
-  bool showText = false;
-};
-// The text CopyGridToClipboard puts on the clipboard (CR LF lines). Both
-// throw VornError (kSelectionTooLarge) past kMaxCopyCharacters, the
-// clipboard then untouched.
-std::string GridClipboardText(const vorn::StringGrid& grid, const ClipboardSettings& settings);
-void CopyGridToClipboard(const vorn::StringGrid& grid, const ClipboardSettings& settings);
+// Puts GridClipboardText on the clipboard; a refused copy leaves it untouched.
+void CopyGridToClipboard(const vorn::StringGrid& grid, const vorn::ClipboardSettings& settings);
 
 }  // namespace vorn::ui

@@ -132,7 +132,7 @@ void InstallDataGridCopy(QTableView& grid, Prompts* prompts) {
   InstallCopyKey(grid, prompts, [view] {
     auto* model = qobject_cast<WorkTableModel*>(view->model());
     if (!model || !model->Table()) return std::string();
-    return vorn::RowsAsTabText(*model->Table(), SelectedRowNumbers(*view), kMaxCopyCharacters);
+    return vorn::RowsAsTabText(*model->Table(), SelectedRowNumbers(*view), vorn::kMaxCopyCharacters);
   });
 }
 

@@ -328,9 +328,7 @@ void FormNodaraTest::groupFromTheDataGrid() {
   Program s;
   s.ReadData(kTitanic);
   TFormNodara& w = s.graph();
-  w.show();
-  w.activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(&w));
+  ShowActive(w);
 
   auto select = [&](std::initializer_list<int> rowNumbers) {
     w.DBGrid1->setFocus();
@@ -367,9 +365,7 @@ void FormNodaraTest::navigatorAndEditsOfTheDataGrid() {
   Program s;
   s.ReadData(kTitanic);
   TFormNodara& w = s.graph();
-  w.show();
-  w.activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(&w));
+  ShowActive(w);
   QTableView* grid = w.DBGrid1;
   grid->selectionModel()->select(w.DataGridModel->index(4, 0),
                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
