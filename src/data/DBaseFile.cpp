@@ -370,13 +370,16 @@ uint32_t Le(const unsigned char* p, int bytes) {
 // Checks the header before shapelib sees it, so that each kind of bad file
 // gets a message that says what is wrong with it.
 TableLayout CheckHeader(const std::string& path, int fd, uint64_t fileSize) {
-  const std::string notTable = Quoted(path) + " is not a dBase table: ";
+  // What a newcomer needs first is that the file is no table at all for this
+  // program; what exactly is wrong with it comes after.
+  const std::string notTable =
+      Quoted(path) + " is not a dBase table, the kind of table Read Data reads.\nIn detail: ";
   unsigned char head[32];
   if (fileSize < 32 || !ReadFully(fd, reinterpret_cast<char*>(head), 32, 0)) {
     throw VornError(notTable + "it is shorter than a dBase header (" + std::to_string(fileSize) + " bytes)");
   }
   if (!IsDBaseVersion(head[0])) {
-    throw VornError(notTable + "its first byte " + Hex(head[0]) + " is no dBase version");
+    throw VornError(notTable + "its first byte is " + Hex(head[0]) + ", which no dBase version begins with");
   }
   TableLayout layout;
   layout.records = Le(head + 4, 4);

@@ -20,10 +20,16 @@ TFormNomeCamps::TFormNomeCamps(QWidget* parent) : QDialog(parent) {
   QFont bold = Label1->font();
   bold.setBold(true);
   Label1->setFont(bold);
+  // The label keeps its words; how to choose more than one field is told here.
+  const QString howToChoose =
+      QStringLiteral("Click a field to choose it; Ctrl+click and Shift+click choose several fields, "
+                     "Ctrl+A all of them.");
+  Label1->setToolTip(howToChoose);
 
   ListBox1 = new QListWidget(this);
   ListBox1->setObjectName(QStringLiteral("ListBox1"));
   ListBox1->setGeometry(10, 32, 240, 296);
+  ListBox1->setToolTip(howToChoose);
 
   BitBtn1 = new QPushButton(ButtonIcon(ButtonPicture::Ok), QStringLiteral("OK"), this);
   BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
