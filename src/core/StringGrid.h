@@ -110,6 +110,8 @@ class StringGrid {
   // The selected range of cells (the window keeps it in step with the view).
   const GridRect& Selection() const { return selection_; }
   void SetSelection(const GridRect& r) { selection_ = r; }
+  // No row selected: what a grid shows before the user picks anything.
+  void ClearSelection() { selection_ = GridRect{fixedCols_, 0, fixedCols_, -1}; }
 
   // The text of a cell; empty outside the grid or where nothing was written.
   std::string Cell(int col, int row) const;

@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 
@@ -12,6 +13,20 @@
 namespace vorn::ui {
 
 namespace {
+
+// A picture that keeps its colours inside the disabled panel: a plain label
+// would draw it greyed, as it draws every disabled picture.
+class ColourPicture : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QPixmap picture = pixmap();
+    if (!picture.isNull()) painter.drawPixmap(contentsRect().topLeft(), picture);
+  }
+};
 
 // The panel is disabled so that it takes no clicks; its labels must keep their
 // colours all the same instead of turning grey.
@@ -52,7 +67,7 @@ TF_Sobre::TF_Sobre(QWidget* parent)
   PainelInfo->setGeometry(8, 8, 350, 238);
   PainelInfo->setEnabled(false);
 
-  ProgramIcon = new QLabel(PainelInfo);
+  ProgramIcon = new ColourPicture(PainelInfo);
   ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
   ProgramIcon->setGeometry(10, 10, 64, 64);
   ProgramIcon->setPixmap(ProgramPicture(64));

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -143,6 +144,11 @@ TFormKalimor::TFormKalimor(vorn::AnalysisState& state, Prompts& prompts, QWidget
   ConnectClick(BitBtEstBas, this, prompts_, &TFormKalimor::BitBtEstBasClick);
   ConnectClick(BitBtn3, this, prompts_, &TFormKalimor::BitBtn3Click);
   connect(BitBtn5, &QPushButton::clicked, this, &QWidget::close);
+
+  // Only this window ends the program (closeEvent below). Qt would otherwise
+  // end it when the last window it counts is closed, and a tool window is not
+  // counted: closing the data browser would then quit with every result lost.
+  QGuiApplication::setQuitOnLastWindowClosed(false);
 }
 
 void TFormKalimor::SetWindows(TFormNodara* graphWindow, TFormLerDados* browser, TF_Sobre* aboutBox) {
@@ -177,17 +183,48 @@ void TFormKalimor::BitBtEstBasClick() {
   // The first time, beside this window rather than over it, so that its
   // buttons stay within reach; afterwards wherever the user left it.
   if (!browserPlaced_ && screen()) {
-    const QRect free = screen()->availableGeometry();
-    const QRect here = frameGeometry();
-    int left = here.right() + 8;
-    if (left + browser_->width() > free.right())
-      left = std::max(free.left(), free.right() - browser_->width());
-    browser_->move(left, std::max(free.top(), here.top()));
+    PlaceBrowserBeside();
     browserPlaced_ = true;
   }
   browser_->show();
   browser_->raise();
   browser_->activateWindow();
+}
+
+void TFormKalimor::PlaceBrowserBeside() {
+  constexpr int kGap = 8;
+  const QRect free = screen()->availableGeometry();
+  QRect here = frameGeometry();
+  // The browser is not on screen yet and has no frame: take this window's.
+  const QSize frame = frameGeometry().size() - size();
+  QSize wanted = browser_->size() + frame;
+  wanted.setHeight(std::min(wanted.height(), free.height()));
+  const int narrowest = std::max(browser_->minimumSizeHint().width(), 480) + frame.width();
+
+  const int roomRight = free.right() - here.right() - kGap;
+  const int roomLeft = here.left() - free.left() - kGap;
+  int left = 0;
+  if (wanted.width() <= roomRight) {
+    left = here.right() + 1 + kGap;
+  } else if (wanted.width() <= roomLeft) {
+    left = here.left() - kGap - wanted.width();
+  } else {
+    // Neither side has room (this window starts in the middle of the
+    // screen): slide this window towards the left edge, as far as needed,
+    // and give the browser the rest, down to a width it can still be used at.
+    const int spare = free.width() - here.width() - kGap;
+    wanted.setWidth(std::max(std::min(wanted.width(), spare), std::min(narrowest, free.width())));
+    const int mainLeft =
+        std::max(free.left(), std::min(here.left(), free.right() + 1 - wanted.width() - kGap - here.width()));
+    if (mainLeft != here.left()) {
+      move(mainLeft, pos().y());
+      here.moveLeft(mainLeft);
+    }
+    left = std::min(here.right() + 1 + kGap, free.right() + 1 - wanted.width());
+  }
+  const int top = std::clamp(here.top(), free.top(), free.bottom() + 1 - wanted.height());
+  browser_->resize(wanted - frame);
+  browser_->move(left, top);
 }
 
 void TFormKalimor::BitBtn3Click() {

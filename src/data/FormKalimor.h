@@ -45,6 +45,8 @@ class TFormKalimor : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void PlaceBrowserBeside();
+
   vorn::AnalysisState& state_;
   Prompts& prompts_;
   TFormNodara* graphWindow_ = nullptr;

@@ -117,6 +117,7 @@ TFormLerDados::TFormLerDados(vorn::AnalysisState& state, Prompts& prompts, QWidg
   freqColumn->setContentsMargins(2, 2, 2, 2);
   GradeFreqs = new QTableView(TbShtTabFreqs);
   GradeFreqs->setObjectName(QStringLiteral("GradeFreqs"));
+  FreqGrid.ClearSelection();  // nothing is highlighted before the user picks it
   freqGridModel_ = std::make_unique<StringGridModel>(FreqGrid);
   BindGridView(*GradeFreqs, *freqGridModel_, &prompts_);
   freqColumn->addWidget(GradeFreqs);

@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,7 @@ std::unique_ptr<StringGridModel> ShowGrid(QTableView& view, vorn::StringGrid& gr
   SetBase(&view, colour);
   // Bold titles over a selected row would no longer fit their columns.
   view.horizontalHeader()->setHighlightSections(false);
+  grid.ClearSelection();  // nothing is highlighted before the user picks it
   auto model = std::make_unique<StringGridModel>(grid);
   // The binding lays the view out again after every refresh of the model.
   BindGridView(view, *model, &prompts);
@@ -174,7 +176,14 @@ TFormNodara::TFormNodara(vorn::AnalysisState& state, Prompts& prompts, QWidget* 
   Splitter1->addWidget(Panel6);
   Splitter1->setStretchFactor(0, 0);
   Splitter1->setStretchFactor(1, 1);
-  Splitter1->setSizes({800, 1112 - 800 - 8});
+  // The left area starts wide enough for the whole edge grid, its result
+  // columns included, and the chart takes what is left.
+  vorn::StringGrid edgeLayout;
+  vorn::ShowEdgeGrid(edgeLayout, nullptr, vorn::TCAtoms{});
+  const int tabFrame = PageControl1->sizeHint().width() - PageControl1->currentWidget()->sizeHint().width();
+  const int leftWidth =
+      std::clamp(GridViewWidth(*StrGrdArcos, edgeLayout) + std::max(tabFrame, 8), 800, 1112 - 160);
+  Splitter1->setSizes({leftWidth, 1112 - leftWidth - 8});
   // The bar between the two areas is red, so that it is easy to find and drag.
   Fill(Splitter1->handle(1), Qt::red);
 

@@ -1,7 +1,9 @@
 #include "ui/F_mens.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <algorithm>
 
@@ -153,6 +155,14 @@ void MsgDialog(Prompts& prompts, const std::string& message, int kind, int butto
     }
     default:
       break;
+  }
+
+  // Centred on the screen, not over the window that asked: the message
+  // belongs to the program. Moving it first keeps the dialog from centring
+  // itself on its parent when shown.
+  if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    dialog.move(area.left() + (area.width() - width) / 2, area.top() + (area.height() - kDesignHeight) / 2);
   }
 
   switch (prompts.Exec(dialog)) {

@@ -8,6 +8,8 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <algorithm>
 #include <exception>
@@ -55,6 +57,115 @@ void WriteSelectionBack(QTableView& view, StringGridModel& model) {
   right = std::max(left, right);
   grid.SetSelection(vorn::GridRect{left, model.GridRow(top), right, model.GridRow(bottom)});
 }
+
+// The grid's fixed columns, kept in place while the rest of the grid scrolls
+// sideways: a second view over the same model and selection, laid on the
+// left of the bound view and only as wide as the fixed columns, so that it
+// never paints (nor asks for) any other column.
+class FixedColumnsView : public QTableView {
+ public:
+  static constexpr const char* kName = "vornFixedColumns";
+
+  explicit FixedColumnsView(QTableView* main) : QTableView(main), main_(main) {
+    setObjectName(kName);
+    // The keyboard, Ctrl+C and the editor stay with the bound view.
+    setFocusPolicy(Qt::NoFocus);
+    verticalHeader()->hide();
+    horizontalHeader()->setSectionsMovable(false);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setHighlightSections(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollMode(main->horizontalScrollMode());
+    setVerticalScrollMode(main->verticalScrollMode());
+    setFrameShape(QFrame::NoFrame);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    main->viewport()->stackUnder(this);
+
+    connect(main->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
+            &QAbstractSlider::setValue);
+    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, main->verticalScrollBar(),
+            &QAbstractSlider::setValue);
+    connect(horizontalScrollBar(), &QAbstractSlider::valueChanged, this, [this](int value) {
+      if (value != 0) horizontalScrollBar()->setValue(0);
+    });
+    connect(main->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+      if (column < fixed_) {
+        setColumnWidth(column, size);
+        Place();
+      }
+    });
+    connect(main->verticalHeader(), &QHeaderView::sectionResized, this,
+            [this](int row, int, int size) { setRowHeight(row, size); });
+    main->installEventFilter(this);
+    hide();
+  }
+
+  // After the bound view was laid out for its grid.
+  void Follow(StringGridModel& model) {
+    const vorn::StringGrid& grid = model.Grid();
+    fixed_ = std::min(std::max(grid.FixedCols(), 0), grid.ColCount());
+    // Nothing to keep in place when every column is fixed or none is.
+    if (fixed_ == 0 || fixed_ >= grid.ColCount()) {
+      hide();
+      return;
+    }
+    if (model_ != &model || selectionModel() != main_->selectionModel()) {
+      if (model_ != &model) setModel(&model);
+      QItemSelectionModel* own = selectionModel();
+      setSelectionModel(main_->selectionModel());
+      if (own && own != main_->selectionModel()) own->deleteLater();
+      model_ = &model;
+    }
+    // Cells take the bound view's font by inheritance; its titles may have a
+    // font of their own (the desktop's header font), which is copied.
+    setPalette(main_->palette());
+    QFont titleFont = main_->horizontalHeader()->font();
+    // Marked as set, or the copy would give way to the inherited cell font.
+    titleFont.setResolveMask(QFont::AllPropertiesResolved);
+    horizontalHeader()->setFont(titleFont);
+    setSelectionBehavior(main_->selectionBehavior());
+    setSelectionMode(main_->selectionMode());
+    setShowGrid(main_->showGrid());
+    setWordWrap(main_->wordWrap());
+    // isHidden, not isVisible: the window may not be on screen yet.
+    horizontalHeader()->setHidden(main_->horizontalHeader()->isHidden());
+    verticalHeader()->setDefaultSectionSize(main_->verticalHeader()->defaultSectionSize());
+    horizontalHeader()->setMinimumSectionSize(main_->horizontalHeader()->minimumSectionSize());
+    for (int c = 0; c < fixed_; ++c) setColumnWidth(c, main_->columnWidth(c));
+    Place();
+    show();
+    verticalScrollBar()->setValue(main_->verticalScrollBar()->value());
+  }
+
+  // It never scrolls by itself: the current cell (shared with the bound view)
+  // usually lies in a column it does not show, and going there would slide
+  // its own columns away. Its rows follow the bound view's scroll bar.
+  void scrollTo(const QModelIndex&, ScrollHint) override {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == main_ && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+      Place();
+    return QTableView::eventFilter(watched, event);
+  }
+
+ private:
+  void Place() {
+    if (fixed_ == 0) return;
+    int width = 0;
+    for (int c = 0; c < fixed_; ++c) width += main_->columnWidth(c);
+    const QRect body = main_->viewport()->geometry();
+    const int header = main_->horizontalHeader()->isHidden() ? 0 : main_->horizontalHeader()->height();
+    // The same header height as the bound view, so that the rows line up.
+    if (header > 0) horizontalHeader()->setFixedHeight(header);
+    setGeometry(body.left(), body.top() - header, std::min(width, body.width()), body.height() + header);
+  }
+
+  QTableView* main_;
+  StringGridModel* model_ = nullptr;
+  int fixed_ = 0;
+};
 
 // Ctrl+C on a view copies the text its owner builds for the selection. An
 // event filter rather than a shortcut: the view's own Ctrl+C (current cell
@@ -112,6 +223,9 @@ StringGridModel::StringGridModel(vorn::StringGrid& grid, QObject* parent)
 
 void StringGridModel::Refresh() {
   beginResetModel();
+  // A grid filled anew starts with nothing highlighted: rows chosen in the
+  // old contents mean nothing in the new ones.
+  grid_.ClearSelection();
   endResetModel();
 }
 
@@ -151,6 +265,30 @@ QVariant StringGridModel::headerData(int section, Qt::Orientation orientation, i
 
 // --- binding -----------------------------------------------------------------
 
+namespace {
+
+// A column is never narrower than its title: the grids' widths were chosen
+// for a smaller font than today's desktops use. Titles stand in the first
+// columns only, so only those are measured.
+int LaidOutColumnWidth(const vorn::StringGrid& grid, int column, const QFontMetrics& titleMetrics) {
+  constexpr int kTitledColumns = 32;
+  int width = grid.ColWidth(column);
+  if (column < kTitledColumns && grid.FixedRows() >= 1 && width > 0) {
+    const std::string title = grid.Cell(column, 0);
+    if (!title.empty()) width = std::max(width, titleMetrics.horizontalAdvance(ToQString(title)) + 14);
+  }
+  return std::max(0, width);
+}
+
+}  // namespace
+
+int GridViewWidth(const QTableView& view, const vorn::StringGrid& grid) {
+  const QFontMetrics titleMetrics(view.horizontalHeader()->font());
+  int width = 2 * view.frameWidth() + view.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &view);
+  for (int c = 0; c < grid.ColCount(); ++c) width += LaidOutColumnWidth(grid, c, titleMetrics);
+  return width;
+}
+
 void ApplyGridLayout(QTableView& view, StringGridModel& model) {
   const vorn::StringGrid& grid = model.Grid();
   QHeaderView* columns = view.horizontalHeader();
@@ -181,17 +319,9 @@ void ApplyGridLayout(QTableView& view, StringGridModel& model) {
   for (int c = 0; c < count; ++c) narrowest = std::min(narrowest, std::max(0, grid.ColWidth(c)));
   columns->setMinimumSectionSize(narrowest);
   columns->setDefaultSectionSize(vorn::StringGrid::DefaultColWidth);
-  // A column is never narrower than its title: the grids' widths were chosen
-  // for a smaller font than today's desktops use. Titles stand in the first
-  // columns only, so only those are measured.
-  constexpr int kTitledColumns = 32;
   const QFontMetrics titleMetrics(columns->font());
   for (int c = 0; c < count; ++c) {
-    int width = grid.ColWidth(c);
-    if (c < kTitledColumns && grid.FixedRows() >= 1 && width > 0) {
-      const std::string title = grid.Cell(c, 0);
-      if (!title.empty()) width = std::max(width, titleMetrics.horizontalAdvance(ToQString(title)) + 14);
-    }
+    const int width = LaidOutColumnWidth(grid, c, titleMetrics);
     if (width != vorn::StringGrid::DefaultColWidth || columns->sectionSize(c) != width) {
       columns->resizeSection(c, std::max(0, width));
     }
@@ -211,6 +341,11 @@ void ApplyGridLayout(QTableView& view, StringGridModel& model) {
     selection->setCurrentIndex(model.index(top, s.Left), QItemSelectionModel::NoUpdate);
     view.setProperty(kApplyingProperty, false);
   }
+
+  auto* fixedColumns = dynamic_cast<FixedColumnsView*>(
+      view.findChild<QTableView*>(FixedColumnsView::kName, Qt::FindDirectChildrenOnly));
+  if (!fixedColumns && grid.FixedCols() > 0) fixedColumns = new FixedColumnsView(&view);
+  if (fixedColumns) fixedColumns->Follow(model);
 }
 
 void BindGridView(QTableView& view, StringGridModel& model, Prompts* prompts) {

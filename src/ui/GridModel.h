@@ -51,6 +51,9 @@ class StringGridModel : public QAbstractTableModel {
 // plain message box without them. Refresh re-applies the layout by itself;
 // calling BindGridView again is harmless.
 void BindGridView(QTableView& view, StringGridModel& model, Prompts* prompts = nullptr);
+// The width the view needs to show every column of the grid as
+// ApplyGridLayout lays them out, with its frame and a vertical scroll bar.
+int GridViewWidth(const QTableView& view, const vorn::StringGrid& grid);
 // Column widths, options and the grid's Selection onto the view.
 void ApplyGridLayout(QTableView& view, StringGridModel& model);
 

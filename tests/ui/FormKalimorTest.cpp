@@ -5,6 +5,8 @@
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -16,6 +18,7 @@
 #include "data/FormKalimor.h"
 #include "data/FormLerDados.h"
 #include "graph/FormNodara.h"
+#include "graph/FormNomeCamps.h"
 #include "ui/AppWindows.h"
 #include "ui/DataNavigator.h"
 #include "ui/Prompts.h"
@@ -69,6 +72,7 @@ class FormKalimorTest : public QObject {
   void infoShowsTheSameAboutBoxEveryTime();
   void aboutBoxPlace();
   void closeEndsTheProgramWithOtherWindowsOpen();
+  void closingAnyOtherWindowKeepsTheProgramAndItsWork();
 };
 
 void FormKalimorTest::buttons_data() {
@@ -223,6 +227,66 @@ void FormKalimorTest::closeEndsTheProgramWithOtherWindowsOpen() {
   const int status = QCoreApplication::exec();
   QCOMPARE(status, 0);  // 1: the guard had to end the loop
   QVERIFY(!s.main().isVisible());
+}
+
+void FormKalimorTest::closingAnyOtherWindowKeepsTheProgramAndItsWork() {
+  Program s;
+  s.main().show();
+  QVERIFY(QTest::qWaitForWindowExposed(&s.main()));
+  s.prompts.openAnswers.push_back(QStringLiteral(VORN_EXAMPLES_DIR "/titanic.dbf"));
+  s.main().BitBtn1->click();  // Read Data: the browser opens on the table
+
+  // A study in the graph window, shown beside the main window so that it can
+  // be closed like any window.
+  TFormNodara& graph = *s.windows->FormNodara;
+  graph.show();
+  s.prompts.dialogActions.push_back([](QDialog& dialog) {
+    dynamic_cast<TFormNomeCamps&>(dialog).ListBox1->selectAll();
+    return int(QDialog::Accepted);
+  });
+  graph.BitBtnGeraGrafo->click();
+  graph.BitBtnGeraArcos->click();
+  QCOMPARE(graph.Edit3->text(), QStringLiteral("35"));
+
+  TFormLerDados& browser = *s.windows->FormLerDados;
+  TF_Sobre& about = *s.windows->F_Sobre;
+  TFormNomeCamps& chooser = *s.windows->FormNomeCamps;
+  // Every way a user can close each of them: the close box, and Esc where the
+  // window takes it. The graph window keeps Esc for its cell editors.
+  const std::vector<std::pair<QWidget*, bool>> closings{
+      {&graph, false},   {&graph, true},   {&about, false},   {&about, true},
+      {&chooser, false}, {&chooser, true}, {&browser, false}, {&browser, true},
+  };
+  QStringList stillOpen;
+  QTimer::singleShot(0, [&] {
+    for (auto [window, byEscape] : closings) {
+      window->show();
+      QApplication::processEvents();
+      if (byEscape) {
+        QTest::keyClick(window, Qt::Key_Escape);
+      } else {
+        window->close();
+      }
+      QApplication::processEvents();
+      if (window->isVisible() && window != &graph) stillOpen << window->objectName();
+    }
+    graph.close();
+    browser.close();
+    // Whatever the windows did, the program must still be running now.
+    QTimer::singleShot(200, [] { QCoreApplication::exit(7); });
+  });
+  QCOMPARE(QCoreApplication::exec(), 7);  // 0: closing a window ended the program
+  QVERIFY(s.main().isVisible());
+  QCOMPARE(stillOpen, QStringList{QStringLiteral("FormLerDados")});  // the browser takes no Esc
+
+  // The work is intact and shows again where it was.
+  QCOMPARE(s.state.NumObs, 2201);
+  QCOMPARE(s.state.AtomVec[0].Id, 10);
+  QCOMPARE((*s.state.ArcVec)[0].Id, 35);
+  graph.show();
+  QCOMPARE(graph.Edit3->text(), QStringLiteral("35"));
+  QCOMPARE(graph.StrGrdArcos->model()->rowCount(), 35 + 4);
+  QCOMPARE(browser.DBGrid1->model()->rowCount(), 2201);
 }
 
 QTEST_MAIN(FormKalimorTest)

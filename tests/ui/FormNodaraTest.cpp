@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -199,7 +200,7 @@ void FormNodaraTest::startState() {
   QCOMPARE(w.PageControl2->tabText(0), QStringLiteral("Bar Chart"));
   QCOMPARE(w.PageControl2->tabText(1), QStringLiteral("RADIAL Graph"));
   QCOMPARE(w.PageControl2->currentWidget(), w.TbShtInselb2);
-  QCOMPARE(w.Panel5->width(), 800);
+  QVERIFY(w.Panel5->width() >= 800);  // wider where the edge grid needs it
   QCOMPARE(w.Splitter1->handleWidth(), 8);
 
   QCOMPARE(w.Edit1->text(), QStringLiteral("Edit1"));
@@ -304,6 +305,11 @@ void FormNodaraTest::typicalAnalysis() {
   for (int col = 1; col <= 8; ++col) firstEdge << ViewCell(w.StrGrdArcos, col, 2);
   QCOMPARE(firstEdge, (QStringList{"1", "CLASS = 3rd", "2", "SEX = Male", "", "510", " 0.787", " 0.213"}));
   const auto edgesOfLimitOne = s.state.ArcVec;
+  // At the window's first size every column of the edge grid is in sight.
+  w.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  QCOMPARE(w.StrGrdArcos->horizontalScrollBar()->maximum(), 0);
+  w.hide();
 
   // A limit that is no integer: the error box, and nothing changes.
   s.CreateEdges(QStringLiteral("abc"));

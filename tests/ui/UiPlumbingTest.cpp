@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QtTest>
 #include <memory>
@@ -124,6 +125,7 @@ class UiPlumbingTest : public QObject {
   void stringGridModelUnderTester();
   void stringGridModelOverAMillionRows();
   void stringGridViewSelectionAndLayout();
+  void fixedColumnsStayInPlaceWhenScrolled();
   void workTableModelEditsTheTable();
   void dbGridSelectedRows();
   void listBoxFilling();
@@ -312,6 +314,58 @@ void UiPlumbingTest::stringGridViewSelectionAndLayout() {
   model.Refresh();
   QCOMPARE(model.rowCount(), 21);
   QVERIFY(view.horizontalHeader()->isHidden());
+}
+
+void UiPlumbingTest::fixedColumnsStayInPlaceWhenScrolled() {
+  // A wide grid with two fixed columns in the fixed colour.
+  StringGrid grid(200, 101, 2, 1);
+  grid.SetFixedColor(colors::Yellow);
+  for (int c = 0; c < 200; ++c) grid.SetCell(c, 0, "T" + std::to_string(c));
+  grid.SetRows(1, 100, std::make_shared<LetterRows>());
+  StringGridModel model(grid);
+  QTableView view;
+  view.resize(400, 300);
+  BindGridView(view, model);
+  view.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+  // What the user sees at a point of the view's body.
+  auto shownAt = [&](QPoint where) {
+    const QPoint global = view.viewport()->mapToGlobal(where);
+    QWidget* under = QApplication::widgetAt(global);
+    auto* table = under ? qobject_cast<QTableView*>(under->parentWidget()) : nullptr;
+    if (!table) return std::make_pair(QString(), QColor());
+    const QModelIndex index = table->indexAt(table->viewport()->mapFromGlobal(global));
+    return std::make_pair(index.data().toString(), index.data(Qt::BackgroundRole).value<QColor>());
+  };
+  const QPoint firstCell(5, view.rowHeight(0) / 2);
+  QCOMPARE(shownAt(firstCell).first, QStringLiteral("a1"));
+
+  // Far to the right and down: the fixed columns still show, in their colour,
+  // the rows that are in view; the other columns have scrolled.
+  view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->maximum());
+  view.verticalScrollBar()->setValue(40);
+  QApplication::processEvents();
+  const int top = view.rowAt(firstCell.y());
+  QCOMPARE(top, 40);
+  QCOMPARE(shownAt(firstCell).first, QStringLiteral("a%1").arg(top + 1));
+  QCOMPARE(shownAt(firstCell).second, QColor(Qt::yellow));
+  const QPoint secondFixed(view.columnWidth(0) + 5, firstCell.y());
+  QCOMPARE(shownAt(secondFixed).first, QStringLiteral("b%1").arg(top + 1));
+  const QPoint body(view.columnWidth(0) + view.columnWidth(1) + 5, firstCell.y());
+  QVERIFY(shownAt(body).first != QStringLiteral("c%1").arg(top + 1));
+  QCOMPARE(shownAt(body).second, QColor(Qt::white));
+
+  // The fixed columns' titles stay over them.
+  auto* fixed = view.findChild<QTableView*>();
+  QVERIFY(fixed && fixed->isVisible());
+  QCOMPARE(fixed->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("T0"));
+  QCOMPARE(fixed->mapTo(&view, QPoint(0, 0)).x(), view.viewport()->x());
+
+  // A grid without fixed columns has nothing laid over it.
+  grid.SetFixedCols(0);
+  model.Refresh();
+  QVERIFY(!fixed->isVisible());
 }
 
 void UiPlumbingTest::workTableModelEditsTheTable() {
