@@ -4,6 +4,7 @@
 // run, and prints the grids they fill, tab-separated and in UTF-8, one grid
 // row per line. It has no logic of its own beyond reading its arguments.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -14,6 +15,7 @@
 #include "core/ClasFund.h"
 #include "core/Errors.h"
 #include "core/Format.h"
+#include "core/GridText.h"
 #include "core/Parallel.h"
 #include "core/StringGrid.h"
 #include "data/DBaseFile.h"
@@ -26,12 +28,16 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage:\n"
-    "  vorn-batch info TABLE\n"
-    "  vorn-batch nodes TABLE --fields F1,F2,... [--order var|atom|freq] [--support]\n"
-    "  vorn-batch edges TABLE --fields F1,F2,... [--limit L]\n"
+    "  vorn-batch info TABLE [--timings]\n"
+    "  vorn-batch nodes TABLE --fields F1,F2,... [--order var|atom|freq] [--support] [--timings]\n"
+    "  vorn-batch edges TABLE --fields F1,F2,... [--limit L] [--timings]\n"
     "  vorn-batch --help\n"
     "\n"
-    "TABLE is a dBase file. Output is UTF-8, tab-separated, one grid row per line.\n"
+    "TABLE is a dBase file. Output is UTF-8, tab-separated, one grid row per line;\n"
+    "a tab, line feed, carriage return or backslash inside a cell is written as\n"
+    "\\t, \\n, \\r or \\\\ (linear TSV), so one line is always one row.\n"
+    "--timings (any command) prints each step's wall time on stderr: the step\n"
+    "(read, nodes, edges), a tab, the seconds.\n"
     "\n"
     "info   the number of rows (line \"n\"), of fields (line \"p\"), then one line per\n"
     "       field: name, dBase type letter, width, decimals.\n"
@@ -59,29 +65,41 @@ void AppendUtf8(std::string& out, const std::string& cp1252) {
 
 // Grid rows rendered into large buffers and written with fwrite. Big grids
 // are rendered in blocks of rows on several threads (rendering a cell only
-// reads the grid) and written in row order.
+// reads the grid) and written in row order. Every cell text goes out with
+// the escapes of linear TSV, so that one line is always one grid row.
 class Printer {
  public:
   ~Printer() { Flush(); }
 
-  void Line(const std::string& cp1252) { AppendUtf8(pending_, cp1252 + '\n'); }
+  // One line of cells.
+  void Line(const std::vector<std::string>& cells) {
+    std::string text;
+    for (size_t i = 0; i < cells.size(); ++i) {
+      if (i > 0) text += '\t';
+      vorn::AppendTsvEscaped(text, cells[i]);
+    }
+    text += '\n';
+    AppendUtf8(pending_, text);
+  }
 
-  // Rows first..last, each with its cells 0..lastCol(row), tab-separated.
-  template <typename LastCol>
-  void Rows(const vorn::StringGrid& grid, int first, int last, const LastCol& lastCol) {
+  // Rows first..last of the grid: cells 0..lastColumn of each row, or, with
+  // lastColumn -1, each row up to its last non-empty cell.
+  void Rows(const vorn::StringGrid& grid, int first, int last, int lastColumn = -1) {
     if (last < first) return;
+    vorn::GridTextStyle style;
+    style.lastColumn = lastColumn;
+    style.escapeTsv = true;
     // Blocks of whole rows holding about kBlockCells cells each, so that a
     // few very wide rows are shared out as well as many narrow ones.
-    std::vector<int> cols;
     std::vector<int> blockStart;
     size_t cells = kBlockCells;
     for (int row = first; row <= last; ++row) {
-      cols.push_back(lastCol(row));
       if (cells >= kBlockCells) {
         blockStart.push_back(row);
         cells = 0;
       }
-      cells += static_cast<size_t>(std::max(cols.back(), 0)) + 1;
+      const int width = lastColumn >= 0 ? lastColumn : grid.LastFilledCol(row);
+      cells += static_cast<size_t>(std::max(width, 0)) + 1;
     }
     blockStart.push_back(last + 1);
     const size_t blocks = blockStart.size() - 1;
@@ -89,26 +107,22 @@ class Printer {
     std::vector<std::string> texts(threads);
     for (size_t wave = 0; wave < blocks; wave += threads) {
       const size_t inWave = std::min(threads, blocks - wave);
-      auto render = [&](size_t slot) {
+      vorn::ForEachIndex(inWave, inWave, [&](size_t slot, size_t) {
         std::string text;
-        for (int row = blockStart[wave + slot]; row < blockStart[wave + slot + 1]; ++row) {
-          const int lastColumn = cols[static_cast<size_t>(row - first)];
-          for (int col = 0; col <= lastColumn; ++col) {
-            if (col > 0) text += '\t';
-            text += grid.Cell(col, row);
-          }
-          text += '\n';
-        }
+        vorn::AppendGridRows(text, grid, blockStart[wave + slot], blockStart[wave + slot + 1] - 1, style);
         texts[slot].clear();
         AppendUtf8(texts[slot], text);
-      };
-      vorn::ForEachIndex(inWave, inWave, [&](size_t slot, size_t) { render(slot); });
+      });
       for (size_t slot = 0; slot < inWave; ++slot) {
         pending_ += texts[slot];
         if (pending_.size() >= kChunk) Flush();
       }
     }
   }
+
+  // A whole grid as the window shows it: rows 0 to the last that holds any
+  // text, each to its last non-empty cell.
+  void Grid(const vorn::StringGrid& grid) { Rows(grid, 0, grid.LastFilledRow()); }
 
   void Flush() {
     if (pending_.empty()) return;
@@ -122,13 +136,24 @@ class Printer {
   std::string pending_;  // UTF-8, not yet written
 };
 
-// The last column of a grid row that holds text, looking left from `from`;
-// -1 for an empty row.
-int LastFilledCol(const vorn::StringGrid& grid, int row, int from) {
-  for (int col = std::min(from, grid.ColCount() - 1); col >= 0; --col)
-    if (!grid.Cell(col, row).empty()) return col;
-  return -1;
-}
+// With --timings, each step's wall time on stderr as the step ends: its
+// name, a tab, the seconds with 6 decimals.
+class StepTimer {
+ public:
+  explicit StepTimer(bool enabled) : enabled_(enabled) {}
+
+  template <typename Step>
+  void Run(const char* name, Step&& step) {
+    const auto start = std::chrono::steady_clock::now();
+    step();
+    if (!enabled_) return;
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    std::fprintf(stderr, "%s\t%.6f\n", name, took.count());
+  }
+
+ private:
+  bool enabled_;
+};
 
 struct Arguments {
   std::string command;
@@ -138,6 +163,7 @@ struct Arguments {
   int order = vorn::ByVariable;
   bool support = false;
   int32_t limit = 1;
+  bool timings = false;
 };
 
 std::vector<std::string> SplitFields(const std::string& list) {
@@ -184,7 +210,10 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
       throw UsageError{option + " does not apply to \"" + parsed.command + "\""};
     };
 
-    if (option == "--fields") {
+    if (option == "--timings") {
+      if (inlineValue) throw UsageError{"--timings takes no value"};
+      parsed.timings = true;
+    } else if (option == "--fields") {
       allowed({"nodes", "edges"});
       parsed.fields = SplitFields(takeValue());
       parsed.haveFields = true;
@@ -227,44 +256,38 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
 
 void Run(const Arguments& args) {
   vorn::AnalysisState state;
-  vorn::LoadWorkDataSet(state, args.table);
+  StepTimer steps(args.timings);
+  steps.Run("read", [&] { vorn::LoadWorkDataSet(state, args.table); });
   Printer out;
 
   if (args.command == "info") {
-    out.Line("n\t" + std::to_string(state.NumObs));
-    out.Line("p\t" + std::to_string(state.NumVars));
+    out.Line({"n", std::to_string(state.NumObs)});
+    out.Line({"p", std::to_string(state.NumVars)});
     for (const vorn::FieldDef& field : state.WorkDataSet->Fields())
-      out.Line(field.Name + '\t' + field.Type + '\t' + std::to_string(field.Width) + '\t' +
-               std::to_string(field.Decimals));
+      out.Line({field.Name, std::string(1, field.Type), std::to_string(field.Width),
+                std::to_string(field.Decimals)});
     return;
   }
 
-  vorn::CreateNodes(state, vorn::NodeFieldsByName(*state.WorkDataSet, args.fields));
+  steps.Run("nodes",
+            [&] { vorn::CreateNodes(state, vorn::NodeFieldsByName(*state.WorkDataSet, args.fields)); });
 
-  if (args.command == "nodes") {
-    vorn::StringGrid grid;
-    vorn::ShowNodeGrid(grid, state.AtomList, args.order, state.NodeFieldNames);
-    const int atoms = grid.RowCount() - 5;
-    if (!args.support) {
-      out.Rows(grid, 0, atoms, [](int) { return 5; });
-      return;
-    }
-    // An atom row ends with its support: column 6 + the count it shows in
-    // column 5. Looking only from there keeps wide grids cheap.
-    out.Rows(grid, 0, atoms, [&grid](int row) {
-      if (row == 0) return LastFilledCol(grid, 0, grid.ColCount() - 1);
-      const long count = std::strtol(grid.Cell(5, row).c_str(), nullptr, 10);
-      return LastFilledCol(grid, row, 6 + static_cast<int>(std::max(count, 0L)));
-    });
-    return;
-  }
-
-  vorn::CreateEdges(state, args.limit);
   vorn::StringGrid grid;
-  vorn::ShowEdgeGrid(grid, state.ArcVec, state.AtomVec);
-  const int edges = grid.RowCount() - 5;
-  out.Rows(grid, 0, 0, [](int) { return 9; });
-  out.Rows(grid, 2, edges + 1, [](int) { return 9; });
+  if (args.command == "nodes") {
+    const vorn::GridExtent atoms = vorn::ShowNodeGrid(grid, state.AtomList, args.order, state.NodeFieldNames);
+    // The title row, then each atom's row: columns 0-5, or with --support
+    // up to its last support row.
+    const int lastColumn = args.support ? -1 : 5;
+    out.Rows(grid, 0, 0, lastColumn);
+    out.Rows(grid, atoms.FirstRow, atoms.FirstRow + atoms.RowCount - 1, lastColumn);
+    return;
+  }
+
+  steps.Run("edges", [&] { vorn::CreateEdges(state, args.limit); });
+  // The title row and the edges, all ten columns (the spacer row is left out).
+  const vorn::GridExtent edges = vorn::ShowEdgeGrid(grid, state.ArcVec, state.AtomVec);
+  out.Rows(grid, 0, 0, 9);
+  out.Rows(grid, edges.FirstRow, edges.FirstRow + edges.RowCount - 1, 9);
 }
 
 }  // namespace

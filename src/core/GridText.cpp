@@ -11,7 +11,52 @@ namespace {
 
 constexpr const char* kSeparators[] = {"  ", " , ", " | "};
 
+void CheckSize(const std::string& text, const GridTextStyle& style) {
+  if (style.maxCharacters > 0 && text.size() > style.maxCharacters) throw VornError(kSelectionTooLarge);
+}
+
 }  // namespace
+
+void AppendTsvEscaped(std::string& out, std::string_view text) {
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const char* escape = c == '\t'   ? "\\t"
+                         : c == '\n' ? "\\n"
+                         : c == '\r' ? "\\r"
+                         : c == '\\' ? "\\\\"
+                                     : nullptr;
+    if (!escape) continue;
+    out.append(text.substr(start, i - start));
+    out += escape;
+    start = i + 1;
+  }
+  out.append(text.substr(start));
+}
+
+void AppendGridRows(std::string& out, const StringGrid& grid, int first, int last,
+                    const GridTextStyle& style) {
+  first = std::max(first, 0);
+  last = std::min(last, grid.RowCount() - 1);
+  const size_t separatorLength = std::strlen(style.separator);
+  for (int row = first; row <= last; ++row) {
+    const int lastCol =
+        style.lastColumn >= 0 ? std::min(style.lastColumn, grid.ColCount() - 1) : grid.LastFilledCol(row);
+    for (int col = 0; col <= lastCol; ++col) {
+      if (col > 0 && !style.separatorAfterEveryCell) out.append(style.separator, separatorLength);
+      const std::string cell = grid.Cell(col, row);
+      if (style.escapeTsv) {
+        AppendTsvEscaped(out, cell);
+      } else {
+        out += cell;
+      }
+      if (style.separatorAfterEveryCell) out.append(style.separator, separatorLength);
+      CheckSize(out, style);
+    }
+    out += style.lineEnd;
+  }
+  CheckSize(out, style);
+}
 
 std::string GridSelectionTabText(const StringGrid& grid) {
   const GridRect& s = grid.Selection();
@@ -19,27 +64,16 @@ std::string GridSelectionTabText(const StringGrid& grid) {
   const int bottom = std::min(s.Bottom, grid.RowCount() - 1);
   const int columns = grid.ColCount();
   const int64_t rows = bottom >= top ? int64_t{bottom} - top + 1 : 0;
-  // Every cell of the rows is looked at, empty or not: refuse at once what
-  // would take too long.
-  if (rows * std::max(columns, 0) > kMaxCopyCells) throw VornError(kSelectionTooLarge);
+  // Rows whose ends are not known are looked at cell by cell, empty or not:
+  // refuse at once what would take too long.
+  const GridRows* band = grid.Rows();
+  const bool endsKnown = !band || grid.BandRowCount() == 0 || band->LastCol(0) != GridRows::kUnknownLastCol;
+  if (!endsKnown && rows * std::max(columns, 0) > kMaxCopyCells) throw VornError(kSelectionTooLarge);
 
+  GridTextStyle style;
+  style.maxCharacters = kMaxCopyCharacters;
   std::string text;
-  for (int r = top; r <= bottom; ++r) {
-    // Tabs wait for the next non-empty cell, so that a row ends with its
-    // last text and not with the empty columns of a wide grid.
-    size_t pendingTabs = 0;
-    for (int c = 0; c < columns; ++c) {
-      if (c > 0) ++pendingTabs;
-      const std::string cell = grid.Cell(c, r);
-      if (cell.empty()) continue;
-      text.append(pendingTabs, '\t');
-      pendingTabs = 0;
-      text += cell;
-      if (text.size() > kMaxCopyCharacters) throw VornError(kSelectionTooLarge);
-    }
-    text += '\n';
-  }
-  if (text.size() > kMaxCopyCharacters) throw VornError(kSelectionTooLarge);
+  AppendGridRows(text, grid, top, bottom, style);
   return text;
 }
 
@@ -59,20 +93,19 @@ std::string GridClipboardText(const StringGrid& grid, const ClipboardSettings& s
 
   // Every line, the last one included, ends in CR LF, as the lines of a
   // multi-line text box do when it is copied whole.
+  GridTextStyle style;
+  style.separatorAfterEveryCell = true;
+  style.lastColumn = columns - 1;
+  style.lineEnd = "\r\n";
+  style.maxCharacters = kMaxCopyCharacters;
+  style.separator = separator;
   std::string text;
   for (int c = 0; c < columns; ++c) {
     text += grid.Cell(c, 0);
     text += ' ';
   }
   text += "\r\n\r\n";
-  for (int r = top; r <= bottom; ++r) {
-    for (int c = 0; c < columns; ++c) {
-      text += grid.Cell(c, r);
-      text += separator;
-    }
-    text += "\r\n";
-    if (text.size() > kMaxCopyCharacters) throw VornError(kSelectionTooLarge);
-  }
+  AppendGridRows(text, grid, top, bottom, style);
   return text;
 }
 

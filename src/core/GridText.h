@@ -1,16 +1,42 @@
-// The text of a grid's selected rows, as the clipboard gets it: the copy of
-// the output grids (separators, CR LF lines) and the tab-separated copy of
-// Ctrl+C. Both refuse a selection too large to copy rather than build
-// gigabytes of text.
+// Grid rows as text: one renderer for everything that takes a grid out of
+// the program (vorn-batch's output, Ctrl+C in the grid views, the output
+// grids' copy). Copies for the clipboard refuse a selection too large to copy
+// rather than build gigabytes of text.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/StringGrid.h"
 
 namespace vorn {
+
+// How rows become text.
+struct GridTextStyle {
+  const char* separator = "\t";
+  // The separator follows every cell, the last one included, instead of
+  // standing between cells.
+  bool separatorAfterEveryCell = false;
+  // Columns 0..lastColumn of every row; -1: each row up to its last
+  // non-empty cell (trailing empty cells are left out, an empty row is an
+  // empty line).
+  int lastColumn = -1;
+  const char* lineEnd = "\n";
+  // Cell texts with the escapes of linear TSV (\t, \n, \r, \\), so that a
+  // line is always one row and a reader can restore the texts exactly.
+  bool escapeTsv = false;
+  // Past this many characters the text is refused with VornError
+  // (kSelectionTooLarge); 0: no limit.
+  size_t maxCharacters = 0;
+};
+
+// Appends rows first..last of the grid (clamped to the grid) to out.
+void AppendGridRows(std::string& out, const StringGrid& grid, int first, int last,
+                    const GridTextStyle& style);
+// Appends text with the escapes of linear TSV.
+void AppendTsvEscaped(std::string& out, std::string_view text);
 
 // Copies of grid text are refused, with kSelectionTooLarge, past this many
 // characters or cells to look at: a node grid can be hundreds of thousands of

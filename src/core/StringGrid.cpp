@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/Errors.h"
+
 namespace vorn {
 
 StringGrid::StringGrid(int colCount, int rowCount, int fixedCols, int fixedRows)
@@ -39,13 +41,35 @@ std::string StringGrid::Cell(int col, int row) const {
     auto it = cells_.find(Key(col, row));
     if (it != cells_.end()) return it->second;
   }
-  if (band_ && row >= bandFirst_ && row < bandFirst_ + bandCount_) return band_->Cell(col, row - bandFirst_);
+  if (band_ && row >= bandFirst_ && row < bandFirst_ + bandCount_)
+    return band_->Cell(col, SourceRow(row - bandFirst_));
   return {};
 }
 
 void StringGrid::SetCell(int col, int row, std::string text) {
   if (col < 0 || row < 0) return;
+  const bool empty = text.empty();
   cells_[Key(col, row)] = std::move(text);
+  auto last = storedLastCol_.find(row);
+  if (!empty) {
+    if (last == storedLastCol_.end()) {
+      storedLastCol_.emplace(row, col);
+    } else {
+      last->second = std::max(last->second, col);
+    }
+  } else if (last != storedLastCol_.end() && last->second == col) {
+    // The row's last stored text was emptied: look for the one before it.
+    int before = col - 1;
+    for (; before >= 0; --before) {
+      auto it = cells_.find(Key(before, row));
+      if (it != cells_.end() && !it->second.empty()) break;
+    }
+    if (before >= 0) {
+      last->second = before;
+    } else {
+      storedLastCol_.erase(last);
+    }
+  }
   ++revision_;
 }
 
@@ -53,11 +77,67 @@ void StringGrid::SetRows(int firstRow, int count, std::shared_ptr<const GridRows
   band_ = std::move(rows);
   bandFirst_ = firstRow;
   bandCount_ = band_ ? count : 0;
+  order_.reset();
   ++revision_;
+}
+
+void StringGrid::SetRowOrder(std::shared_ptr<const std::vector<int32_t>> order) {
+  if (order) {
+    const size_t n = static_cast<size_t>(std::max(bandCount_, 0));
+    if (order->size() != n) throw VornError("A row order must name every row of the grid's band once.");
+    std::vector<bool> seen(n, false);
+    for (int32_t source : *order) {
+      if (source < 0 || static_cast<size_t>(source) >= n || seen[static_cast<size_t>(source)])
+        throw VornError("A row order must name every row of the grid's band once.");
+      seen[static_cast<size_t>(source)] = true;
+    }
+  }
+  order_ = std::move(order);
+  ++revision_;
+}
+
+int StringGrid::LastFilledCol(int row) const {
+  if (row < 0 || row >= rowCount_ || colCount_ <= 0) return -1;
+  int last = -1;
+  if (auto it = storedLastCol_.find(row); it != storedLastCol_.end())
+    last = std::min(it->second, colCount_ - 1);
+  if (band_ && row >= bandFirst_ && row < bandFirst_ + bandCount_) {
+    const int source = SourceRow(row - bandFirst_);
+    int bandLast = band_->LastCol(source);
+    if (bandLast == GridRows::kUnknownLastCol) {
+      bandLast = -1;
+      for (int col = colCount_ - 1; col > last; --col) {
+        if (!band_->Cell(col, source).empty()) {
+          bandLast = col;
+          break;
+        }
+      }
+    }
+    last = std::max(last, std::min(bandLast, colCount_ - 1));
+  }
+  return last;
+}
+
+int StringGrid::LastFilledRow() const {
+  int last = -1;
+  for (const auto& [row, col] : storedLastCol_)
+    if (row < rowCount_ && col >= 0) last = std::max(last, row);
+  if (band_) {
+    const int bandEnd = std::min(bandFirst_ + bandCount_, rowCount_) - 1;
+    for (int row = bandEnd; row >= std::max(bandFirst_, last + 1); --row) {
+      if (LastFilledCol(row) >= 0) {
+        last = row;
+        break;
+      }
+    }
+  }
+  return last;
 }
 
 void StringGrid::Clear() {
   cells_.clear();
+  storedLastCol_.clear();
+  order_.reset();
   band_.reset();
   bandFirst_ = 0;
   bandCount_ = 0;

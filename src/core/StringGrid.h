@@ -25,8 +25,19 @@ namespace vorn {
 // Renders the cells of a band of rows; row is relative to the band's first row.
 class GridRows {
  public:
+  static constexpr int kUnknownLastCol = -2;
   virtual ~GridRows() = default;
   virtual std::string Cell(int col, int row) const = 0;
+  // The last column of the row that holds text (-1: none), when the rows
+  // know it without rendering; kUnknownLastCol makes the grid look for it.
+  virtual int LastCol(int /*row*/) const { return kUnknownLastCol; }
+};
+
+// What a filler wrote below the title row: its data rows are
+// FirstRow .. FirstRow + RowCount - 1 (the grid may hold empty rows after them).
+struct GridExtent {
+  int FirstRow = 1;
+  int RowCount = 0;
 };
 
 // Grid options, named after the string grid's own option set.
@@ -118,11 +129,27 @@ class StringGrid {
   void SetCell(int col, int row, std::string text);
 
   // Attaches typed rows that render rows first..first+count-1. One band per
-  // grid; a new band replaces the old one.
+  // grid; a new band replaces the old one (and its row order).
   void SetRows(int firstRow, int count, std::shared_ptr<const GridRows> rows);
   const GridRows* Rows() const { return band_.get(); }
   int BandFirstRow() const { return bandFirst_; }
   int BandRowCount() const { return bandCount_; }
+  // Re-orders the band without touching its rows: band row k shows the
+  // source row order[k], so a new order of a million rows costs a million
+  // integers and no text. order must be a permutation of 0..BandRowCount()-1
+  // (VornError otherwise); null goes back to the source order.
+  void SetRowOrder(std::shared_ptr<const std::vector<int32_t>> order);
+  // The source row that band row k shows.
+  int32_t SourceRow(int bandRow) const { return order_ ? (*order_)[static_cast<size_t>(bandRow)] : bandRow; }
+
+  // The last column of a row that holds text, -1 for an empty row. Cheap
+  // where the band knows its rows' ends; otherwise the row is looked at from
+  // its last column down.
+  int LastFilledCol(int row) const;
+  // The last row that holds any text, -1 for an empty grid.
+  int LastFilledRow() const;
+  // Texts stored cell by cell (rows rendered on demand store none).
+  size_t StoredCellCount() const { return cells_.size(); }
 
   // Empties every cell, fixed ones included; counts, widths and colours stay.
   void Clear();
@@ -145,7 +172,10 @@ class StringGrid {
   unsigned options_ = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
   GridRect selection_{1, 1, 1, 1};
   std::unordered_map<uint64_t, std::string> cells_;
+  // Per row, the last column whose stored text is not empty.
+  std::unordered_map<int, int> storedLastCol_;
   std::shared_ptr<const GridRows> band_;
+  std::shared_ptr<const std::vector<int32_t>> order_;
   int bandFirst_ = 0;
   int bandCount_ = 0;
   uint64_t revision_ = 0;

@@ -117,8 +117,9 @@ TFormLerDados::TFormLerDados(vorn::AnalysisState& state, Prompts& prompts, QWidg
   freqColumn->setContentsMargins(2, 2, 2, 2);
   GradeFreqs = new QTableView(TbShtTabFreqs);
   GradeFreqs->setObjectName(QStringLiteral("GradeFreqs"));
-  FreqGrid.ClearSelection();  // nothing is highlighted before the user picks it
-  freqGridModel_ = std::make_unique<StringGridModel>(FreqGrid);
+  vorn::StringGrid frequencies;
+  frequencies.ClearSelection();  // nothing is highlighted before the user picks it
+  freqGridModel_ = std::make_unique<StringGridModel>(std::move(frequencies));
   BindGridView(*GradeFreqs, *freqGridModel_, &prompts_);
   freqColumn->addWidget(GradeFreqs);
   PgCtrlDados->addTab(TbShtTabFreqs, QStringLiteral("Frequency Table"));
@@ -165,6 +166,8 @@ void TFormLerDados::SetPanel2Width(int width) {
   const int total = Splitter1->width() - Splitter1->handleWidth();
   Splitter1->setSizes({width, std::max(total - width, 1)});
 }
+
+const vorn::StringGrid& TFormLerDados::FreqGrid() const { return freqGridModel_->Grid(); }
 
 void TFormLerDados::ShowDataTab() { PgCtrlDados->setCurrentWidget(TbshtDados); }
 

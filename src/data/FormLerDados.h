@@ -60,10 +60,11 @@ class TFormLerDados : public QWidget {
   QScrollArea* ScrollBox1;
   QStatusBar* StatusBar1;
   WorkTableModel* DataGridModel;
-  vorn::StringGrid FreqGrid;  // what GradeFreqs shows
+  // What GradeFreqs shows; replaced whole by the step that fills it.
+  const vorn::StringGrid& FreqGrid() const;
 
  private:
-  std::unique_ptr<StringGridModel> freqGridModel_;  // declared after the grid it shows
+  std::unique_ptr<StringGridModel> freqGridModel_;
   vorn::AnalysisState& state_;
   Prompts& prompts_;
 };

@@ -447,6 +447,11 @@ class EdgeRows : public GridRows {
     }
   }
 
+  // Column 9 stays empty: an edge's row ends with its affinity.
+  int LastCol(int row) const override {
+    return row < 0 || static_cast<size_t>(row) + 1 >= edges_->size() ? -1 : 8;
+  }
+
   std::string Cell(int col, int row) const override {
     const size_t e = static_cast<size_t>(row) + 1;
     if (row < 0 || e >= edges_->size()) return {};
@@ -495,7 +500,7 @@ class EdgeRows : public GridRows {
 
 }  // namespace
 
-void ShowEdgeGrid(StringGrid& grid, std::shared_ptr<const TArcsCAtom> edges, const TCAtoms& atoms) {
+GridExtent ShowEdgeGrid(StringGrid& grid, std::shared_ptr<const TArcsCAtom> edges, const TCAtoms& atoms) {
   ClearGridColumns(grid);
   grid.SetRowCount(5);
   grid.SetColCount(10);
@@ -510,9 +515,10 @@ void ShowEdgeGrid(StringGrid& grid, std::shared_ptr<const TArcsCAtom> edges, con
   const int32_t count = edges && !edges->empty()
                             ? std::clamp<int32_t>((*edges)[0].Id, 0, static_cast<int32_t>(edges->size()) - 1)
                             : 0;
-  if (count == 0) return;
+  if (count == 0) return GridExtent{2, 0};
   grid.SetRowCount(5 + count);
   grid.SetRows(2, count, std::make_shared<EdgeRows>(std::move(edges), atoms));
+  return GridExtent{2, count};
 }
 
 }  // namespace vorn

@@ -33,6 +33,7 @@ uint64_t CountCrossFieldPairs(const TCAtoms& atoms);
 
 // Fills the edge grid: titles in row 0, row 1 empty, edge e on row e + 1,
 // three empty rows after the last; symbols and counts come from `atoms`.
-void ShowEdgeGrid(StringGrid& grid, std::shared_ptr<const TArcsCAtom> edges, const TCAtoms& atoms);
+// The edges are the data rows 2..E + 1.
+GridExtent ShowEdgeGrid(StringGrid& grid, std::shared_ptr<const TArcsCAtom> edges, const TCAtoms& atoms);
 
 }  // namespace vorn

@@ -120,13 +120,13 @@ QWidget* Page(const char* name, QFrame* strip, QTableView*& grid, const char* gr
   return page;
 }
 
-std::unique_ptr<StringGridModel> ShowGrid(QTableView& view, vorn::StringGrid& grid, const QColor& colour,
+std::unique_ptr<StringGridModel> ShowGrid(QTableView& view, vorn::StringGrid grid, const QColor& colour,
                                           Prompts& prompts) {
   SetBase(&view, colour);
   // Bold titles over a selected row would no longer fit their columns.
   view.horizontalHeader()->setHighlightSections(false);
   grid.ClearSelection();  // nothing is highlighted before the user picks it
-  auto model = std::make_unique<StringGridModel>(grid);
+  auto model = std::make_unique<StringGridModel>(std::move(grid));
   // The binding lays the view out again after every refresh of the model.
   BindGridView(view, *model, &prompts);
   return model;
@@ -163,10 +163,10 @@ TFormNodara::TFormNodara(vorn::AnalysisState& state, Prompts& prompts, QWidget* 
   BuildNodesTab();
   BuildEdgesTab();
   TbShtFreqs = Page("TbShtFreqs", nullptr, StrGrdTabFreqs, "StrGrdTabFreqs");
-  freqGridModel_ = ShowGrid(*StrGrdTabFreqs, FreqGrid, Qt::white, prompts_);
+  freqGridModel_ = ShowGrid(*StrGrdTabFreqs, vorn::StringGrid(), Qt::white, prompts_);
   PageControl1->addTab(TbShtFreqs, QStringLiteral("Frequency Table"));
   TbShVizinhos = Page("TbShVizinhos", nullptr, StrGrdVizinhos, "StrGrdVizinhos");
-  neighbourGridModel_ = ShowGrid(*StrGrdVizinhos, NeighbourGrid, Qt::white, prompts_);
+  neighbourGridModel_ = ShowGrid(*StrGrdVizinhos, vorn::StringGrid(), Qt::white, prompts_);
   PageControl1->addTab(TbShVizinhos, QStringLiteral("IG-NeighBourHood"));
   PageControl1->setCurrentWidget(TabSheet3);
 
@@ -322,9 +322,10 @@ void TFormNodara::BuildNodesTab() {
   BitBtn2 = MakeButton(Panel2, "BitBtn2", QStringLiteral("Sort By  Frequency"), QRect(446, 6, 140, 28));
 
   TabSheet2 = Page("TabSheet2", Panel2, StringGrid1, "StringGrid1");
-  NodeGrid.SetOptions(kListGridOptions);
-  NodeGrid.SetColor(vorn::colors::MoneyGreen);
-  nodeGridModel_ = ShowGrid(*StringGrid1, NodeGrid, Rgb(vorn::colors::MoneyGreen), prompts_);
+  vorn::StringGrid nodes;
+  nodes.SetOptions(kListGridOptions);
+  nodes.SetColor(vorn::colors::MoneyGreen);
+  nodeGridModel_ = ShowGrid(*StringGrid1, std::move(nodes), Rgb(vorn::colors::MoneyGreen), prompts_);
   PageControl1->addTab(TabSheet2, QStringLiteral("Nodes"));
 }
 
@@ -338,9 +339,10 @@ void TFormNodara::BuildEdgesTab() {
   Button3 = MakeButton(Panel3, "Button3", QStringLiteral("Sort By Edge Weight"), QRect(470, 6, 140, 28));
 
   TabSheet3 = Page("TabSheet3", Panel3, StrGrdArcos, "StrGrdArcos");
-  EdgeGrid.SetOptions(kListGridOptions);
-  EdgeGrid.SetColor(vorn::colors::Cream);
-  edgeGridModel_ = ShowGrid(*StrGrdArcos, EdgeGrid, Rgb(vorn::colors::Cream), prompts_);
+  vorn::StringGrid edges;
+  edges.SetOptions(kListGridOptions);
+  edges.SetColor(vorn::colors::Cream);
+  edgeGridModel_ = ShowGrid(*StrGrdArcos, std::move(edges), Rgb(vorn::colors::Cream), prompts_);
   PageControl1->addTab(TabSheet3, QStringLiteral("Edges"));
 }
 
@@ -456,8 +458,9 @@ void TFormNodara::BitBtnGeraArcosClick() {
     throw vorn::VornError(std::string("Limit (for intersection): ") + e.what());
   }
   vorn::CreateEdges(state_, limit);
-  vorn::ShowEdgeGrid(EdgeGrid, state_.ArcVec, state_.AtomVec);
-  edgeGridModel_->Refresh();
+  vorn::StringGrid grid = edgeGridModel_->Grid();
+  vorn::ShowEdgeGrid(grid, state_.ArcVec, state_.AtomVec);
+  edgeGridModel_->SetGrid(std::move(grid));
   const bool hasEdges = state_.ArcVec && !state_.ArcVec->empty();
   Edit3->setText(QString::number(hasEdges ? (*state_.ArcVec)[0].Id : 0));
   PageControl1->setCurrentWidget(TabSheet3);
@@ -468,9 +471,15 @@ void TFormNodara::BitBtn3Click() { ShowNodes(vorn::ByAtom); }
 void TFormNodara::BitBtn2Click() { ShowNodes(vorn::ByFrequency); }
 
 void TFormNodara::ShowNodes(int order) {
-  vorn::ShowNodeGrid(NodeGrid, state_.AtomList, order, state_.NodeFieldNames);
-  nodeGridModel_->Refresh();
+  vorn::StringGrid grid = nodeGridModel_->Grid();
+  vorn::ShowNodeGrid(grid, state_.AtomList, order, state_.NodeFieldNames);
+  nodeGridModel_->SetGrid(std::move(grid));
 }
+
+const vorn::StringGrid& TFormNodara::NodeGrid() const { return nodeGridModel_->Grid(); }
+const vorn::StringGrid& TFormNodara::EdgeGrid() const { return edgeGridModel_->Grid(); }
+const vorn::StringGrid& TFormNodara::FreqGrid() const { return freqGridModel_->Grid(); }
+const vorn::StringGrid& TFormNodara::NeighbourGrid() const { return neighbourGridModel_->Grid(); }
 
 void TFormNodara::OnFocusChanged(QWidget* old, QWidget* now) {
   auto inGrid = [this](QWidget* widget) { return widget == DBGrid1 || DBGrid1->isAncestorOf(widget); };

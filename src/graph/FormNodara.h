@@ -112,11 +112,11 @@ class TFormNodara : public QDialog {
 
   WorkTableModel* DataGridModel;
 
-  // What the grids show.
-  vorn::StringGrid NodeGrid;
-  vorn::StringGrid EdgeGrid;
-  vorn::StringGrid FreqGrid;
-  vorn::StringGrid NeighbourGrid;
+  // What the grids show; each is replaced whole by the step that fills it.
+  const vorn::StringGrid& NodeGrid() const;
+  const vorn::StringGrid& EdgeGrid() const;
+  const vorn::StringGrid& FreqGrid() const;
+  const vorn::StringGrid& NeighbourGrid() const;
 
  public Q_SLOTS:
   void FormActivate();
@@ -144,7 +144,6 @@ class TFormNodara : public QDialog {
   vorn::AnalysisState& state_;
   Prompts& prompts_;
   TFormNomeCamps* chooser_ = nullptr;
-  // Declared after the grids they show, so they go first.
   std::unique_ptr<StringGridModel> nodeGridModel_;
   std::unique_ptr<StringGridModel> edgeGridModel_;
   std::unique_ptr<StringGridModel> freqGridModel_;

@@ -22,6 +22,15 @@ class NodeRows : public GridRows {
   NodeRows(std::shared_ptr<const TCAtomList> list, VectI order, const VectS& fieldNames)
       : list_(std::move(list)), order_(std::move(order)), fieldNames_(MembersOf(fieldNames)) {}
 
+  // An atom's row ends with its last support member, column 6 + Count
+  // (column 5, the count, when the support is empty).
+  int LastCol(int row) const override {
+    const size_t k = static_cast<size_t>(row) + 1;
+    if (row < 0 || k >= order_.size()) return -1;
+    const int32_t members = SupportMembers((*list_)[static_cast<size_t>(order_[k])]);
+    return members > 0 ? 6 + members : 5;
+  }
+
   std::string Cell(int col, int row) const override {
     const size_t k = static_cast<size_t>(row) + 1;
     if (row < 0 || k >= order_.size()) return {};
@@ -45,14 +54,19 @@ class NodeRows : public GridRows {
         return {};
       default: {
         const int32_t t = col - 6;
-        const int32_t members = std::min<int32_t>(atom.Count, CountOf(atom.Support));
-        if (t > members || static_cast<size_t>(t) >= atom.Support.size()) return {};
+        if (t > SupportMembers(atom)) return {};
         return std::to_string(atom.Support[static_cast<size_t>(t)]);
       }
     }
   }
 
  private:
+  // The support members a row shows: as many as Count says and the support holds.
+  static int32_t SupportMembers(const TCAtom& atom) {
+    const int32_t held = static_cast<int32_t>(atom.Support.size()) - 1;
+    return std::max(0, std::min({atom.Count, CountOf(atom.Support), held}));
+  }
+
   std::shared_ptr<const TCAtomList> list_;
   VectI order_;  // counted: display row k shows list index order_[k]
   std::vector<std::string> fieldNames_;
@@ -60,8 +74,8 @@ class NodeRows : public GridRows {
 
 }  // namespace
 
-void ShowNodeGrid(StringGrid& grid, std::shared_ptr<const TCAtomList> list, int order,
-                  const VectS& fieldNames) {
+GridExtent ShowNodeGrid(StringGrid& grid, std::shared_ptr<const TCAtomList> list, int order,
+                        const VectS& fieldNames) {
   const int32_t n = list ? static_cast<int32_t>(list->size()) : 0;
 
   // Keys and companions over positions 1..n; the companion is the list index.
@@ -89,13 +103,14 @@ void ShowNodeGrid(StringGrid& grid, std::shared_ptr<const TCAtomList> list, int 
   grid.SetColCount(7);
   grid.SetColWidth(4, 120);
   for (int col = 0; col < 6; ++col) grid.SetCell(col, 0, kNodeTitles[col]);
-  if (n == 0) return;
+  if (n == 0) return GridExtent{1, 0};
 
   int32_t largest = 0;
   for (const TCAtom& atom : *list) largest = std::max(largest, atom.Count);
   grid.SetRowCount(5 + n);
   grid.SetColCount(7 + largest);
   grid.SetRows(1, n, std::make_shared<NodeRows>(std::move(list), std::move(companion), fieldNames));
+  return GridExtent{1, n};
 }
 
 }  // namespace vorn

@@ -50,12 +50,12 @@ void WriteSelectionBack(QTableView& view, StringGridModel& model) {
     top = bottom = current.row();
     left = right = current.column();
   }
-  vorn::StringGrid& grid = model.Grid();
+  const vorn::StringGrid& grid = model.Grid();
   // Fixed columns are not part of a text grid's selection, even when a whole
   // row is selected.
   if (left < grid.FixedCols() && grid.FixedCols() < grid.ColCount()) left = grid.FixedCols();
   right = std::max(left, right);
-  grid.SetSelection(vorn::GridRect{left, model.GridRow(top), right, model.GridRow(bottom)});
+  model.SetSelection(vorn::GridRect{left, model.GridRow(top), right, model.GridRow(bottom)});
 }
 
 // The grid's fixed columns, kept in place while the rest of the grid scrolls
@@ -218,11 +218,12 @@ class CopyFilter : public QObject {
 
 // --- StringGridModel ---------------------------------------------------------
 
-StringGridModel::StringGridModel(vorn::StringGrid& grid, QObject* parent)
-    : QAbstractTableModel(parent), grid_(grid) {}
+StringGridModel::StringGridModel(vorn::StringGrid grid, QObject* parent)
+    : QAbstractTableModel(parent), grid_(std::move(grid)) {}
 
-void StringGridModel::Refresh() {
+void StringGridModel::SetGrid(vorn::StringGrid grid) {
   beginResetModel();
+  grid_ = std::move(grid);
   // A grid filled anew starts with nothing highlighted: rows chosen in the
   // old contents mean nothing in the new ones.
   grid_.ClearSelection();

@@ -25,11 +25,17 @@ class Prompts;
 class StringGridModel : public QAbstractTableModel {
   Q_OBJECT
  public:
-  explicit StringGridModel(vorn::StringGrid& grid, QObject* parent = nullptr);
+  explicit StringGridModel(vorn::StringGrid grid = vorn::StringGrid(), QObject* parent = nullptr);
 
-  vorn::StringGrid& Grid() { return grid_; }
-  // Call after logic has filled the grid: resets the view's rows and columns.
-  void Refresh();
+  // The grid the views show. Logic builds a new grid as a value and hands it
+  // over with SetGrid, which swaps it in inside a model reset: a view never
+  // sees a grid while it is being filled, even when a message box runs the
+  // event loop in the middle of a computation.
+  const vorn::StringGrid& Grid() const { return grid_; }
+  // The new grid starts with nothing selected.
+  void SetGrid(vorn::StringGrid grid);
+  // The selection the view keeps in step (it changes no row or column).
+  void SetSelection(const vorn::GridRect& selection) { grid_.SetSelection(selection); }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -41,14 +47,14 @@ class StringGridModel : public QAbstractTableModel {
   int GridRow(int viewRow) const { return viewRow + grid_.FixedRows(); }
 
  private:
-  vorn::StringGrid& grid_;
+  vorn::StringGrid grid_;
 };
 
 // Shows the grid in the view: sets the model, applies column widths and the
 // grid's options (row selection, resizing, moving), keeps the grid's Selection
 // in step with the view, and makes Ctrl+C copy the selected rows. A copy that
 // fails (a selection too large to copy) is told through prompts, or in a
-// plain message box without them. Refresh re-applies the layout by itself;
+// plain message box without them. SetGrid re-applies the layout by itself;
 // calling BindGridView again is harmless.
 void BindGridView(QTableView& view, StringGridModel& model, Prompts* prompts = nullptr);
 // The width the view needs to show every column of the grid as

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Errors.h"
 #include "core/StringGrid.h"
 
 namespace vorn {
@@ -64,6 +65,40 @@ TEST(StringGridTest, ClearKeepsCountsWidthsAndColours) {
   EXPECT_EQ(grid.ColWidth(1), 120);
   EXPECT_EQ(grid.Color(), colors::Cream);
   EXPECT_GT(grid.Revision(), before);
+}
+
+TEST(StringGridTest, ARowOrderReordersTheBandWithoutStoringText) {
+  constexpr int kRows = 1'000'000;
+  StringGrid grid(3, kRows + 2);
+  grid.SetCell(0, 0, "title");
+  auto rows = std::make_shared<CountingRows>();
+  grid.SetRows(1, kRows, rows);
+  // Reversed, then the halves swapped: each order starts from the last one.
+  auto reversed = std::make_shared<std::vector<int32_t>>(kRows);
+  for (int k = 0; k < kRows; ++k) (*reversed)[static_cast<size_t>(k)] = kRows - 1 - k;
+  grid.SetRowOrder(reversed);
+  EXPECT_EQ(grid.Cell(1, 1), "r999999c1");
+  EXPECT_EQ(grid.Cell(1, kRows), "r0c1");
+  auto swapped = std::make_shared<std::vector<int32_t>>(kRows);
+  for (int k = 0; k < kRows; ++k)
+    (*swapped)[static_cast<size_t>(k)] = grid.SourceRow((k + kRows / 2) % kRows);
+  grid.SetRowOrder(swapped);
+  EXPECT_EQ(grid.Cell(2, 1), "r499999c2");
+  EXPECT_EQ(grid.Cell(2, kRows), "r500000c2");
+  EXPECT_EQ(grid.Cell(0, 0), "title");
+  EXPECT_EQ(grid.Cell(0, kRows + 1), "");
+  EXPECT_EQ(grid.StoredCellCount(), 1u);  // the title only
+  EXPECT_EQ(rows->calls, 4);              // only the four band cells asked for
+
+  // An order that is no permutation of the band is refused and changes nothing.
+  EXPECT_THROW(grid.SetRowOrder(std::make_shared<std::vector<int32_t>>(3, 0)), VornError);
+  auto repeated = std::make_shared<std::vector<int32_t>>(*swapped);
+  (*repeated)[0] = (*repeated)[1];
+  EXPECT_THROW(grid.SetRowOrder(repeated), VornError);
+  EXPECT_EQ(grid.Cell(2, 1), "r499999c2");
+  // A new band starts in its own order.
+  grid.SetRows(1, 2, rows);
+  EXPECT_EQ(grid.Cell(0, 1), "r0c0");
 }
 
 TEST(StringGridTest, SelectedRowsSpanTheSelection) {

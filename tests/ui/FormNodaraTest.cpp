@@ -325,7 +325,7 @@ void FormNodaraTest::typicalAnalysis() {
   s.CreateEdges(QStringLiteral("2202"));
   QCOMPARE(s.prompts.errors.size(), size_t{1});
   QCOMPARE(w.Edit3->text(), QStringLiteral("0"));
-  QCOMPARE(w.EdgeGrid.RowCount(), 5);
+  QCOMPARE(w.EdgeGrid().RowCount(), 5);
   QCOMPARE(ViewCell(w.StrGrdArcos, 6, 0), QStringLiteral("# Intersec."));
   QCOMPARE(ViewCell(w.StrGrdArcos, 0, 2), QString());
 }
@@ -502,7 +502,7 @@ void FormNodaraTest::secondReadDataKeepsTheGraphOfTheFirstTable() {
   // Without the atom list the order buttons show the titles alone.
   for (QPushButton* order : {w.BitBtn1, w.BitBtn3, w.BitBtn2}) {
     order->click();
-    QCOMPARE(w.NodeGrid.RowCount(), 5);
+    QCOMPARE(w.NodeGrid().RowCount(), 5);
     QCOMPARE(ViewCell(w.StringGrid1, 4, 0), QStringLiteral("Atomo"));
     QCOMPARE(ViewColumn(w.StringGrid1, 4, 1, 4), (QStringList{"", "", "", ""}));
   }

@@ -218,10 +218,24 @@ void UiPlumbingTest::stringGridModelUnderTester() {
   grid.SetRows(1, 1'000'000, std::make_shared<LetterRows>());
   StringGridModel model(grid);
   QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-  grid.SetRowCount(11);
-  grid.SetRows(1, 10, std::make_shared<LetterRows>());
-  model.Refresh();
+  QTableView view;
+  BindGridView(view, model);
+  view.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&view));
+  view.scrollToBottom();
+
+  // A grid of another shape swapped in while the view shows the old one's
+  // last rows: the view and the tester see one reset, never a half grid.
+  QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+  StringGrid other(5, 11, 1, 1);
+  other.SetRows(1, 10, std::make_shared<LetterRows>());
+  model.SetGrid(other);
+  QCOMPARE(resets.count(), 1);
   QCOMPARE(model.rowCount(), 10);
+  QCOMPARE(model.columnCount(), 5);
+  QCOMPARE(view.model()->index(9, 4).data().toString(), QStringLiteral("e10"));
+  QVERIFY(!view.selectionModel()->hasSelection());
+  QApplication::processEvents();
 }
 
 void UiPlumbingTest::stringGridModelOverAMillionRows() {
@@ -261,7 +275,7 @@ void UiPlumbingTest::stringGridModelOverAMillionRows() {
   // Refresh after logic refilled the grid keeps working at this size.
   grid.SetRowCount(kRows / 2 + 1);
   grid.SetRows(1, kRows / 2, std::make_shared<LetterRows>());
-  model.Refresh();
+  model.SetGrid(grid);
   QCOMPARE(model.rowCount(), kRows / 2);
   QCOMPARE(view.columnWidth(0), 40);
 }
@@ -286,11 +300,11 @@ void UiPlumbingTest::stringGridViewSelectionAndLayout() {
   // View rows 4..9 are grid rows 5..10; a whole row spans the body columns.
   view.selectionModel()->select(QItemSelection(model.index(4, 0), model.index(9, 0)),
                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-  QCOMPARE(grid.Selection().Top, 5);
-  QCOMPARE(grid.Selection().Bottom, 10);
-  QCOMPARE(grid.Selection().Left, 1);
-  QCOMPARE(grid.Selection().Right, 3);
-  QCOMPARE(GridSelectedRows(grid), MakeVectI({5, 6, 7, 8, 9, 10}));
+  QCOMPARE(model.Grid().Selection().Top, 5);
+  QCOMPARE(model.Grid().Selection().Bottom, 10);
+  QCOMPARE(model.Grid().Selection().Left, 1);
+  QCOMPARE(model.Grid().Selection().Right, 3);
+  QCOMPARE(GridSelectedRows(model.Grid()), MakeVectI({5, 6, 7, 8, 9, 10}));
 
   // Ctrl+C copies those rows, tab-separated, and not only the current cell.
   view.selectionModel()->select(QItemSelection(model.index(1, 0), model.index(2, 0)),
@@ -301,7 +315,7 @@ void UiPlumbingTest::stringGridViewSelectionAndLayout() {
   // New widths and options reach the view on Refresh alone.
   grid.SetColWidth(2, 150);
   grid.SetOptions(grid.Options() & ~(goRowSelect | goRangeSelect | goVertLine | goHorzLine | goColSizing));
-  model.Refresh();
+  model.SetGrid(grid);
   QCOMPARE(view.columnWidth(2), 150);
   QCOMPARE(view.columnWidth(1), StringGrid::DefaultColWidth);
   QCOMPARE(view.selectionBehavior(), QAbstractItemView::SelectItems);
@@ -311,7 +325,7 @@ void UiPlumbingTest::stringGridViewSelectionAndLayout() {
 
   // Without fixed rows there is no title row to show.
   grid.SetFixedRows(0);
-  model.Refresh();
+  model.SetGrid(grid);
   QCOMPARE(model.rowCount(), 21);
   QVERIFY(view.horizontalHeader()->isHidden());
 }
@@ -364,7 +378,7 @@ void UiPlumbingTest::fixedColumnsStayInPlaceWhenScrolled() {
 
   // A grid without fixed columns has nothing laid over it.
   grid.SetFixedCols(0);
-  model.Refresh();
+  model.SetGrid(grid);
   QVERIFY(!fixed->isVisible());
 }
 
@@ -506,7 +520,7 @@ void UiPlumbingTest::copiesOfAWideGridStopAtTheLastTextOrAreRefused() {
 
   // Ten rows: each ends after its last text; the empty cells between texts
   // keep their tabs.
-  grid.SetSelection(GridRect{1, 11, kCols - 1, 20});
+  model.SetSelection(GridRect{1, 11, kCols - 1, 20});
   QString expected;
   for (int row = 11; row <= 20; ++row) {
     const int band = row - 1;
@@ -518,17 +532,17 @@ void UiPlumbingTest::copiesOfAWideGridStopAtTheLastTextOrAreRefused() {
   QVERIFY(prompts.errors.empty());
 
   // Every row of the band: refused with a message, the clipboard untouched.
-  grid.SetSelection(GridRect{1, 1, kCols - 1, kRows});
+  model.SetSelection(GridRect{1, 1, kCols - 1, kRows});
   QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
   QCOMPARE(prompts.errors, std::vector<QString>{QString::fromLatin1(kSelectionTooLarge)});
   QCOMPARE(QGuiApplication::clipboard()->text(), expected);
 
   // The clipboard text with its separators after every cell is refused
   // before it is built.
-  grid.SetSelection(GridRect{1, 1, kCols - 1, 100});
+  model.SetSelection(GridRect{1, 1, kCols - 1, 100});
   ClipboardSettings settings;
-  QVERIFY_THROWS_EXCEPTION(VornError, GridClipboardText(grid, settings));
-  QVERIFY_THROWS_EXCEPTION(VornError, CopyGridToClipboard(grid, settings));
+  QVERIFY_THROWS_EXCEPTION(VornError, GridClipboardText(model.Grid(), settings));
+  QVERIFY_THROWS_EXCEPTION(VornError, CopyGridToClipboard(model.Grid(), settings));
   QCOMPARE(QGuiApplication::clipboard()->text(), expected);
 }
 
