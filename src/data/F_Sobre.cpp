@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "ui/AppWindows.h"
 #include "ui/ButtonPictures.h"
 
 namespace vorn::ui {

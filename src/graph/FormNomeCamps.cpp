@@ -4,7 +4,6 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "ui/AppWindows.h"
 #include "ui/ButtonPictures.h"
 
 namespace vorn::ui {
@@ -21,9 +20,9 @@ TFormNomeCamps::TFormNomeCamps(QWidget* parent) : QDialog(parent) {
   bold.setBold(true);
   Label1->setFont(bold);
   // The label keeps its words; how to choose more than one field is told here.
-  const QString howToChoose =
-      QStringLiteral("Click a field to choose it; Ctrl+click and Shift+click choose several fields, "
-                     "Ctrl+A all of them.");
+  const QString howToChoose = QStringLiteral(
+      "Click a field to choose it; Ctrl+click and Shift+click choose several fields, "
+      "Ctrl+A all of them.");
   Label1->setToolTip(howToChoose);
 
   ListBox1 = new QListWidget(this);
