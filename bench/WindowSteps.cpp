@@ -22,11 +22,11 @@
 #include <QToolButton>
 #include <cstdio>
 
-#include "core/ClasFund.h"
+#include "app/AppWindows.h"
+#include "app/Session.h"
 #include "data/FormKalimor.h"
 #include "graph/FormNodara.h"
 #include "graph/FormNomeCamps.h"
-#include "ui/AppWindows.h"
 #include "ui/Prompts.h"
 
 using namespace vorn::ui;
@@ -59,9 +59,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const QString pictures = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
-  vorn::AnalysisState state;
+  vorn::Session session;
   ScriptedPrompts prompts;
-  auto windows = CreateWindows(state, prompts);
+  auto windows = CreateWindows(session, prompts);
   TFormKalimor& main = *windows->FormKalimor;
   TFormNodara& graph = *windows->FormNodara;
   auto picture = [&](QWidget& window, const char* name) {

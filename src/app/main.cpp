@@ -1,16 +1,16 @@
 // Vorn: start values, the windows, the event loop. The program ends when its
-// main window is closed; the windows and the analysis state go with it.
+// main window is closed; the windows and the session go with it.
 #include <QApplication>
 #include <QIcon>
 
-#include "core/ClasFund.h"
+#include "app/AppWindows.h"
+#include "app/Session.h"
 #include "data/FormKalimor.h"
-#include "ui/AppWindows.h"
 #include "ui/ButtonPictures.h"
 #include "ui/Prompts.h"
 
 int main(int argc, char** argv) {
-  vorn::AnalysisState state;  // the start values of the analysis
+  vorn::Session session;  // the start values of the analysis and of every module
 
   QApplication app(argc, argv);
   // The name the desktop shows for the running program. Only the plain name
@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon(vorn::ui::ProgramPicture(64)));
 
   vorn::ui::QtPrompts prompts;
-  const auto windows = vorn::ui::CreateWindows(state, prompts);
+  const auto windows = vorn::ui::CreateWindows(session, prompts);
   windows->FormKalimor->show();
   return QApplication::exec();
 }

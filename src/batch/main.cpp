@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/Session.h"
 #include "core/ClasFund.h"
 #include "core/Errors.h"
 #include "core/Format.h"
@@ -255,7 +256,8 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
 }
 
 void Run(const Arguments& args) {
-  vorn::AnalysisState state;
+  vorn::Session session;
+  vorn::AnalysisState& state = session.Analysis;
   StepTimer steps(args.timings);
   steps.Run("read", [&] { vorn::LoadWorkDataSet(state, args.table); });
   Printer out;

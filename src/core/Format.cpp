@@ -42,9 +42,7 @@ std::string ShortExponentForm(double x) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// One cp1252 byte of 0x80..0x9F to its code point. The five bytes cp1252 leaves
-// undefined keep their C1 control code points so that a round trip through
-// UTF-8 gives the same bytes back.
+// cp1252's 0x80..0x9F; every other byte is its own code point.
 constexpr std::array<char32_t, 32> kHighControls = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88-8F
@@ -65,15 +63,18 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-// The cp1252 byte of a code point, or '?' when cp1252 has none.
-char ToCp1252(char32_t cp) {
+}  // namespace
+
+char32_t Cp1252CodePoint(unsigned char byte) {
+  return byte >= 0x80 && byte < 0xA0 ? kHighControls[byte - 0x80] : char32_t(byte);
+}
+
+char CodePointToCp1252(char32_t cp) {
   if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
   for (size_t k = 0; k < kHighControls.size(); ++k)
     if (kHighControls[k] == cp) return static_cast<char>(0x80 + k);
   return '?';
 }
-
-}  // namespace
 
 std::string FormatReal(int width, int decimals, double x) {
   if (std::isnan(x)) return PadLeft("NAN", width);
@@ -177,10 +178,8 @@ std::string Cp1252ToUtf8(std::string_view text) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x80) {
       out.push_back(c);
-    } else if (byte < 0xA0) {
-      AppendUtf8(out, kHighControls[byte - 0x80]);
     } else {
-      AppendUtf8(out, byte);
+      AppendUtf8(out, Cp1252CodePoint(byte));
     }
   }
   return out;
@@ -221,7 +220,7 @@ std::string Utf8ToCp1252(std::string_view text) {
       ++p;
       continue;
     }
-    out.push_back(ToCp1252(cp));
+    out.push_back(CodePointToCp1252(cp));
     p += length;
   }
   return out;

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "ui/AppWindows.h"
 #include "ui/ButtonPictures.h"
 
 namespace vorn::ui {

@@ -15,8 +15,8 @@
 #include "data/F_Sobre.h"
 #include "data/FormLerDados.h"
 #include "graph/FormNodara.h"
-#include "ui/AppWindows.h"
 #include "ui/ButtonPictures.h"
+#include "ui/Prompts.h"
 #include "ui/Text.h"
 
 namespace vorn::ui {

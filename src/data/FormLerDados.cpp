@@ -13,11 +13,11 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "ui/AppWindows.h"
+#include "data/WorkTableModel.h"
 #include "ui/ButtonPictures.h"
 #include "ui/DataNavigator.h"
 #include "ui/GridModel.h"
-#include "ui/WorkTableModel.h"
+#include "ui/Prompts.h"
 
 namespace vorn::ui {
 

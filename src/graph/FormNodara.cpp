@@ -24,18 +24,18 @@
 
 #include "core/Errors.h"
 #include "data/WorkTable.h"
+#include "data/WorkTableModel.h"
 #include "graph/Edges.h"
 #include "graph/FormNomeCamps.h"
 #include "graph/NodeGrid.h"
 #include "graph/Nodes.h"
-#include "ui/AppWindows.h"
 #include "ui/ButtonPictures.h"
 #include "ui/DataNavigator.h"
 #include "ui/F_mens.h"
 #include "ui/GridModel.h"
 #include "ui/ListBoxes.h"
+#include "ui/Prompts.h"
 #include "ui/Text.h"
-#include "ui/WorkTableModel.h"
 
 namespace vorn::ui {
 

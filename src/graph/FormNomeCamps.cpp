@@ -4,7 +4,6 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "ui/AppWindows.h"
 #include "ui/ButtonPictures.h"
 
 namespace vorn::ui {

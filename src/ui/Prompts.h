@@ -1,7 +1,8 @@
 // Every question a window asks goes through Prompts: the program answers with
-// real Qt dialogs, tests with a script.
+// real Qt dialogs, tests with a script. Handlers run through the error box.
 #pragma once
 
+#include <QAbstractButton>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -64,5 +65,13 @@ class ScriptedPrompts : public Prompts {
 // Runs a window handler; an exception it throws is shown in the error box
 // and the program goes on. What the handler did before it threw stays done.
 void RunHandler(Prompts& prompts, QWidget* parent, const std::function<void()>& handler);
+
+// Connects a button's click to a handler of its window through RunHandler.
+template <typename Window>
+void ConnectClick(QAbstractButton* button, Window* window, Prompts& prompts, void (Window::*handler)()) {
+  QObject::connect(button, &QAbstractButton::clicked, window, [window, &prompts, handler] {
+    RunHandler(prompts, window, [window, handler] { (window->*handler)(); });
+  });
+}
 
 }  // namespace vorn::ui

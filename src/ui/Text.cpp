@@ -3,41 +3,27 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
-#include <array>
+
+#include "core/Format.h"
 
 namespace vorn::ui {
 
 namespace {
-
-// cp1252's 0x80..0x9F; the five unassigned bytes map to the C1 controls of
-// the same value, so every byte survives a round trip.
-constexpr std::array<char16_t, 32> kHigh = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                            0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 // The table form, for a Qt built without the codec.
 QString DecodeByTable(std::string_view bytes) {
   QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
   QChar* p = out.data();
   for (unsigned char b : bytes) {
-    *p++ = QChar(b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char16_t(b));
+    *p++ = QChar(static_cast<char16_t>(vorn::Cp1252CodePoint(b)));  // cp1252 is all in the BMP
   }
   return out;
-}
-
-char EncodeCodePoint(char32_t c) {
-  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
-  for (size_t i = 0; i < kHigh.size(); ++i) {
-    if (kHigh[i] == c) return static_cast<char>(0x80 + i);
-  }
-  return '?';
 }
 
 std::string EncodeByTable(const QString& text) {
   std::string out;
   out.reserve(static_cast<size_t>(text.size()));
-  for (char32_t c : text.toUcs4()) out.push_back(EncodeCodePoint(c));
+  for (char32_t c : text.toUcs4()) out.push_back(vorn::CodePointToCp1252(c));
   return out;
 }
 

@@ -24,16 +24,17 @@
 #include <string>
 #include <vector>
 
+#include "app/AppWindows.h"
+#include "app/Session.h"
 #include "data/FormKalimor.h"
 #include "data/FormLerDados.h"
+#include "data/WorkTableModel.h"
 #include "graph/FormNodara.h"
 #include "graph/FormNomeCamps.h"
-#include "ui/AppWindows.h"
 #include "ui/DataNavigator.h"
 #include "ui/F_mens.h"
 #include "ui/Prompts.h"
 #include "ui/Text.h"
-#include "ui/WorkTableModel.h"
 
 using namespace vorn::ui;
 
@@ -44,9 +45,10 @@ const QString kHairEye = QStringLiteral(VORN_EXAMPLES_DIR "/haireye.dbf");
 
 // One program's worth of state, prompts and windows.
 struct Program {
-  vorn::AnalysisState state;
+  vorn::Session session;
+  vorn::AnalysisState& state = session.Analysis;
   ScriptedPrompts prompts;
-  std::unique_ptr<VornWindows> windows = CreateWindows(state, prompts);
+  std::unique_ptr<VornWindows> windows = CreateWindows(session, prompts);
 
   TFormKalimor& main() { return *windows->FormKalimor; }
   TFormNodara& graph() { return *windows->FormNodara; }

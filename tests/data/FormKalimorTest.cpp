@@ -14,12 +14,13 @@
 #include <QToolButton>
 #include <memory>
 
+#include "app/AppWindows.h"
+#include "app/Session.h"
 #include "data/F_Sobre.h"
 #include "data/FormKalimor.h"
 #include "data/FormLerDados.h"
 #include "graph/FormNodara.h"
 #include "graph/FormNomeCamps.h"
-#include "ui/AppWindows.h"
 #include "ui/DataNavigator.h"
 #include "ui/Prompts.h"
 
@@ -28,9 +29,10 @@ using namespace vorn::ui;
 namespace {
 
 struct Program {
-  vorn::AnalysisState state;
+  vorn::Session session;
+  vorn::AnalysisState& state = session.Analysis;
   ScriptedPrompts prompts;
-  std::unique_ptr<VornWindows> windows = CreateWindows(state, prompts);
+  std::unique_ptr<VornWindows> windows = CreateWindows(session, prompts);
   TFormKalimor& main() { return *windows->FormKalimor; }
 };
 
@@ -162,7 +164,7 @@ void FormKalimorTest::graphWindowBlocksTheMainWindowOnly() {
   QCOMPARE(s.prompts.dialogsShown, 1);
   QCOMPARE(seen.modality, Qt::WindowModal);
   QCOMPARE(seen.parent, &s.main());
-  QCOMPARE(seen.activeModal, s.windows->FormNodara.get());
+  QCOMPARE(seen.activeModal, s.windows->FormNodara);
   QVERIFY(!seen.aboutBoxOpened);    // the main window took no input
   QCOMPARE(seen.browserRow, 2200);  // the browser went on working
 

@@ -1,4 +1,4 @@
-#include "ui/WorkTableModel.h"
+#include "data/WorkTableModel.h"
 
 #include <QApplication>
 #include <QFocusEvent>

@@ -1,5 +1,6 @@
-#include "ui/AppWindows.h"
+#include "app/AppWindows.h"
 
+#include "app/Session.h"
 #include "data/F_Sobre.h"
 #include "data/FormKalimor.h"
 #include "data/FormLerDados.h"
@@ -12,24 +13,24 @@ namespace vorn::ui {
 VornWindows::VornWindows() = default;
 
 // Members go in reverse order of declaration: the main window, which links to
-// the others and parents the graph window, is destroyed last.
+// the others, is destroyed last and takes the graph window, its child, with it.
 VornWindows::~VornWindows() = default;
 
-std::unique_ptr<VornWindows> CreateWindows(vorn::AnalysisState& state, Prompts& prompts) {
+std::unique_ptr<VornWindows> CreateWindows(vorn::Session& session, Prompts& prompts) {
+  vorn::AnalysisState& state = session.Analysis;
   auto windows = std::make_unique<VornWindows>();
   windows->FormKalimor = std::make_unique<TFormKalimor>(state, prompts);
-  // The graph window is the main window's child, so that its modality blocks
-  // the main window and nothing else; the browser and the about box stay
-  // windows of their own.
-  windows->FormNodara = std::make_unique<TFormNodara>(state, prompts, windows->FormKalimor.get());
+  // The graph window is the main window's child (owned by it), so that its
+  // modality blocks the main window and nothing else; the browser and the
+  // about box stay windows of their own.
+  windows->FormNodara = new TFormNodara(state, prompts, windows->FormKalimor.get());
   windows->F_mens = std::make_unique<TF_mens>();
   windows->FormLerDados = std::make_unique<TFormLerDados>(state, prompts);
   windows->FormNomeCamps = std::make_unique<TFormNomeCamps>();
   windows->F_Sobre = std::make_unique<TF_Sobre>();
 
   windows->FormNodara->SetFieldChooser(windows->FormNomeCamps.get());
-  windows->FormKalimor->SetWindows(windows->FormNodara.get(), windows->FormLerDados.get(),
-                                   windows->F_Sobre.get());
+  windows->FormKalimor->SetWindows(windows->FormNodara, windows->FormLerDados.get(), windows->F_Sobre.get());
   return windows;
 }
 

@@ -1,0 +1,47 @@
+// The program's windows, created once at startup and kept until exit.
+//
+// Windows are only shown and hidden, never recreated, so their grids and boxes
+// keep their contents between openings.
+#pragma once
+
+#include <memory>
+
+namespace vorn {
+struct Session;
+}
+
+namespace vorn::ui {
+
+class Prompts;
+class TFormKalimor;
+class TFormNodara;
+class TF_mens;
+class TFormLerDados;
+class TFormNomeCamps;
+class TF_Sobre;
+
+// Every window of the program, in the order of creation; destroyed in the
+// reverse order, the main window last. Each window has one owner: this set,
+// except the graph window, which the main window owns as its Qt child.
+struct VornWindows {
+  VornWindows();
+  ~VornWindows();
+  VornWindows(const VornWindows&) = delete;
+  VornWindows& operator=(const VornWindows&) = delete;
+
+  std::unique_ptr<TFormKalimor> FormKalimor;
+  // The main window's child, so that its window modality blocks the main
+  // window and nothing else; it goes when the main window goes.
+  TFormNodara* FormNodara = nullptr;
+  std::unique_ptr<TF_mens> F_mens;  // created as the program always did; never shown
+  std::unique_ptr<TFormLerDados> FormLerDados;
+  std::unique_ptr<TFormNomeCamps> FormNomeCamps;
+  std::unique_ptr<TF_Sobre> F_Sobre;
+};
+
+// Creates every window, hidden, in the order of creation, on the session's
+// state, and tells each one the windows it opens. The main program and the
+// window tests use the same set. The session and the prompts must outlive it.
+std::unique_ptr<VornWindows> CreateWindows(vorn::Session& session, Prompts& prompts);
+
+}  // namespace vorn::ui

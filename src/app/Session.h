@@ -1,0 +1,28 @@
+// Session: everything one run of the program works on, in one value.
+//
+// main() builds one for the windows, vorn-batch builds one for its command,
+// each window test builds its own; each hands references to its parts to
+// what uses them. Nothing else holds program state: no function-level
+// statics, no hidden singletons. Qt-free, so vorn-batch builds it too.
+#pragma once
+
+#include "core/ClasFund.h"
+
+namespace vorn {
+
+struct Session {
+  Session() = default;
+  // Windows and steps keep references into it: it stays where it was built.
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // The table, the nodes, the edges and the group under study.
+  AnalysisState Analysis;
+
+  // The state of each further module joins here, one member each, defined by
+  // the subsystem that builds it: the query, the discretization choice, the
+  // contingency table and its test, the drawing parameters and DOT text, the
+  // workbench data.
+};
+
+}  // namespace vorn
