@@ -15,6 +15,7 @@
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "core/Parallel.h"
+#include "core/Parse.h"
 #include "core/StringGrid.h"
 #include "data/DBaseFile.h"
 #include "data/WorkTable.h"

@@ -24,7 +24,7 @@ constexpr int32_t kNoAtom = -1;
 
 // What the first pass learns about one node field.
 struct FieldScan {
-  const uint32_t* codes = nullptr;     // the column's codes in load order
+  CodeColumn codes{nullptr, 0, 4};     // the column's codes in load order
   std::vector<int32_t> count;          // per code: rows holding it
   std::vector<uint32_t> firstSeen;     // per code: scan position of its first row
   std::vector<uint32_t> codesInOrder;  // codes in order of first appearance
@@ -33,9 +33,11 @@ struct FieldScan {
 
 }  // namespace
 
-TCAtomList BuildAtoms(const WorkTable& table, const VectS& names, const VectI& indices, const VectI& rows) {
-  const int32_t fieldCount = std::max<int32_t>(CountOf(indices), 0);
-  const int32_t rowCount = std::max<int32_t>(CountOf(rows), 0);
+TCAtomList BuildAtoms(const WorkTable& table, const NodeFieldChoice& choice, const VectI& rows) {
+  const VectS& names = choice.names;
+  const VectI& indices = choice.indices;
+  const int32_t fieldCount = UsableCount(indices);
+  const int32_t rowCount = UsableCount(rows);
   if (fieldCount == 0 || rowCount == 0) return {};
 
   for (int32_t j = 1; j <= fieldCount; ++j) {
@@ -44,7 +46,7 @@ TCAtomList BuildAtoms(const WorkTable& table, const VectS& names, const VectI& i
       throw VornError("Node field " + std::to_string(j) + " names column " + std::to_string(col) +
                       ", but the table has only " + std::to_string(table.FieldCount()) + " columns.");
   }
-  if (CountOf(names) < fieldCount)
+  if (UsableCount(names) < fieldCount)
     throw VornError("There are " + std::to_string(fieldCount) + " node fields but only " +
                     std::to_string(CountOf(names)) + " field names.");
 
@@ -76,17 +78,19 @@ TCAtomList BuildAtoms(const WorkTable& table, const VectS& names, const VectI& i
   ForEachIndex(scans.size(), parallel ? HardwareThreads() : 1, [&](size_t f, size_t) {
     FieldScan& s = scans[f];
     const int col = indices[f + 1];
-    s.codes = table.PhysicalCodes(col).data();
+    s.codes = table.PhysicalCodes(col);
     const size_t distinct = table.Distinct(col).size();
     s.count.assign(distinct, 0);
     s.firstSeen.resize(distinct);
-    for (size_t i = 0; i < n; ++i) {
-      const uint32_t code = s.codes[phys ? phys[i] : i];
-      if (s.count[code]++ == 0) {
-        s.firstSeen[code] = static_cast<uint32_t>(i);
-        s.codesInOrder.push_back(code);
+    s.codes.Visit([&](const auto* codes) {
+      for (size_t i = 0; i < n; ++i) {
+        const uint32_t code = codes[phys ? phys[i] : i];
+        if (s.count[code]++ == 0) {
+          s.firstSeen[code] = static_cast<uint32_t>(i);
+          s.codesInOrder.push_back(code);
+        }
       }
-    }
+    });
     s.atomOfCode.assign(distinct, kNoAtom);
   });
 
@@ -103,6 +107,8 @@ TCAtomList BuildAtoms(const WorkTable& table, const VectS& names, const VectI& i
 
   TCAtomList atoms;
   atoms.reserve(atomCount);
+  // Filled here, then handed to the atoms as shared supports.
+  std::vector<VectI> supports(atomCount);
   while (!heads.empty()) {
     const auto [first, f, position] = heads.top();
     heads.pop();
@@ -120,8 +126,9 @@ TCAtomList BuildAtoms(const WorkTable& table, const VectS& names, const VectI& i
     atom.Count = s.count[code];
     // Exact room, no growth slack. Only reserved here: the pages are touched
     // by the fill below, on the workers, not zeroed first on this thread.
-    atom.Support.reserve(static_cast<size_t>(atom.Count) + 1);
-    atom.Support.push_back(atom.Count);
+    VectI& support = supports[atoms.size() - 1];
+    support.reserve(static_cast<size_t>(atom.Count) + 1);
+    support.push_back(atom.Count);
 
     if (position + 1 < s.codesInOrder.size())
       heads.emplace(s.firstSeen[s.codesInOrder[position + 1]], f, position + 1);
@@ -133,14 +140,13 @@ TCAtomList BuildAtoms(const WorkTable& table, const VectS& names, const VectI& i
     FieldScan& s = scans[f];
     std::vector<VectI*> support(s.atomOfCode.size(), nullptr);
     for (size_t code = 0; code < support.size(); ++code)
-      if (s.atomOfCode[code] != kNoAtom)
-        support[code] = &atoms[static_cast<size_t>(s.atomOfCode[code])].Support;
-    for (size_t i = 0; i < n; ++i) {
-      const uint32_t code = s.codes[phys ? phys[i] : i];
-      support[code]->push_back(rows[i + 1]);
-    }
+      if (s.atomOfCode[code] != kNoAtom) support[code] = &supports[static_cast<size_t>(s.atomOfCode[code])];
+    s.codes.Visit([&](const auto* codes) {
+      for (size_t i = 0; i < n; ++i) support[codes[phys ? phys[i] : i]]->push_back(rows[i + 1]);
+    });
     s = FieldScan{};
   });
+  for (size_t k = 0; k < atoms.size(); ++k) atoms[k].Support = SharedVectI(std::move(supports[k]));
 
   return atoms;
 }
@@ -161,7 +167,7 @@ TCAtoms AtomListToVec(const TCAtomList& list) {
   vec.reserve(list.size() + 1);
   TCAtom& header = vec.emplace_back();
   header.Id = static_cast<int32_t>(list.size());
-  vec.insert(vec.end(), list.begin(), list.end());  // copies, supports included
+  vec.insert(vec.end(), list.begin(), list.end());  // the supports are shared, not copied
   return vec;
 }
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/Errors.h"
+#include "core/Parse.h"
 #include "data/WorkTable.h"
 #include "graph/Edges.h"
 #include "graph/FormNomeCamps.h"
@@ -433,7 +434,7 @@ void TFormNodara::BitBtnGeraGrafoClick() {
 
   vorn::CreateNodes(state_, vorn::NodeFieldsFromSelection(table, selectedNames, selectedPositions));
   ShowNodes(vorn::ByVariable);
-  Edit4->setText(QString::number(state_.AtomVec.empty() ? 0 : state_.AtomVec[0].Id));
+  Edit4->setText(QString::number(vorn::CountOf(state_.AtomVec)));
   BitBtnGeraArcos->setEnabled(true);
   PageControl1->setCurrentWidget(TabSheet2);
 }
@@ -449,8 +450,7 @@ void TFormNodara::BitBtnGeraArcosClick() {
   vorn::CreateEdges(state_, limit);
   vorn::ShowEdgeGrid(EdgeGrid, state_.ArcVec, state_.AtomVec);
   edgeGridModel_->Refresh();
-  const bool hasEdges = state_.ArcVec && !state_.ArcVec->empty();
-  Edit3->setText(QString::number(hasEdges ? (*state_.ArcVec)[0].Id : 0));
+  Edit3->setText(QString::number(state_.ArcVec ? vorn::CountOf(*state_.ArcVec) : 0));
   PageControl1->setCurrentWidget(TabSheet3);
 }
 

@@ -45,8 +45,8 @@ class NodeRows : public GridRows {
         return {};
       default: {
         const int32_t t = col - 6;
-        const int32_t members = std::min<int32_t>(atom.Count, CountOf(atom.Support));
-        if (t > members || static_cast<size_t>(t) >= atom.Support.size()) return {};
+        const int32_t members = std::min<int32_t>(atom.Count, UsableCount(atom.Support));
+        if (t > members) return {};
         return std::to_string(atom.Support[static_cast<size_t>(t)]);
       }
     }
