@@ -31,6 +31,31 @@ struct FieldScan {
   std::vector<int32_t> atomOfCode;     // per code: 0-based atom index, or kNoAtom
 };
 
+// The loops of both passes, once per code width. Everything they touch is
+// handed in as a plain pointer: reached through a lambda's captures, the
+// pointers were read again after every store, which made them twice as slow.
+
+// Pass 1 over one field: rows per code, and where each code is first met.
+template <class Code>
+void CountCodes(const Code* codes, const uint32_t* phys, size_t n, FieldScan& s) {
+  int32_t* count = s.count.data();
+  uint32_t* firstSeen = s.firstSeen.data();
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t code = codes[phys ? phys[i] : i];
+    if (count[code]++ == 0) {
+      firstSeen[code] = static_cast<uint32_t>(i);
+      s.codesInOrder.push_back(code);
+    }
+  }
+}
+
+// Pass 2 over one field: each scanned row number into its atom's support.
+template <class Code>
+void FillSupports(const Code* codes, const uint32_t* phys, size_t n, const int32_t* rowNumbers,
+                  VectI* const* support) {
+  for (size_t i = 0; i < n; ++i) support[codes[phys ? phys[i] : i]]->push_back(rowNumbers[i]);
+}
+
 }  // namespace
 
 TCAtomList BuildAtoms(const WorkTable& table, const NodeFieldChoice& choice, const VectI& rows) {
@@ -82,15 +107,7 @@ TCAtomList BuildAtoms(const WorkTable& table, const NodeFieldChoice& choice, con
     const size_t distinct = table.Distinct(col).size();
     s.count.assign(distinct, 0);
     s.firstSeen.resize(distinct);
-    s.codes.Visit([&](const auto* codes) {
-      for (size_t i = 0; i < n; ++i) {
-        const uint32_t code = codes[phys ? phys[i] : i];
-        if (s.count[code]++ == 0) {
-          s.firstSeen[code] = static_cast<uint32_t>(i);
-          s.codesInOrder.push_back(code);
-        }
-      }
-    });
+    s.codes.Visit([&](const auto* codes) { CountCodes(codes, phys, n, s); });
     s.atomOfCode.assign(distinct, kNoAtom);
   });
 
@@ -107,8 +124,6 @@ TCAtomList BuildAtoms(const WorkTable& table, const NodeFieldChoice& choice, con
 
   TCAtomList atoms;
   atoms.reserve(atomCount);
-  // Filled here, then handed to the atoms as shared supports.
-  std::vector<VectI> supports(atomCount);
   while (!heads.empty()) {
     const auto [first, f, position] = heads.top();
     heads.pop();
@@ -124,29 +139,33 @@ TCAtomList BuildAtoms(const WorkTable& table, const NodeFieldChoice& choice, con
     atom.Value = table.Distinct(col)[code];
     atom.Symbol = names[static_cast<size_t>(f) + 1] + " = " + atom.Value;
     atom.Count = s.count[code];
-    // Exact room, no growth slack. Only reserved here: the pages are touched
-    // by the fill below, on the workers, not zeroed first on this thread.
-    VectI& support = supports[atoms.size() - 1];
-    support.reserve(static_cast<size_t>(atom.Count) + 1);
-    support.push_back(atom.Count);
 
     if (position + 1 < s.codesInOrder.size())
       heads.emplace(s.firstSeen[s.codesInOrder[position + 1]], f, position + 1);
   }
 
   // Pass 2, field by field: the row numbers into the supports, ascending
-  // because rows are scanned in order. Each field fills only its own atoms.
+  // because rows are scanned in order. Each field fills only its own atoms,
+  // in vectors of its own: the vectors of neighbouring atoms belong to other
+  // fields, and sharing their cache lines between threads halved the speed.
+  // Exact room, no growth slack; the pages are touched by the fill, on the
+  // workers.
   ForEachIndex(scans.size(), parallel ? HardwareThreads() : 1, [&](size_t f, size_t) {
     FieldScan& s = scans[f];
+    std::vector<VectI> supports(s.atomOfCode.size());
     std::vector<VectI*> support(s.atomOfCode.size(), nullptr);
+    for (size_t code = 0; code < support.size(); ++code) {
+      if (s.atomOfCode[code] == kNoAtom) continue;
+      supports[code].reserve(static_cast<size_t>(s.count[code]) + 1);
+      supports[code].push_back(s.count[code]);
+      support[code] = &supports[code];
+    }
+    s.codes.Visit([&](const auto* codes) { FillSupports(codes, phys, n, rows.data() + 1, support.data()); });
     for (size_t code = 0; code < support.size(); ++code)
-      if (s.atomOfCode[code] != kNoAtom) support[code] = &supports[static_cast<size_t>(s.atomOfCode[code])];
-    s.codes.Visit([&](const auto* codes) {
-      for (size_t i = 0; i < n; ++i) support[codes[phys ? phys[i] : i]]->push_back(rows[i + 1]);
-    });
+      if (s.atomOfCode[code] != kNoAtom)
+        atoms[static_cast<size_t>(s.atomOfCode[code])].Support = SharedVectI(std::move(supports[code]));
     s = FieldScan{};
   });
-  for (size_t k = 0; k < atoms.size(); ++k) atoms[k].Support = SharedVectI(std::move(supports[k]));
 
   return atoms;
 }
