@@ -27,14 +27,16 @@ void BM_BuildAtoms(benchmark::State& state) {
   std::iota(cols.begin(), cols.end(), 0);
   std::vector<int32_t> rows(static_cast<size_t>(table.RowCount()));
   std::iota(rows.begin(), rows.end(), 1);
-  const vorn::VectI indices = vorn::MakeVectI(cols);
   const vorn::VectI rowNumbers = vorn::MakeVectI(rows);
-  vorn::VectS names = vorn::EmptyVectS();
-  for (const vorn::FieldDef& field : table.Fields()) vorn::AppendCounted(names, field.Name);
+  vorn::NodeFieldChoice choice{vorn::EmptyVectS(), vorn::MakeVectI(cols), vorn::EmptyVectS()};
+  for (const vorn::FieldDef& field : table.Fields()) {
+    vorn::AppendCounted(choice.names, field.Name);
+    vorn::AppendCounted(choice.kinds, "C");
+  }
 
   size_t atoms = 0;
   for (auto _ : state) {
-    vorn::TCAtomList list = vorn::BuildAtoms(table, names, indices, rowNumbers);
+    vorn::TCAtomList list = vorn::BuildAtoms(table, choice, rowNumbers);
     atoms = list.size();
     benchmark::DoNotOptimize(list);
   }

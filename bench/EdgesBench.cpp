@@ -71,10 +71,12 @@ int main(int argc, char** argv) {
     std::iota(cols.begin(), cols.end(), 0);
     std::vector<int32_t> rows(static_cast<size_t>(table->RowCount()));
     std::iota(rows.begin(), rows.end(), 1);
-    vorn::VectS names = vorn::EmptyVectS();
-    for (const vorn::FieldDef& field : table->Fields()) vorn::AppendCounted(names, field.Name);
-    gAtoms =
-        vorn::AtomListToVec(vorn::BuildAtoms(*table, names, vorn::MakeVectI(cols), vorn::MakeVectI(rows)));
+    vorn::NodeFieldChoice choice{vorn::EmptyVectS(), vorn::MakeVectI(cols), vorn::EmptyVectS()};
+    for (const vorn::FieldDef& field : table->Fields()) {
+      vorn::AppendCounted(choice.names, field.Name);
+      vorn::AppendCounted(choice.kinds, "C");
+    }
+    gAtoms = vorn::AtomListToVec(vorn::BuildAtoms(*table, choice, vorn::MakeVectI(rows)));
     gRows = table->RowCount();
   }
   benchmark::Initialize(&argc, argv);

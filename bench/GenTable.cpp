@@ -1,10 +1,15 @@
-// vorn-gentable OUT.dbf ROWS FIELDS [SEED]
+// vorn-gentable [--short] OUT.dbf ROWS FIELDS [SEED]
 //
 // Writes a dBase table of ROWS records and FIELDS character fields F01..FNN
 // with the program's own writer, for benchmarks and trials. Field k has
 // between 2 and 60 distinct values (spread evenly over the fields) drawn with
 // Zipf-like frequencies, so a few values are common and many are rare. The
 // same arguments always give the same file.
+//
+// Fields are 10 characters wide and hold labels or short codes. With --short
+// they are 3 characters wide and every value is 3 characters ("a07", "v12"),
+// the same draws otherwise: a table whose cells are as small as the codes
+// that hold them, which is where the working table's memory shows.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +27,7 @@ namespace {
 
 constexpr uint64_t kDefaultSeed = 20011997;
 constexpr int kWidth = 10;
+constexpr int kShortWidth = 3;
 
 const char* const kLabels[] = {
     "Male",  "Female", "Child",  "Adult",   "Yes",     "No",     "Black",  "Brown",  "Red",     "Blond",
@@ -36,13 +42,19 @@ struct FieldPlan {
   std::vector<double> cumulative;  // Zipf weights, normalised to end at 1
 };
 
-FieldPlan PlanField(int index, int fieldCount) {
+FieldPlan PlanField(int index, int fieldCount, bool shortValues) {
   const int cardinality = fieldCount <= 1 ? 2 : 2 + (index * 58) / (fieldCount - 1);
   FieldPlan plan;
   double total = 0;
   for (int k = 0; k < cardinality; ++k) {
     // Every third field carries labels, the others short codes like "v17".
-    plan.values.push_back(index % 3 == 0 ? std::string(kLabels[k]) : "v" + std::to_string(k + 1));
+    if (shortValues) {
+      char value[8];
+      std::snprintf(value, sizeof value, "%c%02d", index % 3 == 0 ? 'a' : 'v', k + 1);
+      plan.values.push_back(value);
+    } else {
+      plan.values.push_back(index % 3 == 0 ? std::string(kLabels[k]) : "v" + std::to_string(k + 1));
+    }
     total += 1.0 / std::pow(k + 1.0, 1.1);
     plan.cumulative.push_back(total);
   }
@@ -54,14 +66,20 @@ FieldPlan PlanField(int index, int fieldCount) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4 || argc > 5) {
-    std::fprintf(stderr, "usage: vorn-gentable OUT.dbf ROWS FIELDS [SEED]\n");
+  std::vector<std::string> args(argv + 1, argv + argc);
+  bool shortValues = false;
+  if (!args.empty() && args[0] == "--short") {
+    shortValues = true;
+    args.erase(args.begin());
+  }
+  if (args.size() < 3 || args.size() > 4) {
+    std::fprintf(stderr, "usage: vorn-gentable [--short] OUT.dbf ROWS FIELDS [SEED]\n");
     return 2;
   }
-  const std::string out = argv[1];
-  const long long rows = std::atoll(argv[2]);
-  const int fieldCount = std::atoi(argv[3]);
-  const uint64_t seed = argc == 5 ? std::strtoull(argv[4], nullptr, 10) : kDefaultSeed;
+  const std::string out = args[0];
+  const long long rows = std::atoll(args[1].c_str());
+  const int fieldCount = std::atoi(args[2].c_str());
+  const uint64_t seed = args.size() == 4 ? std::strtoull(args[3].c_str(), nullptr, 10) : kDefaultSeed;
   if (rows < 0 || rows > INT32_MAX || fieldCount < 1 || fieldCount > 999) {
     std::fprintf(stderr, "vorn-gentable: ROWS must be 0..2147483647 and FIELDS 1..999\n");
     return 2;
@@ -77,9 +95,9 @@ int main(int argc, char** argv) {
       std::snprintf(name, sizeof name, "F%0*d", digits, f + 1);
       field.Name = name;
       field.Kind = "C";
-      field.Width = kWidth;
+      field.Width = shortValues ? kShortWidth : kWidth;
       fields.push_back(field);
-      plans.push_back(PlanField(f, fieldCount));
+      plans.push_back(PlanField(f, fieldCount, shortValues));
     }
     vorn::CreateDBaseTable(fieldCount, fields, "", out);
 

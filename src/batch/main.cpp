@@ -18,6 +18,7 @@
 #include "core/Format.h"
 #include "core/GridText.h"
 #include "core/Parallel.h"
+#include "core/Parse.h"
 #include "core/StringGrid.h"
 #include "data/DBaseFile.h"
 #include "data/WorkTable.h"

@@ -33,6 +33,21 @@ inline int32_t CountOf(const VectI& v) { return v.empty() ? 0 : v[0]; }
 int32_t CountOf(const VectS& v);  // parses the decimal text in element 0
 inline int32_t CountOf(const VectR& v) { return v.empty() ? 0 : static_cast<int32_t>(v[0]); }
 
+// The count of a counted vector as far as it can be read: never below 0 and
+// never past what the vector physically holds, so that a loop 1..UsableCount
+// stays inside it whatever element 0 claims. Every reader that must not trust
+// the count goes through these.
+namespace counted {
+inline int32_t Usable(int64_t count, size_t length) {
+  if (length == 0 || count <= 0) return 0;
+  const int64_t stored = static_cast<int64_t>(length) - 1;
+  return static_cast<int32_t>(count < stored ? count : stored);
+}
+}  // namespace counted
+inline int32_t UsableCount(const VectI& v) { return counted::Usable(CountOf(v), v.size()); }
+inline int32_t UsableCount(const VectS& v) { return counted::Usable(CountOf(v), v.size()); }
+inline int32_t UsableCount(const VectR& v) { return counted::Usable(CountOf(v), v.size()); }
+
 // Counted vectors from their members: MakeVectI({3, 5}) is {2, 3, 5}.
 VectI MakeVectI(std::initializer_list<int32_t> members);
 VectI MakeVectI(const std::vector<int32_t>& members);
@@ -50,6 +65,45 @@ std::vector<std::string> MembersOf(const VectS& v);
 
 // --- records ----------------------------------------------------------------
 
+// A counted VectI shared by everything that holds it and changed by nobody:
+// the support of an atom, held once however many atom arrays list the atom.
+// It reads like a const VectI (and converts to one), and assigning a VectI to
+// it stores a fresh shared copy. A handle that was never given a vector reads
+// as a vector of length 0, "not built yet".
+class SharedVectI {
+ public:
+  using value_type = int32_t;
+  using const_iterator = VectI::const_iterator;
+  using iterator = const_iterator;
+
+  SharedVectI() = default;
+  SharedVectI(VectI members)  // NOLINT: implicit, a VectI is what it holds
+      : members_(std::make_shared<const VectI>(std::move(members))) {}
+
+  const VectI& Get() const { return members_ ? *members_ : Empty(); }
+  operator const VectI&() const { return Get(); }  // NOLINT: reads as the vector it holds
+  int32_t operator[](size_t i) const { return Get()[i]; }
+  size_t size() const { return Get().size(); }
+  bool empty() const { return Get().empty(); }
+  const_iterator begin() const { return Get().begin(); }
+  const_iterator end() const { return Get().end(); }
+  // Whether both handles hold the very same vector (not merely equal ones).
+  bool SharesWith(const SharedVectI& other) const { return members_ && members_ == other.members_; }
+
+  friend bool operator==(const SharedVectI& a, const SharedVectI& b) { return a.Get() == b.Get(); }
+  friend bool operator==(const SharedVectI& a, const VectI& b) { return a.Get() == b; }
+
+ private:
+  static const VectI& Empty() {
+    static const VectI none;
+    return none;
+  }
+  std::shared_ptr<const VectI> members_;
+};
+
+inline int32_t CountOf(const SharedVectI& v) { return CountOf(v.Get()); }
+inline int32_t UsableCount(const SharedVectI& v) { return UsableCount(v.Get()); }
+
 // One atom: a (node field, value) pair and the rows that hold it.
 struct TCAtom {
   int32_t Id = 0;        // 1..N in order of creation; position in AtomVec
@@ -58,7 +112,7 @@ struct TCAtom {
   std::string Value;     // the field's value as the table renders it
   std::string Symbol;    // field name + " = " + value
   int32_t Count = 0;     // members of Support
-  VectI Support;         // counted, strictly ascending row numbers
+  SharedVectI Support;   // counted, strictly ascending row numbers; shared by copies
 };
 
 // The atom list in order of creation (0-based, no header).
@@ -87,6 +141,16 @@ struct TCampo {
 };
 // Counted array: element 0 is the header (Number = n), definitions in 1..n.
 using TCampos = std::vector<TCampo>;
+
+// Counts of the counted record arrays (held in their header), and the same
+// clamped to the records present. TCAtoms is also the type of the 0-based
+// atom list, which has no header: these are for the counted arrays only.
+inline int32_t CountOf(const TCAtoms& v) { return v.empty() ? 0 : v[0].Id; }
+inline int32_t CountOf(const TArcsCAtom& v) { return v.empty() ? 0 : v[0].Id; }
+inline int32_t CountOf(const TCampos& v) { return v.empty() ? 0 : v[0].Number; }
+inline int32_t UsableCount(const TCAtoms& v) { return counted::Usable(CountOf(v), v.size()); }
+inline int32_t UsableCount(const TArcsCAtom& v) { return counted::Usable(CountOf(v), v.size()); }
+inline int32_t UsableCount(const TCampos& v) { return counted::Usable(CountOf(v), v.size()); }
 
 // Lists of integer sets (atom ids grouped by node field, lists of edges).
 using TListConj = std::vector<VectI>;

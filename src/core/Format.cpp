@@ -144,8 +144,7 @@ int32_t FindTextInList(const VectS& list, std::string_view text) {
   while (last > first && isSpaceOrControl(text[last - 1])) --last;
   const std::string_view wanted = text.substr(first, last - first);
 
-  const int32_t n =
-      std::min<int32_t>(CountOf(list), list.empty() ? 0 : static_cast<int32_t>(list.size()) - 1);
+  const int32_t n = UsableCount(list);
   for (int32_t i = 1; i <= n; ++i)
     if (RemoveBlanks(list[static_cast<size_t>(i)]) == wanted) return i;
   return -1;
@@ -153,7 +152,7 @@ int32_t FindTextInList(const VectS& list, std::string_view text) {
 
 int32_t PositionInSet(const VectI& set, int32_t value) {
   const int32_t n = CountOf(set);
-  const int32_t stored = std::min<int32_t>(n, set.empty() ? 0 : static_cast<int32_t>(set.size()) - 1);
+  const int32_t stored = UsableCount(set);
   for (int32_t i = 1; i <= stored; ++i)
     if (set[static_cast<size_t>(i)] == value) return i;
   return n + 1;

@@ -7,19 +7,6 @@
 
 namespace vorn {
 
-namespace {
-
-// The count of a set, never past its storage: a vector that was never built
-// counts as empty, and a count larger than the storage is read only as far as
-// the storage goes.
-int32_t UsableCount(const VectI& v) {
-  if (v.empty()) return 0;
-  const int32_t limit = static_cast<int32_t>(v.size()) - 1;
-  return std::clamp(v[0], 0, limit);
-}
-
-}  // namespace
-
 void IntersectSets(const VectI& a, const VectI& b, VectI& c) {
   const int32_t na = UsableCount(a);
   const int32_t nb = UsableCount(b);
@@ -93,27 +80,8 @@ void SupportOfAtoms(const VectI& ids, const TCAtoms& atoms, VectI& c) {
 void Affinity(const VectI& s1, const VectI& s2, int32_t& c, double& affinity) {
   // Only the size of the intersection is needed: count it in the same merge
   // without building the set.
-  const int32_t a = UsableCount(s1);
-  const int32_t b = UsableCount(s2);
-  int32_t i = 1, j = 1, k = 0;
-  while (i <= a && j <= b) {
-    if (s1[i] < s2[j]) {
-      ++i;
-    } else if (s1[i] == s2[j]) {
-      ++k;
-      ++i;
-      ++j;
-    } else {
-      ++j;
-    }
-  }
-  c = k;
-  if (a == 0 || b == 0 || k == 0) {
-    affinity = 0.0;
-    return;
-  }
-  const double shared = static_cast<double>(k);
-  affinity = (shared * shared) / (static_cast<double>(a) * static_cast<double>(b));
+  c = IntersectionCount(s1, s2);
+  affinity = AffinityOf(c, UsableCount(s1), UsableCount(s2));
 }
 
 VectS Combinations(int32_t n) {

@@ -1,5 +1,6 @@
 #include "data/WorkTable.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/Errors.h"
@@ -66,7 +67,34 @@ void WorkTable::CheckRow(int col, int32_t row) const {
 const std::string& WorkTable::Value(int col, int32_t row) const {
   CheckRow(col, row);
   const Column& column = columns_[static_cast<size_t>(col)];
-  return column.texts[column.codes[PhysicalRow(row)]];
+  return column.texts[CodeAt(column, PhysicalRow(row))];
+}
+
+CodeColumn WorkTable::PhysicalCodes(int col) const {
+  return std::visit(
+      [](const auto& codes) {
+        using Code = typename std::decay_t<decltype(codes)>::value_type;
+        return CodeColumn(codes.data(), codes.size(), static_cast<int>(sizeof(Code)));
+      },
+      columns_.at(static_cast<size_t>(col)).codes);
+}
+
+void WorkTable::WidenFor(Column& column) {
+  const size_t distinct = column.texts.size();
+  const auto widen = [&column](auto wider) {
+    using Wider = decltype(wider);
+    std::visit(
+        [&column](auto& codes) {
+          std::vector<Wider> moved;
+          moved.reserve(std::max(codes.capacity(), codes.size()));
+          moved.assign(codes.begin(), codes.end());
+          column.codes = std::move(moved);
+        },
+        column.codes);
+  };
+  // Codes run from 0 to distinct - 1.
+  if (column.codes.index() == 0 && distinct > size_t{1} << 8) widen(uint16_t{});
+  if (column.codes.index() == 1 && distinct > size_t{1} << 16) widen(uint32_t{});
 }
 
 void WorkTable::SetOrder(std::vector<uint32_t> physicalRows) {
@@ -118,21 +146,28 @@ void WorkTable::SetValue(int col, int32_t row, std::string_view text) {
   text = CheckedEdit(col, text);
   Column& column = columns_[static_cast<size_t>(col)];
   const uint32_t physical = PhysicalRow(row);
-  const uint32_t oldCode = column.codes[physical];
+  const uint32_t oldCode = CodeAt(column, physical);
   if (column.texts[oldCode] == text) return;
+  // Encode may widen the codes, so they are reached only after it.
   const uint32_t newCode = Encode(col, text);
-  column.codes[physical] = newCode;
-
-  // A text that no row holds any more leaves the dictionary, so that the
-  // distinct texts of a column are exactly the values it holds. Edits are
-  // rare and interactive; one pass over the column is cheap enough.
-  for (uint32_t code : column.codes) {
-    if (code == oldCode) return;
-  }
+  const bool stillHeld = std::visit(
+      [&](auto& codes) {
+        using Code = typename std::decay_t<decltype(codes)>::value_type;
+        codes[physical] = static_cast<Code>(newCode);
+        // A text that no row holds any more leaves the dictionary, so that the
+        // distinct texts of a column are exactly the values it holds. Edits
+        // are rare and interactive; one pass over the column is cheap enough.
+        for (Code code : codes) {
+          if (code == oldCode) return true;
+        }
+        for (Code& code : codes) {
+          if (code > oldCode) --code;
+        }
+        return false;
+      },
+      column.codes);
+  if (stillHeld) return;
   column.texts.erase(column.texts.begin() + oldCode);
-  for (uint32_t& code : column.codes) {
-    if (code > oldCode) --code;
-  }
   column.hashes.clear();
   column.hashSlots.clear();
 }
@@ -185,6 +220,7 @@ uint32_t WorkTable::Encode(int col, std::string_view text) {
   column.texts.emplace_back(text);
   column.hashes.push_back(hash);
   column.hashSlots[i] = code + 1;
+  WidenFor(column);
   // Keep the load factor at or below one half.
   if (column.texts.size() * 2 > column.hashSlots.size()) GrowIndex(column);
   return code;
@@ -192,7 +228,14 @@ uint32_t WorkTable::Encode(int col, std::string_view text) {
 
 void WorkTable::AppendCodes(const uint32_t* codes) {
   if (rowCount_ == INT32_MAX) throw VornError("the table cannot hold more rows");
-  for (size_t k = 0; k < columns_.size(); ++k) columns_[k].codes.push_back(codes[k]);
+  for (size_t k = 0; k < columns_.size(); ++k) {
+    std::visit(
+        [code = codes[k]](auto& target) {
+          using Code = typename std::decay_t<decltype(target)>::value_type;
+          target.push_back(static_cast<Code>(code));
+        },
+        columns_[k].codes);
+  }
   if (!order_.empty()) order_.push_back(static_cast<uint32_t>(rowCount_));
   ++rowCount_;
 }
@@ -208,26 +251,37 @@ void WorkTable::AppendRow(const std::vector<std::string>& values) {
 }
 
 void WorkTable::ReserveRows(size_t rows) {
-  for (Column& column : columns_) column.codes.reserve(rows);
+  for (Column& column : columns_) std::visit([rows](auto& codes) { codes.reserve(rows); }, column.codes);
 }
 
 void WorkTable::FinishLoading() {
   for (Column& column : columns_) {
     std::vector<uint64_t>().swap(column.hashes);
     std::vector<uint32_t>().swap(column.hashSlots);
-    column.codes.shrink_to_fit();
+    std::visit([](auto& codes) { codes.shrink_to_fit(); }, column.codes);
   }
 }
 
 void WorkTable::AppendColumnCodes(int col, const uint32_t* codes, size_t count) {
-  std::vector<uint32_t>& target = columns_[static_cast<size_t>(col)].codes;
-  target.insert(target.end(), codes, codes + count);
+  // Every code comes from Encode, which has already widened the column to
+  // hold it, so the narrowing below loses nothing.
+  std::visit(
+      [&](auto& target) {
+        using Code = typename std::decay_t<decltype(target)>::value_type;
+        const size_t start = target.size();
+        target.resize(start + count);
+        for (size_t k = 0; k < count; ++k) target[start + k] = static_cast<Code>(codes[k]);
+      },
+      columns_[static_cast<size_t>(col)].codes);
 }
 
 void WorkTable::CommitColumnRows() {
-  const size_t rows = columns_.empty() ? static_cast<size_t>(rowCount_) : columns_[0].codes.size();
+  const auto lengthOf = [](const Column& column) {
+    return std::visit([](const auto& codes) { return codes.size(); }, column.codes);
+  };
+  const size_t rows = columns_.empty() ? static_cast<size_t>(rowCount_) : lengthOf(columns_[0]);
   for (const Column& column : columns_) {
-    if (column.codes.size() != rows) throw VornError("the columns of a table being loaded differ in length");
+    if (lengthOf(column) != rows) throw VornError("the columns of a table being loaded differ in length");
   }
   if (rows > static_cast<size_t>(INT32_MAX)) throw VornError("the table cannot hold more rows");
   for (size_t physical = static_cast<size_t>(rowCount_); !order_.empty() && physical < rows; ++physical) {

@@ -1,15 +1,19 @@
 // WorkTable: the in-memory working table that every analysis step reads.
 //
 // Field definitions (name, dBase type letter, width, decimals) and, per
-// column, the values dictionary-encoded: a vector of 32-bit codes into that
-// column's list of distinct texts (cp1252 bytes). The value of field f in row r
+// column, the values dictionary-encoded: a vector of codes into that column's
+// list of distinct texts (cp1252 bytes). The codes of a column are held in the
+// narrowest unsigned type that numbers its distinct texts (8, 16 or 32 bits)
+// and widened when the column gains values, so that a column of a few short
+// values costs less than the file it came from. The value of field f in row r
 // is an O(1) look-up, and atoms and edges work on the integer codes.
 //
 // Row numbers are 1-based positions in the current order, which is a
 // permutation of the rows as they were loaded (file order at first). Edits
 // from the data grid change this table only, never the file it came from.
 //
-// Cost: 4 bytes per cell plus each column's distinct texts once.
+// Cost: 1 byte per cell (2 past 256 distinct values in its column, 4 past
+// 65,536) plus each column's distinct texts once.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "core/ClasFund.h"
@@ -28,6 +33,45 @@ struct FieldDef {
   char Type = 'C';  // dBase type letter: C, N, F, D, L, M, ...
   int Width = 0;
   int Decimals = 0;
+};
+
+// A read-only view of one column's codes in load order (index = physical
+// row). Valid until the table changes. Hot loops go through Visit, which hands
+// them a pointer of the column's own code type, so that they are compiled once
+// per width and read the codes without a branch per cell.
+class CodeColumn {
+ public:
+  CodeColumn(const void* data, size_t size, int bytes) : data_(data), size_(size), bytes_(bytes) {}
+
+  size_t size() const { return size_; }
+  int Bytes() const { return bytes_; }  // 1, 2 or 4
+  uint32_t operator[](size_t physical) const {
+    switch (bytes_) {
+      case 1:
+        return static_cast<const uint8_t*>(data_)[physical];
+      case 2:
+        return static_cast<const uint16_t*>(data_)[physical];
+      default:
+        return static_cast<const uint32_t*>(data_)[physical];
+    }
+  }
+  // Calls f(const uintN_t* codes) with N the column's code width.
+  template <class F>
+  decltype(auto) Visit(F&& f) const {
+    switch (bytes_) {
+      case 1:
+        return f(static_cast<const uint8_t*>(data_));
+      case 2:
+        return f(static_cast<const uint16_t*>(data_));
+      default:
+        return f(static_cast<const uint32_t*>(data_));
+    }
+  }
+
+ private:
+  const void* data_;
+  size_t size_;
+  int bytes_;
 };
 
 class WorkTable {
@@ -44,11 +88,11 @@ class WorkTable {
 
   // The value of column col in row number row (1..RowCount()), as text.
   const std::string& Value(int col, int32_t row) const;
-  uint32_t Code(int col, int32_t row) const { return columns_[col].codes[PhysicalRow(row)]; }
+  uint32_t Code(int col, int32_t row) const { return CodeAt(columns_[col], PhysicalRow(row)); }
   // The distinct texts of a column, indexed by code.
   const std::vector<std::string>& Distinct(int col) const { return columns_.at(col).texts; }
   // The codes of a column in load order (index = physical row).
-  const std::vector<uint32_t>& PhysicalCodes(int col) const { return columns_.at(col).codes; }
+  CodeColumn PhysicalCodes(int col) const;
 
   // The current order: physical row of row number row.
   uint32_t PhysicalRow(int32_t row) const {
@@ -89,12 +133,26 @@ class WorkTable {
   // Open-addressing index over a column's texts. It stores codes, never
   // pointers or views into the texts, so growing the text list cannot leave
   // it dangling.
+  using Codes = std::variant<std::vector<uint8_t>, std::vector<uint16_t>, std::vector<uint32_t>>;
   struct Column {
-    std::vector<uint32_t> codes;
+    Codes codes;
     std::vector<std::string> texts;
     std::vector<uint64_t> hashes;     // hash of texts[k]; empty with the index
     std::vector<uint32_t> hashSlots;  // code + 1, 0 = free; size a power of two
   };
+  static uint32_t CodeAt(const Column& column, size_t physical) {
+    switch (column.codes.index()) {
+      case 0:
+        return std::get<0>(column.codes)[physical];
+      case 1:
+        return std::get<1>(column.codes)[physical];
+      default:
+        return std::get<2>(column.codes)[physical];
+    }
+  }
+  // Moves the column's codes to a wider type when its texts outgrow the
+  // current one.
+  static void WidenFor(Column& column);
   void RebuildIndex(Column& column);
   static void GrowIndex(Column& column);
   void CheckRow(int col, int32_t row) const;

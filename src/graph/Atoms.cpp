@@ -24,18 +24,45 @@ constexpr int32_t kNoAtom = -1;
 
 // What the first pass learns about one node field.
 struct FieldScan {
-  const uint32_t* codes = nullptr;     // the column's codes in load order
+  CodeColumn codes{nullptr, 0, 4};     // the column's codes in load order
   std::vector<int32_t> count;          // per code: rows holding it
   std::vector<uint32_t> firstSeen;     // per code: scan position of its first row
   std::vector<uint32_t> codesInOrder;  // codes in order of first appearance
   std::vector<int32_t> atomOfCode;     // per code: 0-based atom index, or kNoAtom
 };
 
+// The loops of both passes, once per code width. Everything they touch is
+// handed in as a plain pointer: reached through a lambda's captures, the
+// pointers were read again after every store, which made them twice as slow.
+
+// Pass 1 over one field: rows per code, and where each code is first met.
+template <class Code>
+void CountCodes(const Code* codes, const uint32_t* phys, size_t n, FieldScan& s) {
+  int32_t* count = s.count.data();
+  uint32_t* firstSeen = s.firstSeen.data();
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t code = codes[phys ? phys[i] : i];
+    if (count[code]++ == 0) {
+      firstSeen[code] = static_cast<uint32_t>(i);
+      s.codesInOrder.push_back(code);
+    }
+  }
+}
+
+// Pass 2 over one field: each scanned row number into its atom's support.
+template <class Code>
+void FillSupports(const Code* codes, const uint32_t* phys, size_t n, const int32_t* rowNumbers,
+                  VectI* const* support) {
+  for (size_t i = 0; i < n; ++i) support[codes[phys ? phys[i] : i]]->push_back(rowNumbers[i]);
+}
+
 }  // namespace
 
-TCAtomList BuildAtoms(const WorkTable& table, const VectS& names, const VectI& indices, const VectI& rows) {
-  const int32_t fieldCount = std::max<int32_t>(CountOf(indices), 0);
-  const int32_t rowCount = std::max<int32_t>(CountOf(rows), 0);
+TCAtomList BuildAtoms(const WorkTable& table, const NodeFieldChoice& choice, const VectI& rows) {
+  const VectS& names = choice.names;
+  const VectI& indices = choice.indices;
+  const int32_t fieldCount = UsableCount(indices);
+  const int32_t rowCount = UsableCount(rows);
   if (fieldCount == 0 || rowCount == 0) return {};
 
   for (int32_t j = 1; j <= fieldCount; ++j) {
@@ -44,7 +71,7 @@ TCAtomList BuildAtoms(const WorkTable& table, const VectS& names, const VectI& i
       throw VornError("Node field " + std::to_string(j) + " names column " + std::to_string(col) +
                       ", but the table has only " + std::to_string(table.FieldCount()) + " columns.");
   }
-  if (CountOf(names) < fieldCount)
+  if (UsableCount(names) < fieldCount)
     throw VornError("There are " + std::to_string(fieldCount) + " node fields but only " +
                     std::to_string(CountOf(names)) + " field names.");
 
@@ -76,17 +103,11 @@ TCAtomList BuildAtoms(const WorkTable& table, const VectS& names, const VectI& i
   ForEachIndex(scans.size(), parallel ? HardwareThreads() : 1, [&](size_t f, size_t) {
     FieldScan& s = scans[f];
     const int col = indices[f + 1];
-    s.codes = table.PhysicalCodes(col).data();
+    s.codes = table.PhysicalCodes(col);
     const size_t distinct = table.Distinct(col).size();
     s.count.assign(distinct, 0);
     s.firstSeen.resize(distinct);
-    for (size_t i = 0; i < n; ++i) {
-      const uint32_t code = s.codes[phys ? phys[i] : i];
-      if (s.count[code]++ == 0) {
-        s.firstSeen[code] = static_cast<uint32_t>(i);
-        s.codesInOrder.push_back(code);
-      }
-    }
+    s.codes.Visit([&](const auto* codes) { CountCodes(codes, phys, n, s); });
     s.atomOfCode.assign(distinct, kNoAtom);
   });
 
@@ -118,27 +139,31 @@ TCAtomList BuildAtoms(const WorkTable& table, const VectS& names, const VectI& i
     atom.Value = table.Distinct(col)[code];
     atom.Symbol = names[static_cast<size_t>(f) + 1] + " = " + atom.Value;
     atom.Count = s.count[code];
-    // Exact room, no growth slack. Only reserved here: the pages are touched
-    // by the fill below, on the workers, not zeroed first on this thread.
-    atom.Support.reserve(static_cast<size_t>(atom.Count) + 1);
-    atom.Support.push_back(atom.Count);
 
     if (position + 1 < s.codesInOrder.size())
       heads.emplace(s.firstSeen[s.codesInOrder[position + 1]], f, position + 1);
   }
 
   // Pass 2, field by field: the row numbers into the supports, ascending
-  // because rows are scanned in order. Each field fills only its own atoms.
+  // because rows are scanned in order. Each field fills only its own atoms,
+  // in vectors of its own: the vectors of neighbouring atoms belong to other
+  // fields, and sharing their cache lines between threads halved the speed.
+  // Exact room, no growth slack; the pages are touched by the fill, on the
+  // workers.
   ForEachIndex(scans.size(), parallel ? HardwareThreads() : 1, [&](size_t f, size_t) {
     FieldScan& s = scans[f];
+    std::vector<VectI> supports(s.atomOfCode.size());
     std::vector<VectI*> support(s.atomOfCode.size(), nullptr);
+    for (size_t code = 0; code < support.size(); ++code) {
+      if (s.atomOfCode[code] == kNoAtom) continue;
+      supports[code].reserve(static_cast<size_t>(s.count[code]) + 1);
+      supports[code].push_back(s.count[code]);
+      support[code] = &supports[code];
+    }
+    s.codes.Visit([&](const auto* codes) { FillSupports(codes, phys, n, rows.data() + 1, support.data()); });
     for (size_t code = 0; code < support.size(); ++code)
       if (s.atomOfCode[code] != kNoAtom)
-        support[code] = &atoms[static_cast<size_t>(s.atomOfCode[code])].Support;
-    for (size_t i = 0; i < n; ++i) {
-      const uint32_t code = s.codes[phys ? phys[i] : i];
-      support[code]->push_back(rows[i + 1]);
-    }
+        atoms[static_cast<size_t>(s.atomOfCode[code])].Support = SharedVectI(std::move(supports[code]));
     s = FieldScan{};
   });
 
@@ -161,7 +186,7 @@ TCAtoms AtomListToVec(const TCAtomList& list) {
   vec.reserve(list.size() + 1);
   TCAtom& header = vec.emplace_back();
   header.Id = static_cast<int32_t>(list.size());
-  vec.insert(vec.end(), list.begin(), list.end());  // copies, supports included
+  vec.insert(vec.end(), list.begin(), list.end());  // the supports are shared, not copied
   return vec;
 }
 

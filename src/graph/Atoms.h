@@ -6,7 +6,8 @@
 // a row); values compare byte for byte.
 //
 // Cost: one pass over the node columns' codes with a code -> atom look-up,
-// supports reserved at their exact size.
+// supports reserved at their exact size. Copies of an atom (the atom list and
+// the counted atom array) share its support; it is never copied.
 #pragma once
 
 #include <string_view>
@@ -16,15 +17,23 @@
 
 namespace vorn {
 
-// Builds the atoms of the node fields indices[1..k] (names[1..k] are their
-// names) over the row numbers rows[1..n].
-TCAtomList BuildAtoms(const WorkTable& table, const VectS& names, const VectI& indices, const VectI& rows);
+// The node fields chosen in the field chooser.
+struct NodeFieldChoice {
+  VectS names;    // counted, in column order
+  VectI indices;  // counted, 0-based column indices
+  VectS kinds;    // counted, "C" for a character field, "N" otherwise
+};
+
+// Builds the atoms of the chosen node fields (columns choice.indices[1..k],
+// named choice.names[1..k]) over the row numbers rows[1..n].
+TCAtomList BuildAtoms(const WorkTable& table, const NodeFieldChoice& choice, const VectI& rows);
 
 // The 0-based index of the first atom with this FieldPos and Value (a linear
 // scan; -1 and false when there is none).
 bool FindAtom(const TCAtomList& list, std::string_view value, int32_t fieldPos, int32_t& index);
 
-// The counted array of copies of the list's atoms (header Id = N).
+// The counted array of the list's atoms (header Id = N): copies of the atoms
+// that share their supports with the list.
 TCAtoms AtomListToVec(const TCAtomList& list);
 
 }  // namespace vorn

@@ -16,6 +16,7 @@
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "core/Parallel.h"
+#include "core/SetOps.h"
 
 namespace vorn {
 
@@ -81,34 +82,6 @@ void CheckEdgeCount(uint64_t edges, int32_t limit) {
                   " edges: " + reason + ". Use a higher limit.");
 }
 
-int32_t AtomCount(const TCAtoms& atoms) {
-  if (atoms.empty()) return 0;
-  return std::clamp<int32_t>(atoms[0].Id, 0, static_cast<int32_t>(atoms.size()) - 1);
-}
-
-// The members a support holds, by its count (never past its storage).
-int32_t MembersIn(const VectI& support) {
-  if (support.empty()) return 0;
-  return std::clamp<int32_t>(support[0], 0, static_cast<int32_t>(support.size()) - 1);
-}
-
-// |A ∩ B| by the same merge as IntersectSets, without storing the members.
-int32_t IntersectionCount(const VectI& a, const VectI& b) {
-  const int32_t na = MembersIn(a);
-  const int32_t nb = MembersIn(b);
-  int32_t i = 1, j = 1, k = 0;
-  while (i <= na && j <= nb) {
-    if (a[i] < b[j]) {
-      ++i;
-    } else if (a[i] == b[j]) {
-      ++k, ++i, ++j;
-    } else {
-      ++j;
-    }
-  }
-  return k;
-}
-
 // The atoms grouped by node field, and for the regular fields the atom of
 // each row.
 std::vector<Field> GroupByField(const TCAtoms& atoms, int32_t n) {
@@ -121,14 +94,14 @@ std::vector<Field> GroupByField(const TCAtoms& atoms, int32_t n) {
   }
 
   uint64_t members = 0;
-  for (int32_t p = 1; p <= n; ++p) members += static_cast<uint64_t>(MembersIn(atoms[p].Support));
+  for (int32_t p = 1; p <= n; ++p) members += static_cast<uint64_t>(UsableCount(atoms[p].Support));
   const size_t threads = members >= kParallelWork ? HardwareThreads() : 1;
 
   ForEachIndex(fields.size(), threads, [&](size_t f, size_t) {
     Field& field = fields[f];
     for (int32_t p : field.atoms) {
       const VectI& support = atoms[p].Support;
-      const int32_t count = MembersIn(support);
+      const int32_t count = UsableCount(support);
       if (support.empty() || support[0] != count) field.regular = false;
       int32_t previous = 0;
       for (int32_t t = 1; t <= count; ++t) {
@@ -324,7 +297,7 @@ class PairWorker {
 }  // namespace
 
 uint64_t CountCrossFieldPairs(const TCAtoms& atoms) {
-  const int32_t n = AtomCount(atoms);
+  const int32_t n = UsableCount(atoms);
   std::map<int32_t, uint64_t> perField;
   for (int32_t p = 1; p <= n; ++p) ++perField[atoms[p].FieldPos];
   const uint64_t total = static_cast<uint64_t>(n);
@@ -334,7 +307,7 @@ uint64_t CountCrossFieldPairs(const TCAtoms& atoms) {
 }
 
 TArcsCAtom BuildEdges(const TCAtoms& atoms, int32_t limit) {
-  const int32_t n = AtomCount(atoms);
+  const int32_t n = UsableCount(atoms);
   if (limit <= 0) CheckEdgeCount(CountCrossFieldPairs(atoms), limit);
 
   const std::vector<Field> fields = GroupByField(atoms, n);
@@ -438,7 +411,7 @@ constexpr const char* kEdgeTitles[10] = {"ArcoN\xBA",
 class EdgeRows : public GridRows {
  public:
   EdgeRows(std::shared_ptr<const TArcsCAtom> edges, const TCAtoms& atoms) : edges_(std::move(edges)) {
-    const int32_t n = AtomCount(atoms);
+    const int32_t n = UsableCount(atoms);
     symbols_.reserve(static_cast<size_t>(n) + 1);
     counts_.reserve(static_cast<size_t>(n) + 1);
     for (int32_t p = 0; p <= n; ++p) {
@@ -486,11 +459,7 @@ class EdgeRows : public GridRows {
   int32_t CountOfAtom(int32_t atom) const { return Known(atom) ? counts_[static_cast<size_t>(atom)] : 0; }
 
   double AffinityOf(const TCArcAtom& edge) const {
-    const int32_t a1 = CountOfAtom(edge.Atom1);
-    const int32_t a2 = CountOfAtom(edge.Atom2);
-    if (a1 == 0 || a2 == 0) return 0.0;
-    const double c = edge.Weight;
-    return c * c / (static_cast<double>(a1) * static_cast<double>(a2));
+    return vorn::AffinityOf(edge.Weight, CountOfAtom(edge.Atom1), CountOfAtom(edge.Atom2));
   }
 
   std::shared_ptr<const TArcsCAtom> edges_;
@@ -512,9 +481,7 @@ GridExtent ShowEdgeGrid(StringGrid& grid, std::shared_ptr<const TArcsCAtom> edge
   grid.SetColWidth(4, 150);
   for (int col = 0; col < 10; ++col) grid.SetCell(col, 0, kEdgeTitles[col]);
 
-  const int32_t count = edges && !edges->empty()
-                            ? std::clamp<int32_t>((*edges)[0].Id, 0, static_cast<int32_t>(edges->size()) - 1)
-                            : 0;
+  const int32_t count = edges ? UsableCount(*edges) : 0;
   if (count == 0) return GridExtent{2, 0};
   grid.SetRowCount(5 + count);
   grid.SetRows(2, count, std::make_shared<EdgeRows>(std::move(edges), atoms));

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/Errors.h"
+#include "core/Parse.h"
 #include "data/WorkTable.h"
 #include "data/WorkTableModel.h"
 #include "graph/Edges.h"
@@ -444,7 +445,7 @@ void TFormNodara::BitBtnGeraGrafoClick() {
 
   vorn::CreateNodes(state_, vorn::NodeFieldsFromSelection(table, selectedNames, selectedPositions));
   ShowNodes(vorn::ByVariable);
-  Edit4->setText(QString::number(state_.AtomVec.empty() ? 0 : state_.AtomVec[0].Id));
+  Edit4->setText(QString::number(vorn::CountOf(state_.AtomVec)));
   BitBtnGeraArcos->setEnabled(true);
   PageControl1->setCurrentWidget(TabSheet2);
 }
@@ -461,8 +462,7 @@ void TFormNodara::BitBtnGeraArcosClick() {
   vorn::StringGrid grid = edgeGridModel_->Grid();
   vorn::ShowEdgeGrid(grid, state_.ArcVec, state_.AtomVec);
   edgeGridModel_->SetGrid(std::move(grid));
-  const bool hasEdges = state_.ArcVec && !state_.ArcVec->empty();
-  Edit3->setText(QString::number(hasEdges ? (*state_.ArcVec)[0].Id : 0));
+  Edit3->setText(QString::number(state_.ArcVec ? vorn::CountOf(*state_.ArcVec) : 0));
   PageControl1->setCurrentWidget(TabSheet3);
 }
 

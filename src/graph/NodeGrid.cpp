@@ -63,8 +63,7 @@ class NodeRows : public GridRows {
  private:
   // The support members a row shows: as many as Count says and the support holds.
   static int32_t SupportMembers(const TCAtom& atom) {
-    const int32_t held = static_cast<int32_t>(atom.Support.size()) - 1;
-    return std::max(0, std::min({atom.Count, CountOf(atom.Support), held}));
+    return std::max(0, std::min<int32_t>(atom.Count, UsableCount(atom.Support)));
   }
 
   std::shared_ptr<const TCAtomList> list_;

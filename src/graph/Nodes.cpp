@@ -1,7 +1,6 @@
 #include "graph/Nodes.h"
 
 #include <algorithm>
-#include <limits>
 #include <memory>
 #include <utility>
 
@@ -74,7 +73,7 @@ void CreateNodes(AnalysisState& state, const NodeFieldChoice& choice) {
   VectI obsIds(static_cast<size_t>(std::max(state.NumObs, 0)) + 1);
   obsIds[0] = std::max(state.NumObs, 0);
   for (int32_t r = 1; r <= obsIds[0]; ++r) obsIds[static_cast<size_t>(r)] = r;
-  auto atomList = std::make_shared<const TCAtomList>(BuildAtoms(table, choice.names, choice.indices, obsIds));
+  auto atomList = std::make_shared<const TCAtomList>(BuildAtoms(table, choice, obsIds));
   TCAtoms atomVec = AtomListToVec(*atomList);
   auto noEdges = std::make_shared<const TArcsCAtom>(1);
 
@@ -86,28 +85,6 @@ void CreateNodes(AnalysisState& state, const NodeFieldChoice& choice) {
   state.AtomList = std::move(atomList);
   state.AtomVec = std::move(atomVec);
   state.ArcVec = std::move(noEdges);
-}
-
-int32_t ParseLimit(const std::string& text) {
-  // As the platform reads an integer: leading blanks, an optional sign, then
-  // digits only, within 32 bits.
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  const size_t firstDigit = i;
-  int64_t value = 0;
-  bool inRange = true;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    if (!inRange) continue;
-    value = value * 10 + (text[i] - '0');
-    inRange = value <= int64_t{std::numeric_limits<int32_t>::max()} + 1;
-  }
-  if (negative) value = -value;
-  if (i == firstDigit || i != text.size() || !inRange || value > std::numeric_limits<int32_t>::max() ||
-      value < std::numeric_limits<int32_t>::min())
-    throw VornError("'" + text + "' is not a valid integer value");
-  return static_cast<int32_t>(value);
 }
 
 void CreateEdges(AnalysisState& state, int32_t limit) {

@@ -6,15 +6,9 @@
 
 #include "core/ClasFund.h"
 #include "data/WorkTable.h"
+#include "graph/Atoms.h"
 
 namespace vorn {
-
-// The node fields chosen in the field chooser.
-struct NodeFieldChoice {
-  VectS names;    // counted, in column order
-  VectI indices;  // counted, 0-based column indices
-  VectS kinds;    // counted, "C" for a character field, "N" otherwise
-};
 
 // The choice from the chooser's selection: selected names and their 0-based
 // list positions (the list holds every field in column order).
@@ -29,10 +23,6 @@ NodeFieldChoice NodeFieldsByName(const WorkTable& table, const std::vector<std::
 // AtomList and AtomVec rebuilt, ArcVec emptied (count 0). Needs a working table
 // (throws VornError when there is none, changing nothing).
 void CreateNodes(AnalysisState& state, const NodeFieldChoice& choice);
-
-// The intersection limit as typed in its edit box; throws VornError
-// ("'x' is not a valid integer value") when it is not an integer.
-int32_t ParseLimit(const std::string& text);
 
 // Create Edges: ArcVec := the edges of AtomVec for the limit. On failure
 // (too many edges) it throws and ArcVec stays as it was.

@@ -48,11 +48,6 @@ void Fill(QListWidget& list, bool sorted, bool multiple, const std::vector<QStri
 
 // The separators after a cell of the clipboard text, by separator mode.
 
-int32_t CountedSize(const vorn::VectS& v) {
-  const int32_t n = vorn::CountOf(v);
-  return std::max(0, std::min<int32_t>(n, static_cast<int32_t>(v.size()) - 1));
-}
-
 }  // namespace
 
 void FillListBoxFromList(QListWidget& list, bool sorted, bool multiple,
@@ -65,7 +60,7 @@ void FillListBoxFromList(QListWidget& list, bool sorted, bool multiple,
 
 void FillListBoxFromVectS(QListWidget& list, bool sorted, bool multiple, const vorn::VectS& texts) {
   std::vector<QString> entries;
-  const int32_t n = CountedSize(texts);
+  const int32_t n = vorn::UsableCount(texts);
   for (int32_t i = 1; i <= n; ++i) entries.push_back(ToQString(texts[static_cast<size_t>(i)]));
   Fill(list, sorted, multiple, entries);
 }
@@ -73,7 +68,7 @@ void FillListBoxFromVectS(QListWidget& list, bool sorted, bool multiple, const v
 void FillListBoxNameKind(QListWidget& list, bool sorted, bool multiple, const vorn::VectS& names,
                          const vorn::VectS& kinds) {
   std::vector<QString> entries;
-  const int32_t n = CountedSize(names);
+  const int32_t n = vorn::UsableCount(names);
   for (int32_t i = 1; i <= n; ++i) {
     const size_t k = static_cast<size_t>(i);
     const std::string kind = k < kinds.size() ? kinds[k] : std::string();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/Errors.h"
 #include "data/WorkTable.h"
 
@@ -139,6 +142,54 @@ TEST(WorkTableTest, RejectsRowsOfTheWrongWidthAndPositionsOutsideTheTable) {
   EXPECT_THROW(table.Value(0, 0), VornError);
   EXPECT_THROW(table.Value(0, 4), VornError);
   EXPECT_THROW(table.Value(2, 1), VornError);
+}
+
+// A column's codes take 1 byte while it has at most 256 distinct texts, 2 up
+// to 65,536 and 4 past that, widened as it grows, whether rows come one at a
+// time, a column at a time (as the loader gives them) or from an edit; every
+// value reads back across the change.
+TEST(WorkTableTest, CodesWidenAsAColumnGainsDistinctValues) {
+  const auto text = [](int k) { return "t" + std::to_string(k); };
+  struct Step {
+    int distinct;
+    int bytes;
+  };
+  const std::vector<Step> steps = {{1, 1}, {256, 1}, {257, 2}, {65536, 2}, {65537, 4}, {70000, 4}};
+
+  WorkTable byRows({{"V", 'C', 8, 0}, {"W", 'C', 1, 0}});
+  WorkTable byColumns({{"V", 'C', 8, 0}});
+  int added = 0;
+  for (const Step& step : steps) {
+    std::vector<uint32_t> codes;
+    for (; added < step.distinct; ++added) {
+      byRows.AppendRow({text(added), "x"});
+      codes.push_back(byColumns.Encode(0, text(added)));
+    }
+    byColumns.AppendColumnCodes(0, codes.data(), codes.size());
+    byColumns.CommitColumnRows();
+    SCOPED_TRACE(std::to_string(step.distinct) + " distinct values");
+    for (const WorkTable* table : {&byRows, &byColumns}) {
+      EXPECT_EQ(table->PhysicalCodes(0).Bytes(), step.bytes);
+      ASSERT_EQ(table->RowCount(), step.distinct);
+      for (int k : {0, 255, step.distinct / 2, step.distinct - 1}) {
+        if (k >= step.distinct) continue;
+        EXPECT_EQ(table->Value(0, k + 1), text(k));
+        EXPECT_EQ(table->Code(0, k + 1), static_cast<uint32_t>(k));
+        EXPECT_EQ(table->PhysicalCodes(0)[static_cast<size_t>(k)], static_cast<uint32_t>(k));
+      }
+    }
+    EXPECT_EQ(byRows.PhysicalCodes(1).Bytes(), 1);  // a column of one value stays narrow
+  }
+
+  // An edit that brings the 257th text widens the column before storing it.
+  WorkTable edited({{"V", 'C', 8, 0}});
+  for (int k = 0; k < 256; ++k) edited.AppendRow({text(k % 256)});
+  edited.AppendRow({text(0)});
+  edited.SetValue(0, 257, "new");
+  EXPECT_EQ(edited.PhysicalCodes(0).Bytes(), 2);
+  EXPECT_EQ(edited.Value(0, 257), "new");
+  EXPECT_EQ(edited.Value(0, 256), text(255));
+  EXPECT_EQ(edited.Distinct(0).size(), 257u);
 }
 
 TEST(WorkTableTest, FieldNamesToListReplacesTheListInColumnOrder) {

@@ -37,6 +37,7 @@ VectS NamesOf(const WorkTable& table, const VectI& indices) {
 TCAtomList ReferenceAtoms(const WorkTable& table, const VectS& names, const VectI& indices,
                           const VectI& rows) {
   TCAtomList list;
+  std::vector<VectI> supports;  // grown here, handed to the atoms at the end
   for (int32_t i = 1; i <= CountOf(rows); ++i) {
     const int32_t r = rows[i];
     for (int32_t j = 1; j <= CountOf(indices); ++j) {
@@ -45,7 +46,7 @@ TCAtomList ReferenceAtoms(const WorkTable& table, const VectS& names, const Vect
       if (FindAtom(list, v, j, index)) {
         TCAtom& atom = list[static_cast<size_t>(index)];
         ++atom.Count;
-        AppendCounted(atom.Support, r);
+        AppendCounted(supports[static_cast<size_t>(index)], r);
       } else {
         TCAtom atom;
         atom.Id = static_cast<int32_t>(list.size()) + 1;
@@ -54,11 +55,12 @@ TCAtomList ReferenceAtoms(const WorkTable& table, const VectS& names, const Vect
         atom.Value = v;
         atom.Symbol = names[j] + " = " + v;
         atom.Count = 1;
-        atom.Support = MakeVectI({r});
+        supports.push_back(MakeVectI({r}));
         list.push_back(atom);
       }
     }
   }
+  for (size_t k = 0; k < list.size(); ++k) list[k].Support = std::move(supports[k]);
   return list;
 }
 
@@ -84,7 +86,7 @@ TEST(BuildAtoms, TitanicMatchesThePlainScan) {
   // All fields, and a subset whose node fields are not the first columns.
   for (const VectI& indices : {AllColumns(*table), MakeVectI({1, 3})}) {
     const VectS names = NamesOf(*table, indices);
-    const TCAtomList atoms = BuildAtoms(*table, names, indices, rows);
+    const TCAtomList atoms = BuildAtoms(*table, Choice(names, indices), rows);
     ExpectSameAtoms(ReferenceAtoms(*table, names, indices, rows), atoms);
 
     std::vector<int64_t> perField(static_cast<size_t>(CountOf(indices)) + 1, 0);
@@ -117,14 +119,16 @@ TEST(BuildAtoms, LargeReorderedTableMatchesThePlainScan) {
   const VectI indices = MakeVectI({3, 0, 2});
   const VectS names = NamesOf(table, indices);
   for (const VectI& rows : {AllRows(n), MakeVectI({5, 9, 10, 70000})}) {
-    ExpectSameAtoms(ReferenceAtoms(table, names, indices, rows), BuildAtoms(table, names, indices, rows));
+    ExpectSameAtoms(ReferenceAtoms(table, names, indices, rows),
+                    BuildAtoms(table, Choice(names, indices), rows));
   }
 }
 
 TEST(BuildAtoms, TitanicFirstAtomsInOrderOfFirstAppearance) {
   const auto table = ReadDBaseTable(VORN_EXAMPLES_DIR "/titanic.dbf");
   const VectI indices = AllColumns(*table);
-  const TCAtomList atoms = BuildAtoms(*table, NamesOf(*table, indices), indices, AllRows(table->RowCount()));
+  const TCAtomList atoms =
+      BuildAtoms(*table, Choice(NamesOf(*table, indices), indices), AllRows(table->RowCount()));
   ASSERT_GE(atoms.size(), 4u);
   // Row 1 gives atoms 1..4, one per field in column order.
   for (int32_t j = 1; j <= 4; ++j) {
@@ -137,7 +141,7 @@ TEST(BuildAtoms, TitanicFirstAtomsInOrderOfFirstAppearance) {
 
 TEST(BuildAtoms, ValuesCompareByteForByte) {
   const WorkTable table = MakeTable({"X"}, {{"A"}, {"a"}, {"A "}, {"A"}});
-  const TCAtomList atoms = BuildAtoms(table, MakeVectS({"X"}), MakeVectI({0}), AllRows(4));
+  const TCAtomList atoms = BuildAtoms(table, Choice(MakeVectS({"X"}), MakeVectI({0})), AllRows(4));
   ASSERT_EQ(atoms.size(), 3u);
   EXPECT_EQ(atoms[0].Symbol, "X = A");
   EXPECT_EQ(MembersOf(atoms[0].Support), (std::vector<int32_t>{1, 4}));
@@ -148,7 +152,7 @@ TEST(BuildAtoms, ValuesCompareByteForByte) {
 
 TEST(BuildAtoms, SameTextInTwoFieldsGivesTwoAtoms) {
   const WorkTable table = MakeTable({"X", "Y"}, {{"1", "1"}});
-  const TCAtomList atoms = BuildAtoms(table, MakeVectS({"X", "Y"}), MakeVectI({0, 1}), AllRows(1));
+  const TCAtomList atoms = BuildAtoms(table, Choice(MakeVectS({"X", "Y"}), MakeVectI({0, 1})), AllRows(1));
   ASSERT_EQ(atoms.size(), 2u);
   EXPECT_EQ(atoms[0].Symbol, "X = 1");
   EXPECT_EQ(atoms[0].FieldPos, 1);
@@ -158,7 +162,7 @@ TEST(BuildAtoms, SameTextInTwoFieldsGivesTwoAtoms) {
 
 TEST(BuildAtoms, EmptyValueIsAnAtom) {
   const WorkTable table = MakeTable({"X"}, {{""}, {"b"}, {""}});
-  const TCAtomList atoms = BuildAtoms(table, MakeVectS({"X"}), MakeVectI({0}), AllRows(3));
+  const TCAtomList atoms = BuildAtoms(table, Choice(MakeVectS({"X"}), MakeVectI({0})), AllRows(3));
   ASSERT_EQ(atoms.size(), 2u);
   EXPECT_EQ(atoms[0].Value, "");
   EXPECT_EQ(atoms[0].Symbol, "X = ");
@@ -167,7 +171,7 @@ TEST(BuildAtoms, EmptyValueIsAnAtom) {
 
 TEST(BuildAtoms, NumberedInOrderOfFirstAppearance) {
   const WorkTable table = MakeTable({"X"}, {{"b"}, {"a"}, {"b"}});
-  const TCAtomList atoms = BuildAtoms(table, MakeVectS({"X"}), MakeVectI({0}), AllRows(3));
+  const TCAtomList atoms = BuildAtoms(table, Choice(MakeVectS({"X"}), MakeVectI({0})), AllRows(3));
   ASSERT_EQ(atoms.size(), 2u);
   EXPECT_EQ(atoms[0].Id, 1);
   EXPECT_EQ(atoms[0].Symbol, "X = b");
@@ -182,7 +186,7 @@ TEST(BuildAtoms, WithinARowFieldsGoInTheirNodeOrder) {
   // Ids follow (row, field): row 1 gives X = p and Y = q, row 2 adds X = r,
   // row 3 adds Y = s (numbering field by field would put Y = q third).
   const WorkTable table = MakeTable({"X", "Y"}, {{"p", "q"}, {"r", "q"}, {"p", "s"}});
-  const TCAtomList atoms = BuildAtoms(table, MakeVectS({"X", "Y"}), MakeVectI({0, 1}), AllRows(3));
+  const TCAtomList atoms = BuildAtoms(table, Choice(MakeVectS({"X", "Y"}), MakeVectI({0, 1})), AllRows(3));
   std::vector<std::string> symbols;
   for (const TCAtom& atom : atoms) symbols.push_back(atom.Symbol);
   EXPECT_EQ(symbols, (std::vector<std::string>{"X = p", "Y = q", "X = r", "Y = s"}));
@@ -191,7 +195,7 @@ TEST(BuildAtoms, WithinARowFieldsGoInTheirNodeOrder) {
 TEST(BuildAtoms, SupportsUseTheCurrentOrder) {
   WorkTable table = MakeTable({"X"}, {{"a"}, {"b"}, {"a"}, {"c"}});
   table.SetOrder({3, 2, 1, 0});  // rows now read c, a, b, a
-  const TCAtomList atoms = BuildAtoms(table, MakeVectS({"X"}), MakeVectI({0}), AllRows(4));
+  const TCAtomList atoms = BuildAtoms(table, Choice(MakeVectS({"X"}), MakeVectI({0})), AllRows(4));
   ASSERT_EQ(atoms.size(), 3u);
   EXPECT_EQ(atoms[0].Value, "c");
   EXPECT_EQ(atoms[0].Support, MakeVectI({1}));
@@ -206,7 +210,7 @@ TEST(BuildAtoms, ScansOnlyTheGivenRows) {
   const VectI rows = MakeVectI({2, 3});
   const VectS names = MakeVectS({"X", "Y"});
   const VectI indices = MakeVectI({0, 1});
-  const TCAtomList atoms = BuildAtoms(table, names, indices, rows);
+  const TCAtomList atoms = BuildAtoms(table, Choice(names, indices), rows);
   ExpectSameAtoms(ReferenceAtoms(table, names, indices, rows), atoms);
   ASSERT_EQ(atoms.size(), 3u);
   EXPECT_EQ(atoms[1].Support, MakeVectI({2, 3}));  // Y = 2 in rows 2 and 3
@@ -214,22 +218,22 @@ TEST(BuildAtoms, ScansOnlyTheGivenRows) {
 
 TEST(BuildAtoms, NoFieldsOrNoRowsGiveNoAtoms) {
   const WorkTable table = MakeTable({"X"}, {{"a"}});
-  EXPECT_TRUE(BuildAtoms(table, EmptyVectS(), EmptyVectI(), AllRows(1)).empty());
-  EXPECT_TRUE(BuildAtoms(table, MakeVectS({"X"}), MakeVectI({0}), EmptyVectI()).empty());
+  EXPECT_TRUE(BuildAtoms(table, Choice(EmptyVectS(), EmptyVectI()), AllRows(1)).empty());
+  EXPECT_TRUE(BuildAtoms(table, Choice(MakeVectS({"X"}), MakeVectI({0})), EmptyVectI()).empty());
   const WorkTable empty = MakeTable({"X"}, {});
-  EXPECT_TRUE(BuildAtoms(empty, MakeVectS({"X"}), MakeVectI({0}), AllRows(0)).empty());
+  EXPECT_TRUE(BuildAtoms(empty, Choice(MakeVectS({"X"}), MakeVectI({0})), AllRows(0)).empty());
 }
 
 TEST(BuildAtoms, RejectsColumnsAndRowsOutsideTheTable) {
   const WorkTable table = MakeTable({"X"}, {{"a"}, {"b"}});
-  EXPECT_THROW(BuildAtoms(table, MakeVectS({"X"}), MakeVectI({1}), AllRows(2)), VornError);
-  EXPECT_THROW(BuildAtoms(table, MakeVectS({"X"}), MakeVectI({0}), AllRows(3)), VornError);
-  EXPECT_THROW(BuildAtoms(table, MakeVectS({"X"}), MakeVectI({0}), MakeVectI({2, 0})), VornError);
+  EXPECT_THROW(BuildAtoms(table, Choice(MakeVectS({"X"}), MakeVectI({1})), AllRows(2)), VornError);
+  EXPECT_THROW(BuildAtoms(table, Choice(MakeVectS({"X"}), MakeVectI({0})), AllRows(3)), VornError);
+  EXPECT_THROW(BuildAtoms(table, Choice(MakeVectS({"X"}), MakeVectI({0})), MakeVectI({2, 0})), VornError);
 }
 
 TEST(FindAtom, FirstAtomWithFieldAndValue) {
   const WorkTable table = MakeTable({"X", "Y"}, {{"1", "1"}, {"2", "1"}});
-  const TCAtomList atoms = BuildAtoms(table, MakeVectS({"X", "Y"}), MakeVectI({0, 1}), AllRows(2));
+  const TCAtomList atoms = BuildAtoms(table, Choice(MakeVectS({"X", "Y"}), MakeVectI({0, 1})), AllRows(2));
   int32_t index = 99;
   EXPECT_TRUE(FindAtom(atoms, "1", 2, index));
   EXPECT_EQ(index, 1);
@@ -239,16 +243,24 @@ TEST(FindAtom, FirstAtomWithFieldAndValue) {
   EXPECT_FALSE(FindAtom(atoms, "1 ", 1, index));
 }
 
-TEST(AtomListToVec, CountedArrayOfIndependentCopies) {
+// The list and the array hold each support once between them: the array's
+// atoms are copies whose supports are the list's own vectors.
+TEST(AtomListToVec, CountedArraySharingTheListsSupports) {
   const WorkTable table = MakeTable({"X"}, {{"b"}, {"a"}, {"b"}});
-  const TCAtomList atoms = BuildAtoms(table, MakeVectS({"X"}), MakeVectI({0}), AllRows(3));
+  const TCAtomList atoms = BuildAtoms(table, Choice(MakeVectS({"X"}), MakeVectI({0})), AllRows(3));
   TCAtoms vec = AtomListToVec(atoms);
   ASSERT_EQ(vec.size(), 3u);
   EXPECT_EQ(vec[0].Id, 2);
   EXPECT_EQ(vec[1].Symbol, "X = b");
   EXPECT_EQ(vec[2].Id, 2);
-  vec[1].Support[1] = 42;
-  EXPECT_EQ(atoms[0].Support[1], 1);
+  for (size_t k = 0; k < atoms.size(); ++k) {
+    EXPECT_TRUE(vec[k + 1].Support.SharesWith(atoms[k].Support)) << "atom " << k + 1;
+    EXPECT_EQ(&vec[k + 1].Support.Get(), &atoms[k].Support.Get());
+  }
+  EXPECT_EQ(vec[1].Support, MakeVectI({1, 3}));
+  // A support given anew to one copy leaves the other as it was.
+  vec[1].Support = MakeVectI({2});
+  EXPECT_EQ(atoms[0].Support, MakeVectI({1, 3}));
 
   const TCAtoms none = AtomListToVec({});
   ASSERT_EQ(none.size(), 1u);

@@ -23,7 +23,7 @@ TCAtoms AtomsOf(const WorkTable& table) {
   std::iota(rows.begin(), rows.end(), 1);
   VectS names = EmptyVectS();
   for (const FieldDef& field : table.Fields()) AppendCounted(names, field.Name);
-  return AtomListToVec(BuildAtoms(table, names, MakeVectI(cols), MakeVectI(rows)));
+  return AtomListToVec(BuildAtoms(table, Choice(names, MakeVectI(cols)), MakeVectI(rows)));
 }
 
 // Pseudo-random fields with the given numbers of distinct values, plus a copy

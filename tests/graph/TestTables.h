@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/WorkTable.h"
+#include "graph/Atoms.h"
 
 namespace vorn {
 
@@ -16,6 +17,14 @@ inline WorkTable MakeTable(const std::vector<std::string>& names,
   WorkTable table(fields);
   for (const auto& row : rows) table.AppendRow(row);
   return table;
+}
+
+// A node-field choice of these columns (counted) and names (counted), every
+// field taken as a character field.
+inline NodeFieldChoice Choice(const VectS& names, const VectI& indices) {
+  NodeFieldChoice choice{names, indices, EmptyVectS()};
+  for (int32_t j = 1; j <= CountOf(indices); ++j) AppendCounted(choice.kinds, "C");
+  return choice;
 }
 
 }  // namespace vorn

@@ -1,0 +1,106 @@
+// What the dBase reader and writer share: the I/O hooks through which
+// shapelib reads and writes exactly the chosen file, and the header check
+// that gives each kind of bad file its own message. Private to
+// DBaseHooks.cpp, DBaseReader.cpp and DBaseWriter.cpp; DBaseFile.h is the
+// interface.
+#pragma once
+
+#include <shapefil.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/WorkTable.h"
+
+namespace vorn::dbase {
+
+// I/O hooks. shapelib derives "<base>.dbf", "<base>.DBF" and "<base>.cpg" from
+// the name it is given; we give it a fixed name and map its requests here, so
+// that exactly the chosen file is read or written whatever its extension.
+// The hooks carry no user data, so the mapping lives in a per-thread context
+// set around every call into shapelib.
+
+inline constexpr const char* kLibraryName = "vorn-table";
+
+// A path as messages show it: in double quotes and in cp1252 like every other
+// text, while files are still opened by the path's own (UTF-8) bytes.
+std::string Quoted(const std::string& path);
+
+struct HookContext {
+  std::string tablePath;     // every request for the table itself opens this
+  std::string sidecarBase;   // chosen path without its extension, for ".cpg"
+  int tableFd = -1;          // when set, the table is read through this descriptor
+  std::string ioError;       // first I/O failure met, as text
+  std::string libraryError;  // last message of shapelib
+  void NoteIoError(const std::string& what) {
+    if (ioError.empty()) ioError = what;
+  }
+};
+
+// Makes a context the current one of this thread for as long as it lives.
+class ContextGuard {
+ public:
+  explicit ContextGuard(HookContext& context);
+  ~ContextGuard();
+  ContextGuard(const ContextGuard&) = delete;
+  ContextGuard& operator=(const ContextGuard&) = delete;
+
+ private:
+  HookContext* previous_;
+};
+
+// The path without its extension, the way shapelib cuts it.
+std::string WithoutExtension(const std::string& path);
+
+// The hooks that route shapelib's file requests through the current context.
+SAHooks MakeHooks();
+
+// Closes a shapelib handle with its context current, so that the last writes
+// go where the handle's own did.
+struct DbfCloser {
+  HookContext* context;
+  void operator()(DBFInfo* handle) const;
+};
+using DbfPtr = std::unique_ptr<DBFInfo, DbfCloser>;
+
+class FdCloser {
+ public:
+  explicit FdCloser(int fd) : fd_(fd) {}
+  ~FdCloser() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FdCloser(const FdCloser&) = delete;
+  FdCloser& operator=(const FdCloser&) = delete;
+
+ private:
+  int fd_;
+};
+
+// --- the header ---------------------------------------------------------------
+
+struct FieldLayout {
+  FieldDef def;
+  size_t offset = 0;  // within the record; byte 0 is the deletion flag
+};
+
+struct TableLayout {
+  uint32_t records = 0;
+  size_t headerLength = 0;
+  size_t recordLength = 0;
+  std::vector<FieldLayout> fields;
+};
+
+// Checks the header before shapelib sees it, so that each kind of bad file
+// gets a message that says what is wrong with it.
+TableLayout CheckHeader(const std::string& path, int fd, uint64_t fileSize);
+
+enum class CellKind { Character, Numeric, Date, Logical, Other };
+
+// How the cells of a field of this dBase type letter are read and written.
+CellKind KindOf(char type);
+
+}  // namespace vorn::dbase
