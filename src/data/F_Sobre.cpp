@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "ui/ButtonPictures.h"
+#include "ui/Controls.h"
 
 namespace vorn::ui {
 
@@ -26,22 +27,6 @@ class ColourPicture : public QLabel {
     if (!picture.isNull()) painter.drawPixmap(contentsRect().topLeft(), picture);
   }
 };
-
-// The panel is disabled so that it takes no clicks; its labels must keep their
-// colours all the same instead of turning grey.
-void KeepColourWhenDisabled(QLabel* label, const QColor& colour) {
-  QPalette palette = label->palette();
-  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-    palette.setColor(group, QPalette::WindowText, colour);
-  label->setPalette(palette);
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& place) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(QString::fromLatin1(name));
-  label->setGeometry(place);
-  return label;
-}
 
 }  // namespace
 
@@ -64,6 +49,8 @@ TF_Sobre::TF_Sobre(QWidget* parent)
   PainelInfo->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   PainelInfo->setLineWidth(2);
   PainelInfo->setGeometry(8, 8, 350, 238);
+  // Disabled so that it takes no clicks; its labels and picture keep their
+  // colours all the same.
   PainelInfo->setEnabled(false);
 
   ProgramIcon = new ColourPicture(PainelInfo);

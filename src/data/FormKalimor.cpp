@@ -16,6 +16,7 @@
 #include "data/FormLerDados.h"
 #include "graph/FormNodara.h"
 #include "ui/ButtonPictures.h"
+#include "ui/Controls.h"
 #include "ui/Prompts.h"
 #include "ui/Text.h"
 
@@ -90,14 +91,10 @@ QPixmap BackgroundPicture() {
   return picture;
 }
 
-QPushButton* PictureButton(QWidget* parent, const char* name, ButtonPicture picture, const QRect& place,
-                           const QString& hint) {
-  auto* button = new QPushButton(parent);
-  button->setObjectName(QString::fromLatin1(name));
+QPushButton* LauncherButton(QWidget* parent, const char* name, ButtonPicture picture, const QRect& place,
+                            const QString& hint) {
+  QPushButton* button = PictureButton(parent, name, picture, hint, QSize(27, 27));
   button->setGeometry(place);
-  button->setIcon(ButtonIcon(picture));
-  button->setIconSize(QSize(27, 27));
-  button->setToolTip(hint);
   return button;
 }
 
@@ -117,14 +114,14 @@ TFormKalimor::TFormKalimor(vorn::AnalysisState& state, Prompts& prompts, QWidget
   Image1->setGeometry(0, 0, kClientWidth, kClientHeight);
   Image1->setPixmap(BackgroundPicture());
 
-  BitBtn1 = PictureButton(this, "BitBtn1", ButtonPicture::ReadData, QRect(176, 32, 35, 35),
-                          QStringLiteral("Read Data"));
-  BitBtn2 = PictureButton(this, "BitBtn2", ButtonPicture::Graph, QRect(64, 112, 35, 35),
-                          QStringLiteral("Create and Study Graph"));
-  BitBtn4 = PictureButton(this, "BitBtn4", ButtonPicture::ContingencyTables, QRect(192, 296, 35, 35),
-                          QStringLiteral("Contingency Tables"));
+  BitBtn1 = LauncherButton(this, "BitBtn1", ButtonPicture::ReadData, QRect(176, 32, 35, 35),
+                           QStringLiteral("Read Data"));
+  BitBtn2 = LauncherButton(this, "BitBtn2", ButtonPicture::Graph, QRect(64, 112, 35, 35),
+                           QStringLiteral("Create and Study Graph"));
+  BitBtn4 = LauncherButton(this, "BitBtn4", ButtonPicture::ContingencyTables, QRect(192, 296, 35, 35),
+                           QStringLiteral("Contingency Tables"));
   BitBtEstBas =
-      PictureButton(this, "BitBtEstBas", ButtonPicture::BrowseData, QRect(389, 144, 35, 35), QString());
+      LauncherButton(this, "BitBtEstBas", ButtonPicture::BrowseData, QRect(389, 144, 35, 35), QString());
 
   BitBtn3 = new QPushButton(ButtonIcon(ButtonPicture::Info), QStringLiteral("INFO"), this);
   BitBtn3->setObjectName(QStringLiteral("BitBtn3"));

@@ -15,6 +15,7 @@
 
 #include "data/WorkTableModel.h"
 #include "ui/ButtonPictures.h"
+#include "ui/Controls.h"
 #include "ui/DataNavigator.h"
 #include "ui/GridModel.h"
 #include "ui/Prompts.h"
@@ -23,13 +24,9 @@ namespace vorn::ui {
 
 namespace {
 
-QPushButton* PictureButton(QWidget* parent, const char* name, ButtonPicture picture, const QString& hint) {
-  auto* button = new QPushButton(parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setIcon(ButtonIcon(picture));
-  button->setIconSize(QSize(28, 28));
+QPushButton* StripButton(QWidget* parent, const char* name, ButtonPicture picture, const QString& hint) {
+  QPushButton* button = PictureButton(parent, name, picture, hint, QSize(28, 28));
   button->setFixedSize(38, 38);
-  button->setToolTip(hint);
   return button;
 }
 
@@ -60,11 +57,11 @@ TFormLerDados::TFormLerDados(vorn::AnalysisState& state, Prompts& prompts, QWidg
   Label1->setPalette(instruction);
   Label1->setContentsMargins(6, 4, 6, 4);
 
-  BitBtn1 = PictureButton(top, "BitBtn1", ButtonPicture::BasicStatistics, QStringLiteral("Basic statistics"));
-  BtSelDados = PictureButton(top, "BtSelDados", ButtonPicture::BrowseData, QString());
+  BitBtn1 = StripButton(top, "BitBtn1", ButtonPicture::BasicStatistics, QStringLiteral("Basic statistics"));
+  BtSelDados = StripButton(top, "BtSelDados", ButtonPicture::BrowseData, QString());
   BtSelDados->hide();
-  BitBtOrdenar = PictureButton(top, "BitBtOrdenar", ButtonPicture::SortData,
-                               QStringLiteral("Sort data using an editable  list of fields"));
+  BitBtOrdenar = StripButton(top, "BitBtOrdenar", ButtonPicture::SortData,
+                             QStringLiteral("Sort data using an editable  list of fields"));
   EditNomCamps = new QLineEdit(top);
   EditNomCamps->setObjectName(QStringLiteral("EditNomCamps"));
   EditNomCamps->setToolTip(QStringLiteral("Edit key using mark, copy cut, paste"));

@@ -31,6 +31,7 @@
 #include "graph/NodeGrid.h"
 #include "graph/Nodes.h"
 #include "ui/ButtonPictures.h"
+#include "ui/Controls.h"
 #include "ui/DataNavigator.h"
 #include "ui/F_mens.h"
 #include "ui/GridModel.h"
@@ -52,46 +53,10 @@ constexpr unsigned kListGridOptions = vorn::goFixedVertLine | vorn::goFixedHorzL
 
 QColor Rgb(uint32_t rgb) { return QColor::fromRgb(static_cast<QRgb>(rgb)); }
 
-void Fill(QWidget* widget, const QColor& colour) {
-  widget->setAutoFillBackground(true);
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Window, colour);
-  widget->setPalette(palette);
-}
-
-void SetBase(QWidget* widget, const QColor& colour) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Base, colour);
-  widget->setPalette(palette);
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& place) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(QString::fromLatin1(name));
-  label->setGeometry(place);
-  return label;
-}
-
-QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& text, const QRect& place) {
-  auto* edit = new QLineEdit(text, parent);
-  edit->setObjectName(QString::fromLatin1(name));
-  edit->setGeometry(place);
-  return edit;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, const QRect& place) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setGeometry(place);
-  return button;
-}
-
 QPushButton* ToolbarButton(QWidget* parent, const char* name, ButtonPicture picture, const QString& hint,
                            const QRect& place) {
-  QPushButton* button = MakeButton(parent, name, QString(), place);
-  button->setIcon(ButtonIcon(picture));
-  button->setIconSize(place.size() - QSize(14, 14));
-  button->setToolTip(hint);
+  QPushButton* button = PictureButton(parent, name, picture, hint, place.size() - QSize(14, 14));
+  button->setGeometry(place);
   return button;
 }
 
@@ -100,7 +65,7 @@ QFrame* Strip(QWidget* parent, const char* name, const QColor& colour) {
   strip->setObjectName(QString::fromLatin1(name));
   strip->setFixedHeight(kStripHeight);
   strip->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  Fill(strip, colour);
+  FillBackground(strip, colour);
   return strip;
 }
 
@@ -123,7 +88,7 @@ QWidget* Page(const char* name, QFrame* strip, QTableView*& grid, const char* gr
 
 std::unique_ptr<StringGridModel> ShowGrid(QTableView& view, vorn::StringGrid grid, const QColor& colour,
                                           Prompts& prompts) {
-  SetBase(&view, colour);
+  SetBaseColour(&view, colour);
   // Bold titles over a selected row would no longer fit their columns.
   view.horizontalHeader()->setHighlightSections(false);
   grid.ClearSelection();  // nothing is highlighted before the user picks it
@@ -186,7 +151,7 @@ TFormNodara::TFormNodara(vorn::AnalysisState& state, Prompts& prompts, QWidget* 
       std::clamp(GridViewWidth(*StrGrdArcos, edgeLayout) + std::max(tabFrame, 8), 800, 1112 - 160);
   Splitter1->setSizes({leftWidth, 1112 - leftWidth - 8});
   // The bar between the two areas is red, so that it is easy to find and drag.
-  Fill(Splitter1->handle(1), Qt::red);
+  FillBackground(Splitter1->handle(1), Qt::red);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -223,13 +188,13 @@ void TFormNodara::BuildToolbar() {
   Panel4 = new QFrame(this);
   Panel4->setObjectName(QStringLiteral("Panel4"));
   Panel4->setFixedHeight(65);
-  Fill(Panel4, Qt::white);
+  FillBackground(Panel4, Qt::white);
 
   BitBtnGeraGrafo = ToolbarButton(Panel4, "BitBtnGeraGrafo", ButtonPicture::CreateNodes,
                                   QStringLiteral("IG- Create Nodes "), QRect(4, 9, 50, 50));
 
   Label5 = MakeLabel(Panel4, "Label5", QStringLiteral("Limit (for intersection)"), QRect(60, 9, 113, 25));
-  Fill(Label5, Qt::yellow);
+  FillBackground(Label5, Qt::yellow);
   Label5->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   // The limit box covers the label's lower part: the text must fit one line
   // in the label's width, whatever the desktop's font.
@@ -304,7 +269,7 @@ void TFormNodara::BuildDataTab() {
   DBGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   DBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::AnyKeyPressed);
-  SetBase(DBGrid1, Rgb(vorn::colors::Cream));
+  SetBaseColour(DBGrid1, Rgb(vorn::colors::Cream));
   UseFixedRowHeights(*DBGrid1);
 
   DBNavigator1 = new DataNavigator(*DBGrid1, true, Panel1);
@@ -317,7 +282,7 @@ void TFormNodara::BuildNodesTab() {
   Panel2 = Strip(nullptr, "Panel2", Rgb(vorn::colors::SkyBlue));
   Label4 = MakeLabel(Panel2, "Label4", QStringLiteral("  | Verices | ="), QRect(6, 12, 90, 16));
   Edit4 = MakeEdit(Panel2, "Edit4", QStringLiteral("Edit4"), QRect(98, 8, 70, 24));
-  SetBase(Edit4, Qt::yellow);
+  SetBaseColour(Edit4, Qt::yellow);
   BitBtn1 = MakeButton(Panel2, "BitBtn1", QStringLiteral("Sort By Var"), QRect(190, 6, 120, 28));
   BitBtn3 = MakeButton(Panel2, "BitBtn3", QStringLiteral("Sort By Atom"), QRect(318, 6, 120, 28));
   BitBtn2 = MakeButton(Panel2, "BitBtn2", QStringLiteral("Sort By  Frequency"), QRect(446, 6, 140, 28));
@@ -334,7 +299,7 @@ void TFormNodara::BuildEdgesTab() {
   Panel3 = Strip(nullptr, "Panel3", palette().color(QPalette::Window));
   Label3 = MakeLabel(Panel3, "Label3", QStringLiteral(u"Número de ARCOS : "), QRect(6, 12, 116, 16));
   Edit3 = MakeEdit(Panel3, "Edit3", QStringLiteral("0"), QRect(124, 8, 70, 24));
-  SetBase(Edit3, Qt::yellow);
+  SetBaseColour(Edit3, Qt::yellow);
   Button1 = MakeButton(Panel3, "Button1", QStringLiteral("Sort by NODE1"), QRect(214, 6, 120, 28));
   Button2 = MakeButton(Panel3, "Button2", QStringLiteral("Sort By NODE 2"), QRect(342, 6, 120, 28));
   Button3 = MakeButton(Panel3, "Button3", QStringLiteral("Sort By Edge Weight"), QRect(470, 6, 140, 28));

@@ -1,0 +1,35 @@
+// Small constructors of the controls every window places: named labels, edit
+// boxes and buttons at a given place, picture buttons, and colours that stay
+// put. Each sets the objectName the window's code and tests look it up by.
+#pragma once
+
+#include <QColor>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include "ui/ButtonPictures.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace vorn::ui {
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& place);
+QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& text, const QRect& place);
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, const QRect& place);
+// A button showing one of the program's pictures, with its hint; the caller
+// places or sizes it.
+QPushButton* PictureButton(QWidget* parent, const char* name, ButtonPicture picture, const QString& hint,
+                           QSize pictureSize);
+
+// Paints the widget's background in the colour.
+void FillBackground(QWidget* widget, const QColor& colour);
+// The colour of the widget's text fields (a grid's cells, an edit box).
+void SetBaseColour(QWidget* widget, const QColor& colour);
+// The label's text keeps its colour when the label (or its panel) is disabled.
+void KeepColourWhenDisabled(QLabel* label, const QColor& colour);
+
+}  // namespace vorn::ui
