@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -286,6 +288,43 @@ TEST(ShowEdgeGrid, CopiedFieldGivesDistanceZeroAndWeightZeroGivesAffinityZero) {
   EXPECT_EQ(grid.Cell(6, 3), "0");
   EXPECT_EQ(grid.Cell(7, 3), " 1.000");
   EXPECT_EQ(grid.Cell(8, 3), " 0.000");
+}
+
+TEST(ShowEdgeGrid, ReorderingALargeGridStoresNoText) {
+  // Every pair of atoms of different fields: about 120,000 edges.
+  const WorkTable table = MakeRandomTable(20000, {200, 150, 120}, 7);
+  const TCAtoms atoms = AtomsOf(table);
+  auto edges = std::make_shared<const TArcsCAtom>(BuildEdges(atoms, 0));
+  const int32_t count = CountOf(*edges);
+  ASSERT_GT(count, 100000);
+  StringGrid grid;
+  const GridExtent extent = ShowEdgeGrid(grid, edges, atoms);
+  ASSERT_EQ(extent.FirstRow, 2);
+  ASSERT_EQ(extent.RowCount, count);
+  const size_t stored = grid.StoredCellCount();
+
+  // By weight, heaviest first, ties in edge order: only the order changes.
+  auto order = std::make_shared<std::vector<int32_t>>(static_cast<size_t>(count));
+  std::iota(order->begin(), order->end(), 0);
+  std::stable_sort(order->begin(), order->end(), [&](int32_t a, int32_t b) {
+    return (*edges)[static_cast<size_t>(a) + 1].Weight > (*edges)[static_cast<size_t>(b) + 1].Weight;
+  });
+  grid.SetRowOrder(order);
+  EXPECT_EQ(grid.StoredCellCount(), stored);  // the titles, and nothing per row
+  std::vector<bool> seen(static_cast<size_t>(count) + 1, false);
+  long previous = std::numeric_limits<long>::max();
+  for (int row = extent.FirstRow; row < extent.FirstRow + count; ++row) {
+    const long weight = std::stol(grid.Cell(6, row));
+    const size_t id = std::stoul(grid.Cell(0, row));
+    ASSERT_LE(weight, previous) << "row " << row;
+    ASSERT_FALSE(seen[id]) << "edge " << id << " twice";
+    seen[id] = true;
+    const TCArcAtom& edge = (*edges)[id];
+    ASSERT_EQ(grid.Cell(2, row), atoms[static_cast<size_t>(edge.Atom1)].Symbol);
+    ASSERT_EQ(weight, edge.Weight);
+    previous = weight;
+  }
+  EXPECT_EQ(grid.LastFilledCol(extent.FirstRow), 8);
 }
 
 TEST(ShowEdgeGrid, NoEdgesShowTitlesOnly) {
