@@ -1,6 +1,7 @@
 #include "core/StringGrid.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "core/Errors.h"
 
@@ -37,7 +38,9 @@ void StringGrid::SetColWidth(int col, int width) {
 
 std::string StringGrid::Cell(int col, int row) const {
   if (col < 0 || row < 0 || col >= colCount_ || row >= rowCount_) return {};
-  if (!cells_.empty()) {
+  // Stored cells usually lie in a few rows (the titles): most cells of a
+  // band are not looked up at all.
+  if (row >= storedFirstRow_ && row <= storedLastRow_) {
     auto it = cells_.find(Key(col, row));
     if (it != cells_.end()) return it->second;
   }
@@ -50,6 +53,8 @@ void StringGrid::SetCell(int col, int row, std::string text) {
   if (col < 0 || row < 0) return;
   const bool empty = text.empty();
   cells_[Key(col, row)] = std::move(text);
+  storedFirstRow_ = std::min(storedFirstRow_, row);
+  storedLastRow_ = std::max(storedLastRow_, row);
   auto last = storedLastCol_.find(row);
   if (!empty) {
     if (last == storedLastCol_.end()) {
@@ -136,6 +141,8 @@ int StringGrid::LastFilledRow() const {
 
 void StringGrid::Clear() {
   cells_.clear();
+  storedFirstRow_ = INT_MAX;
+  storedLastRow_ = -1;
   storedLastCol_.clear();
   order_.reset();
   band_.reset();

@@ -12,6 +12,7 @@
 // million rows cost the memory of the rows, not of their texts.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -172,6 +173,8 @@ class StringGrid {
   unsigned options_ = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
   GridRect selection_{1, 1, 1, 1};
   std::unordered_map<uint64_t, std::string> cells_;
+  int storedFirstRow_ = INT_MAX;  // the rows that hold stored cells lie within
+  int storedLastRow_ = -1;
   // Per row, the last column whose stored text is not empty.
   std::unordered_map<int, int> storedLastCol_;
   std::shared_ptr<const GridRows> band_;
