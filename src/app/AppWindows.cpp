@@ -7,6 +7,7 @@
 #include "graph/FormNodara.h"
 #include "graph/FormNomeCamps.h"
 #include "ui/F_mens.h"
+#include "ui/HelpWindow.h"
 
 namespace vorn::ui {
 
@@ -31,6 +32,9 @@ std::unique_ptr<VornWindows> CreateWindows(vorn::Session& session, Prompts& prom
 
   windows->FormNodara->SetFieldChooser(windows->FormNomeCamps.get());
   windows->FormKalimor->SetWindows(windows->FormNodara, windows->FormLerDados.get(), windows->F_Sobre.get());
+  // F1 in any window opens its page of the guide, for as long as the main
+  // window lives.
+  InstallHelpKey(windows->FormKalimor.get(), prompts);
   return windows;
 }
 

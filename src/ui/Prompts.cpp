@@ -3,11 +3,14 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <exception>
 #include <new>
 
 #include "core/Errors.h"
+#include "ui/HelpWindow.h"
 #include "ui/Text.h"
 
 namespace vorn::ui {
@@ -32,7 +35,26 @@ QString QtPrompts::SaveFileName(QWidget* parent, const QString& suggested) {
   return QFileDialog::getSaveFileName(parent, QString(), suggested);
 }
 
+QtPrompts::QtPrompts() = default;
+QtPrompts::~QtPrompts() = default;
+
 int QtPrompts::Exec(QDialog& dialog) { return dialog.exec(); }
+
+void QtPrompts::ShowHelp(QWidget* parent, const QString& page) {
+  if (!help_) {
+    help_ = std::make_unique<THelpWindow>();
+    // The first time, in the middle of the screen of the window that asked.
+    if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+      const QRect area = screen->availableGeometry();
+      help_->resize(help_->size().boundedTo(area.size() - QSize(40, 60)));
+      help_->move(area.center() - QPoint(help_->width() / 2, help_->height() / 2));
+    }
+  }
+  help_->ShowPage(page);
+  help_->show();
+  help_->raise();
+  help_->activateWindow();
+}
 
 void QtPrompts::ShowError(QWidget* parent, const QString& text) {
   QMessageBox::critical(parent, QCoreApplication::applicationName(), text);
@@ -67,6 +89,8 @@ int ScriptedPrompts::Exec(QDialog& dialog) {
 }
 
 void ScriptedPrompts::ShowError(QWidget*, const QString& text) { errors.push_back(text); }
+
+void ScriptedPrompts::ShowHelp(QWidget*, const QString& page) { helpPages.push_back(page); }
 
 bool ScriptedPrompts::Confirm(QWidget*, const QString& text) {
   confirmQuestions.push_back(text);

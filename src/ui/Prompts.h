@@ -5,12 +5,15 @@
 #include <QAbstractButton>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QDialog;
 class QWidget;
 
 namespace vorn::ui {
+
+class THelpWindow;
 
 class Prompts {
  public:
@@ -26,16 +29,24 @@ class Prompts {
   virtual void ShowError(QWidget* parent, const QString& text) = 0;
   // A yes/no question.
   virtual bool Confirm(QWidget* parent, const QString& text) = 0;
+  // Opens a page of the user guide ("graph-window.md") in the help window.
+  virtual void ShowHelp(QWidget* parent, const QString& page) = 0;
 };
 
 // The program's prompts: Qt's own dialogs.
 class QtPrompts : public Prompts {
  public:
+  QtPrompts();
+  ~QtPrompts() override;
   QString OpenFileName(QWidget* parent) override;
   QString SaveFileName(QWidget* parent, const QString& suggested) override;
   int Exec(QDialog& dialog) override;
   void ShowError(QWidget* parent, const QString& text) override;
   bool Confirm(QWidget* parent, const QString& text) override;
+  void ShowHelp(QWidget* parent, const QString& page) override;
+
+ private:
+  std::unique_ptr<THelpWindow> help_;  // made the first time help is asked for
 };
 
 // Scripted answers for tests. Queued answers are used in order; a dialog
@@ -53,6 +64,7 @@ class ScriptedPrompts : public Prompts {
   std::vector<QString> confirmQuestions;
   std::vector<QString> saveSuggestions;  // the suggested name of every save asked
   std::vector<QString> dialogTitles;     // the title of every dialog shown
+  std::vector<QString> helpPages;        // every help page asked for
   int dialogsShown = 0;
 
   QString OpenFileName(QWidget* parent) override;
@@ -60,6 +72,7 @@ class ScriptedPrompts : public Prompts {
   int Exec(QDialog& dialog) override;
   void ShowError(QWidget* parent, const QString& text) override;
   bool Confirm(QWidget* parent, const QString& text) override;
+  void ShowHelp(QWidget* parent, const QString& page) override;
 };
 
 // Runs a window handler; an exception it throws is shown in the error box

@@ -1,0 +1,172 @@
+#include "ui/HelpWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSplitter>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "core/HelpTopics.h"
+#include "ui/Controls.h"
+#include "ui/Prompts.h"
+
+namespace vorn::ui {
+
+namespace {
+
+QString PageText(const QString& page) {
+  QFile file(HelpPagesRoot() + page);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(file.readAll());
+}
+
+// A page's title: its first heading, or its file name.
+QString PageTitle(const QString& page) {
+  const QRegularExpression heading(QStringLiteral("^#\\s+(.+)$"), QRegularExpression::MultilineOption);
+  const QRegularExpressionMatch match = heading.match(PageText(page));
+  return match.hasMatch() ? match.captured(1).trimmed() : page;
+}
+
+// F1 on any window: the page of the window that has the keyboard.
+class HelpKeyFilter : public QObject {
+ public:
+  HelpKeyFilter(QObject* owner, Prompts& prompts) : QObject(owner), prompts_(prompts) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_F1 || !watched->isWidgetType()) return false;
+    QWidget* window = static_cast<QWidget*>(watched)->window();
+    // Nothing may leave an event handler by an exception.
+    RunHandler(prompts_, window, [this, window] { ShowWindowHelp(prompts_, window); });
+    return true;
+  }
+
+ private:
+  Prompts& prompts_;
+};
+
+}  // namespace
+
+QString HelpPagesRoot() { return QStringLiteral(":/help/"); }
+
+QStringList HelpPageNames() {
+  return QDir(HelpPagesRoot()).entryList({QStringLiteral("*.md")}, QDir::Files, QDir::Name);
+}
+
+THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+  setObjectName(QStringLiteral("HelpWindow"));
+  setWindowTitle(QStringLiteral("Vorn - Help"));
+  resize(900, 640);
+
+  BtBack = new QPushButton(QStringLiteral("< Back"), this);
+  BtBack->setObjectName(QStringLiteral("BtBack"));
+  BtBack->setShortcut(QKeySequence::Back);
+  BtForward = new QPushButton(QStringLiteral("Forward >"), this);
+  BtForward->setObjectName(QStringLiteral("BtForward"));
+  BtForward->setShortcut(QKeySequence::Forward);
+  BtContents = new QPushButton(QStringLiteral("Contents"), this);
+  BtContents->setObjectName(QStringLiteral("BtContents"));
+  EditSearch = new QLineEdit(this);
+  EditSearch->setObjectName(QStringLiteral("EditSearch"));
+  EditSearch->setPlaceholderText(QStringLiteral("Search the guide (Enter)"));
+  EditSearch->setClearButtonEnabled(true);
+
+  ListResults = new QListWidget(this);
+  ListResults->setObjectName(QStringLiteral("ListResults"));
+  Browser = new QTextBrowser(this);
+  Browser->setObjectName(QStringLiteral("Browser"));
+  Browser->setOpenLinks(true);
+  Browser->setOpenExternalLinks(true);
+  Browser->setSearchPaths({HelpPagesRoot()});
+
+  auto* bar = new QHBoxLayout();
+  bar->addWidget(BtBack);
+  bar->addWidget(BtForward);
+  bar->addWidget(BtContents);
+  bar->addSpacing(12);
+  bar->addWidget(EditSearch, 1);
+  auto* splitter = new QSplitter(Qt::Horizontal, this);
+  splitter->addWidget(ListResults);
+  splitter->addWidget(Browser);
+  splitter->setStretchFactor(1, 1);
+  splitter->setSizes({220, 680});
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(6, 6, 6, 6);
+  column->addLayout(bar);
+  column->addWidget(splitter, 1);
+
+  connect(BtBack, &QPushButton::clicked, Browser, &QTextBrowser::backward);
+  connect(BtForward, &QPushButton::clicked, Browser, &QTextBrowser::forward);
+  connect(Browser, &QTextBrowser::backwardAvailable, BtBack, &QPushButton::setEnabled);
+  connect(Browser, &QTextBrowser::forwardAvailable, BtForward, &QPushButton::setEnabled);
+  connect(BtContents, &QPushButton::clicked, this,
+          [this] { ShowPage(QString::fromLatin1(vorn::kHelpIndexPage)); });
+  connect(EditSearch, &QLineEdit::returnPressed, this, [this] { Search(EditSearch->text()); });
+  connect(ListResults, &QListWidget::currentRowChanged, this, &THelpWindow::OpenResult);
+  BtBack->setEnabled(false);
+  BtForward->setEnabled(false);
+
+  // Until a search is made the list holds every page, so that it doubles as
+  // a table of contents.
+  Search(QString());
+}
+
+void THelpWindow::ShowPage(const QString& page) {
+  const QString name = HelpPageNames().contains(page) ? page : QString::fromLatin1(vorn::kHelpIndexPage);
+  Browser->setSource(QUrl(HelpPagesRoot().prepend(QStringLiteral("qrc")) + name),
+                     QTextDocument::MarkdownResource);
+}
+
+QString THelpWindow::CurrentPage() const { return Browser->source().fileName(); }
+
+void THelpWindow::Search(const QString& query) {
+  const QStringList words = query.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+  const QSignalBlocker quiet(ListResults);
+  ListResults->clear();
+  for (const QString& page : HelpPageNames()) {
+    const QString text = PageText(page);
+    bool all = true;
+    for (const QString& word : words) all = all && text.contains(word, Qt::CaseInsensitive);
+    if (!all) continue;
+    auto* item = new QListWidgetItem(PageTitle(page), ListResults);
+    item->setData(Qt::UserRole, page);
+  }
+  if (!words.isEmpty() && ListResults->count() == 0)
+    new QListWidgetItem(QStringLiteral("No page holds \"%1\".").arg(query), ListResults);
+}
+
+void THelpWindow::OpenResult(int row) {
+  QListWidgetItem* item = ListResults->item(row);
+  if (!item || item->data(Qt::UserRole).toString().isEmpty()) return;
+  ShowPage(item->data(Qt::UserRole).toString());
+  // Put the first match in sight.
+  const QString first = EditSearch->text().split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0);
+  if (!first.isEmpty()) Browser->find(first);
+}
+
+void ShowHelpTopic(Prompts& prompts, QWidget* parent, int topic) {
+  prompts.ShowHelp(parent, QString::fromStdString(vorn::HelpPageForTopic(topic)));
+}
+
+void ShowWindowHelp(Prompts& prompts, QWidget* window) {
+  const QString name = window ? window->window()->objectName() : QString();
+  prompts.ShowHelp(window, QString::fromStdString(vorn::HelpPageForWindow(name.toStdString())));
+}
+
+void InstallHelpKey(QObject* owner, Prompts& prompts) {
+  if (qApp) qApp->installEventFilter(new HelpKeyFilter(owner, prompts));
+}
+
+}  // namespace vorn::ui
