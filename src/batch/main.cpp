@@ -3,13 +3,18 @@
 // It reads a dBase table, runs the very functions the graph window's buttons
 // run, and prints the grids they fill, tab-separated and in UTF-8, one grid
 // row per line. It has no logic of its own beyond reading its arguments.
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "app/Session.h"
@@ -19,6 +24,7 @@
 #include "core/GridText.h"
 #include "core/Parallel.h"
 #include "core/Parse.h"
+#include "core/Progress.h"
 #include "core/StringGrid.h"
 #include "data/DBaseFile.h"
 #include "data/WorkTable.h"
@@ -138,23 +144,63 @@ class Printer {
   std::string pending_;  // UTF-8, not yet written
 };
 
-// With --timings, each step's wall time on stderr as the step ends: its
-// name, a tab, the seconds with 6 decimals.
+// Runs the steps. With --timings, each step's wall time on stderr as the step
+// ends: its name, a tab, the seconds with 6 decimals. When stderr is a
+// terminal, a progress line shows what a long step is doing meanwhile, and
+// is wiped before anything else is written; otherwise nothing is shown.
 class StepTimer {
  public:
-  explicit StepTimer(bool enabled) : enabled_(enabled) {}
+  explicit StepTimer(bool timings) : timings_(timings), terminal_(isatty(STDERR_FILENO) == 1) {}
 
   template <typename Step>
   void Run(const char* name, Step&& step) {
     const auto start = std::chrono::steady_clock::now();
-    step();
-    if (!enabled_) return;
+    vorn::StepProgress progress;
+    if (!terminal_) {
+      step(progress);
+    } else {
+      std::mutex mutex;
+      std::condition_variable ended;
+      bool finished = false;
+      std::thread watcher([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        bool shown = false;
+        // Half a second before the first line: short steps show nothing.
+        while (
+            !ended.wait_for(lock, std::chrono::milliseconds(shown ? 200 : 500), [&] { return finished; })) {
+          const uint64_t total = progress.Total();
+          std::string line = progress.Stage();
+          if (line.empty()) line = name;
+          if (total > 0) line += " " + std::to_string(progress.Done() * 100 / total) + "%";
+          std::fprintf(stderr, "\r%-60s", line.c_str());
+          shown = true;
+        }
+        if (shown) std::fprintf(stderr, "\r%-60s\r", "");
+      });
+      struct Stop {
+        std::mutex& mutex;
+        std::condition_variable& ended;
+        bool& finished;
+        std::thread& watcher;
+        ~Stop() {
+          {
+            const std::lock_guard<std::mutex> lock(mutex);
+            finished = true;
+          }
+          ended.notify_all();
+          watcher.join();
+        }
+      } stop{mutex, ended, finished, watcher};
+      step(progress);
+    }
+    if (!timings_) return;
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     std::fprintf(stderr, "%s\t%.6f\n", name, took.count());
   }
 
  private:
-  bool enabled_;
+  bool timings_;
+  bool terminal_;
 };
 
 struct Arguments {
@@ -260,7 +306,8 @@ void Run(const Arguments& args) {
   vorn::Session session;
   vorn::AnalysisState& state = session.Analysis;
   StepTimer steps(args.timings);
-  steps.Run("read", [&] { vorn::LoadWorkDataSet(state, args.table); });
+  steps.Run("read",
+            [&](vorn::StepProgress& progress) { vorn::LoadWorkDataSet(state, args.table, &progress); });
   Printer out;
 
   if (args.command == "info") {
@@ -272,8 +319,9 @@ void Run(const Arguments& args) {
     return;
   }
 
-  steps.Run("nodes",
-            [&] { vorn::CreateNodes(state, vorn::NodeFieldsByName(*state.WorkDataSet, args.fields)); });
+  steps.Run("nodes", [&](vorn::StepProgress& progress) {
+    vorn::CreateNodes(state, vorn::NodeFieldsByName(*state.WorkDataSet, args.fields), &progress);
+  });
 
   vorn::StringGrid grid;
   if (args.command == "nodes") {
@@ -286,7 +334,7 @@ void Run(const Arguments& args) {
     return;
   }
 
-  steps.Run("edges", [&] { vorn::CreateEdges(state, args.limit); });
+  steps.Run("edges", [&](vorn::StepProgress& progress) { vorn::CreateEdges(state, args.limit, &progress); });
   // The title row and the edges, all ten columns (the spacer row is left out).
   const vorn::GridExtent edges = vorn::ShowEdgeGrid(grid, state.ArcVec, state.AtomVec);
   out.Rows(grid, 0, 0, 9);

@@ -14,10 +14,13 @@
 
 namespace vorn {
 
+class StepProgress;
+
 // Reads the dBase table at exactly this path into a new working table.
 // Throws VornError naming the file and what is wrong (cannot be opened, not a
-// dBase table, truncated, damaged).
-std::shared_ptr<WorkTable> ReadDBaseTable(const std::string& path);
+// dBase table, truncated, damaged). With a progress token it reports the
+// records read and stops with StepCancelled when asked to.
+std::shared_ptr<WorkTable> ReadDBaseTable(const std::string& path, StepProgress* progress = nullptr);
 
 // Creates an empty dBase table directory/tableName from count definitions
 // (fields[1..count]): Kind "R" gives a floating-point numeric field, anything
@@ -47,7 +50,9 @@ void ForgetAtomsBeforeRead(AnalysisState& state);
 
 // Reads the table at path and, only when it was read whole, makes it the
 // working table with its NumObs and NumVars. On failure it throws VornError
-// and the state is exactly as it was.
-void LoadWorkDataSet(AnalysisState& state, const std::string& path);
+// and the state is exactly as it was (also when cancelled).
+void LoadWorkDataSet(AnalysisState& state, const std::string& path, StepProgress* progress = nullptr);
+// Makes a table read whole the working table, with its NumObs and NumVars.
+void SetWorkDataSet(AnalysisState& state, std::shared_ptr<WorkTable> table);
 
 }  // namespace vorn

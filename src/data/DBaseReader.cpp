@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/Errors.h"
+#include "core/Progress.h"
 #include "data/DBaseFile.h"
 #include "data/DBaseHooks.h"
 
@@ -281,8 +282,9 @@ class RawCodeCache {
 class BlockLoader {
  public:
   BlockLoader(WorkTable& table, DBFHandle dbf, const TableLayout& layout, std::vector<ColumnPlan> columns,
-              const std::string& path, HookContext& context)
-      : table_(table),
+              const std::string& path, HookContext& context, StepProgress* progress)
+      : progress_(progress),
+        table_(table),
         dbf_(dbf),
         layout_(layout),
         columns_(std::move(columns)),
@@ -304,11 +306,19 @@ class BlockLoader {
         for (size_t r = 0; r < block.records; ++r) table_.AppendCodes(nullptr);
       }
       for (size_t col = 0; col < columns_.size(); ++col) EncodeColumn(block, col, codes);
+      // A block is a fraction of a millisecond of work: Cancel is heard at once.
+      SetDoneProgress(next_);
+      CheckStop(progress_);
     }
     table_.CommitColumnRows();
   }
 
  private:
+  void SetDoneProgress(uint64_t records) {
+    if (progress_) progress_->SetDone(records);
+  }
+
+  StepProgress* progress_;
   // Small enough that the block stays in the core's cache while each of its
   // columns is encoded in turn.
   static constexpr size_t kBlockBytes = size_t{256} << 10;
@@ -386,7 +396,7 @@ class BlockLoader {
 
 }  // namespace
 
-std::shared_ptr<WorkTable> ReadDBaseTable(const std::string& path) {
+std::shared_ptr<WorkTable> ReadDBaseTable(const std::string& path, StepProgress* progress) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw VornError(Quoted(path) + " cannot be opened: " + std::strerror(errno));
   FdCloser fdCloser(fd);
@@ -433,7 +443,8 @@ std::shared_ptr<WorkTable> ReadDBaseTable(const std::string& path) {
 
   auto table = std::make_shared<WorkTable>(std::move(defs));
   table->ReserveRows(layout.records);
-  BlockLoader loader(*table, dbf.get(), layout, std::move(columns), path, context);
+  SetStage(progress, "Reading the table", layout.records);
+  BlockLoader loader(*table, dbf.get(), layout, std::move(columns), path, context, progress);
   loader.Run();
   table->FinishLoading();
   return table;
@@ -444,8 +455,11 @@ void ForgetAtomsBeforeRead(AnalysisState& state) {
   state.ObsIds = EmptyVectI();
 }
 
-void LoadWorkDataSet(AnalysisState& state, const std::string& path) {
-  std::shared_ptr<WorkTable> table = ReadDBaseTable(path);
+void LoadWorkDataSet(AnalysisState& state, const std::string& path, StepProgress* progress) {
+  SetWorkDataSet(state, ReadDBaseTable(path, progress));
+}
+
+void SetWorkDataSet(AnalysisState& state, std::shared_ptr<WorkTable> table) {
   state.NumObs = table->RowCount();
   state.NumVars = table->FieldCount();
   state.WorkDataSet = std::move(table);

@@ -159,9 +159,14 @@ void TFormKalimor::BitBtn1Click() {
   vorn::ForgetAtomsBeforeRead(state_);
   const QString path = prompts_.OpenFileName(this);
   if (!path.isEmpty()) {
-    // Throws when the file cannot be read whole; the table, n and p and the
-    // grids then stay as they were.
-    vorn::LoadWorkDataSet(state_, PathFromQString(path));
+    // Read on a worker, with progress and Cancel on a large table. Throws
+    // when the file cannot be read whole (or the user cancels); the table, n
+    // and p and the grids then stay as they were.
+    const std::string file = PathFromQString(path);
+    std::shared_ptr<vorn::WorkTable> table;
+    prompts_.RunStep(this, QStringLiteral("Read Data"),
+                     [&](vorn::StepProgress& progress) { table = vorn::ReadDBaseTable(file, &progress); });
+    vorn::SetWorkDataSet(state_, std::move(table));
     graphWindow_->ShowTableSize(state_.NumObs, state_.NumVars);
   }
   // Also after a cancel: the windows show the table there is.

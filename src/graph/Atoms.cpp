@@ -12,6 +12,7 @@
 
 #include "core/Errors.h"
 #include "core/Parallel.h"
+#include "core/Progress.h"
 
 namespace vorn {
 
@@ -58,7 +59,8 @@ void FillSupports(const Code* codes, const uint32_t* phys, size_t n, const int32
 
 }  // namespace
 
-TCAtomList BuildAtoms(const WorkTable& table, const NodeFieldChoice& choice, const VectI& rows) {
+TCAtomList BuildAtoms(const WorkTable& table, const NodeFieldChoice& choice, const VectI& rows,
+                      StepProgress* progress) {
   const VectS& names = choice.names;
   const VectI& indices = choice.indices;
   const int32_t fieldCount = UsableCount(indices);
@@ -100,7 +102,10 @@ TCAtomList BuildAtoms(const WorkTable& table, const NodeFieldChoice& choice, con
   // Pass 1, field by field: how many rows hold each code, and where each code
   // is first met.
   std::vector<FieldScan> scans(static_cast<size_t>(fieldCount));
+  // Two passes over each field: Cancel is heard between fields.
+  SetStage(progress, "Creating the nodes", 2 * scans.size());
   ForEachIndex(scans.size(), parallel ? HardwareThreads() : 1, [&](size_t f, size_t) {
+    CheckStop(progress);
     FieldScan& s = scans[f];
     const int col = indices[f + 1];
     s.codes = table.PhysicalCodes(col);
@@ -109,7 +114,9 @@ TCAtomList BuildAtoms(const WorkTable& table, const NodeFieldChoice& choice, con
     s.firstSeen.resize(distinct);
     s.codes.Visit([&](const auto* codes) { CountCodes(codes, phys, n, s); });
     s.atomOfCode.assign(distinct, kNoAtom);
+    AdvanceProgress(progress, 1);
   });
+  CheckStop(progress);
 
   // Atom numbers: order of first appearance, rows first, then node fields in
   // column order within a row. Merge the fields' first-appearance lists.
@@ -151,6 +158,7 @@ TCAtomList BuildAtoms(const WorkTable& table, const NodeFieldChoice& choice, con
   // Exact room, no growth slack; the pages are touched by the fill, on the
   // workers.
   ForEachIndex(scans.size(), parallel ? HardwareThreads() : 1, [&](size_t f, size_t) {
+    CheckStop(progress);
     FieldScan& s = scans[f];
     std::vector<VectI> supports(s.atomOfCode.size());
     std::vector<VectI*> support(s.atomOfCode.size(), nullptr);
@@ -165,7 +173,9 @@ TCAtomList BuildAtoms(const WorkTable& table, const NodeFieldChoice& choice, con
       if (s.atomOfCode[code] != kNoAtom)
         atoms[static_cast<size_t>(s.atomOfCode[code])].Support = SharedVectI(std::move(supports[code]));
     s = FieldScan{};
+    AdvanceProgress(progress, 1);
   });
+  CheckStop(progress);
 
   return atoms;
 }

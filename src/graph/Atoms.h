@@ -17,6 +17,8 @@
 
 namespace vorn {
 
+class StepProgress;
+
 // The node fields chosen in the field chooser.
 struct NodeFieldChoice {
   VectS names;    // counted, in column order
@@ -26,7 +28,10 @@ struct NodeFieldChoice {
 
 // Builds the atoms of the chosen node fields (columns choice.indices[1..k],
 // named choice.names[1..k]) over the row numbers rows[1..n].
-TCAtomList BuildAtoms(const WorkTable& table, const NodeFieldChoice& choice, const VectI& rows);
+// With a progress token, it reports the fields done and stops with
+// StepCancelled when asked to.
+TCAtomList BuildAtoms(const WorkTable& table, const NodeFieldChoice& choice, const VectI& rows,
+                      StepProgress* progress = nullptr);
 
 // The 0-based index of the first atom with this FieldPos and Value (a linear
 // scan; -1 and false when there is none).

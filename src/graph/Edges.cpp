@@ -16,6 +16,7 @@
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "core/Parallel.h"
+#include "core/Progress.h"
 #include "core/SetOps.h"
 
 namespace vorn {
@@ -306,7 +307,7 @@ uint64_t CountCrossFieldPairs(const TCAtoms& atoms) {
   return (total * total - within) / 2;
 }
 
-TArcsCAtom BuildEdges(const TCAtoms& atoms, int32_t limit) {
+TArcsCAtom BuildEdges(const TCAtoms& atoms, int32_t limit, StepProgress* progress) {
   const int32_t n = UsableCount(atoms);
   if (limit <= 0) CheckEdgeCount(CountCrossFieldPairs(atoms), limit);
 
@@ -340,6 +341,7 @@ TArcsCAtom BuildEdges(const TCAtoms& atoms, int32_t limit) {
     if (!EdgeCountFits(bound)) {
       std::vector<uint64_t> counts(pairs.size(), 0);
       ForEachIndex(pairs.size(), threads, [&](size_t p, size_t thread) {
+        CheckStop(progress);
         std::vector<Candidate> none;
         counts[p] = worker.Run(fields[pairs[p].first], fields[pairs[p].second], false, scratch[thread], none);
       });
@@ -349,9 +351,14 @@ TArcsCAtom BuildEdges(const TCAtoms& atoms, int32_t limit) {
     }
   }
 
+  // One pair of fields is one pass over the rows: Cancel is heard between pairs.
+  SetStage(progress, "Creating the edges", pairs.size());
   ForEachIndex(pairs.size(), threads, [&](size_t p, size_t thread) {
+    CheckStop(progress);
     worker.Run(fields[pairs[p].first], fields[pairs[p].second], true, scratch[thread], found[p]);
+    AdvanceProgress(progress, 1);
   });
+  CheckStop(progress);
   scratch.clear();
 
   uint64_t total = 0;

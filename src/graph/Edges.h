@@ -21,12 +21,16 @@
 
 namespace vorn {
 
+class StepProgress;
+
 // The edges between the atoms of `atoms` (counted) for an intersection limit.
 // A limit <= 0 joins every pair of atoms of different fields; when that many
 // edges would not fit in memory it throws VornError saying how many it would make.
 // Any limit: a list of more than INT32_MAX edges or a quarter of the physical
 // memory is refused the same way, before it is stored.
-TArcsCAtom BuildEdges(const TCAtoms& atoms, int32_t limit);
+// With a progress token, it reports the field pairs done and stops with
+// StepCancelled when asked to.
+TArcsCAtom BuildEdges(const TCAtoms& atoms, int32_t limit, StepProgress* progress = nullptr);
 
 // Number of pairs of atoms of different fields (the edges a limit <= 0 makes).
 uint64_t CountCrossFieldPairs(const TCAtoms& atoms);

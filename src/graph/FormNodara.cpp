@@ -408,7 +408,12 @@ void TFormNodara::BitBtnGeraGrafoClick() {
   vorn::VectI selectedPositions;
   SelectedItemsWithIndex(*chooser_->ListBox1, selectedNames, selectedPositions);
 
-  vorn::CreateNodes(state_, vorn::NodeFieldsFromSelection(table, selectedNames, selectedPositions));
+  const vorn::NodeFieldChoice choice = vorn::NodeFieldsFromSelection(table, selectedNames, selectedPositions);
+  vorn::BuiltNodes built;
+  prompts_.RunStep(this, QStringLiteral("Create Nodes"), [&](vorn::StepProgress& progress) {
+    built = vorn::BuildNodes(state_, choice, &progress);
+  });
+  vorn::CommitNodes(state_, std::move(built));
   ShowNodes(vorn::ByVariable);
   Edit4->setText(QString::number(vorn::CountOf(state_.AtomVec)));
   BitBtnGeraArcos->setEnabled(true);
@@ -423,7 +428,11 @@ void TFormNodara::BitBtnGeraArcosClick() {
   } catch (const vorn::VornError& e) {
     throw vorn::VornError(std::string("Limit (for intersection): ") + e.what());
   }
-  vorn::CreateEdges(state_, limit);
+  std::shared_ptr<const vorn::TArcsCAtom> edges;
+  prompts_.RunStep(this, QStringLiteral("Create Edges"), [&](vorn::StepProgress& progress) {
+    edges = vorn::BuildEdgeList(state_, limit, &progress);
+  });
+  state_.ArcVec = std::move(edges);
   vorn::StringGrid grid = edgeGridModel_->Grid();
   vorn::ShowEdgeGrid(grid, state_.ArcVec, state_.AtomVec);
   edgeGridModel_->SetGrid(std::move(grid));

@@ -59,7 +59,7 @@ NodeFieldChoice NodeFieldsByName(const WorkTable& table, const std::vector<std::
   return choice;
 }
 
-void CreateNodes(AnalysisState& state, const NodeFieldChoice& choice) {
+BuiltNodes BuildNodes(const AnalysisState& state, const NodeFieldChoice& choice, StepProgress* progress) {
   if (!state.WorkDataSet) throw VornError("No table has been read yet: use Read Data first.");
   const WorkTable& table = *state.WorkDataSet;
   const int32_t fieldCount = CountOf(choice.indices);
@@ -68,28 +68,40 @@ void CreateNodes(AnalysisState& state, const NodeFieldChoice& choice) {
                     " names, " + std::to_string(fieldCount) + " columns and " +
                     std::to_string(CountOf(choice.kinds)) + " kinds.");
 
-  // Everything is built before anything is replaced, so a failure leaves the
-  // previous nodes in place.
-  VectI obsIds(static_cast<size_t>(std::max(state.NumObs, 0)) + 1);
-  obsIds[0] = std::max(state.NumObs, 0);
-  for (int32_t r = 1; r <= obsIds[0]; ++r) obsIds[static_cast<size_t>(r)] = r;
-  auto atomList = std::make_shared<const TCAtomList>(BuildAtoms(table, choice, obsIds));
-  TCAtoms atomVec = AtomListToVec(*atomList);
-  auto noEdges = std::make_shared<const TArcsCAtom>(1);
-
-  state.ObsIds = std::move(obsIds);
-  state.NodeFieldNames = choice.names;
-  state.NodeFieldKinds = choice.kinds;
-  state.NumNodeFields = fieldCount;
-  state.NodeFieldIdx = choice.indices;
-  state.AtomList = std::move(atomList);
-  state.AtomVec = std::move(atomVec);
-  state.ArcVec = std::move(noEdges);
+  BuiltNodes built;
+  built.choice = choice;
+  built.obsIds.resize(static_cast<size_t>(std::max(state.NumObs, 0)) + 1);
+  built.obsIds[0] = std::max(state.NumObs, 0);
+  for (int32_t r = 1; r <= built.obsIds[0]; ++r) built.obsIds[static_cast<size_t>(r)] = r;
+  built.atomList = std::make_shared<const TCAtomList>(BuildAtoms(table, choice, built.obsIds, progress));
+  built.atomVec = AtomListToVec(*built.atomList);
+  return built;
 }
 
-void CreateEdges(AnalysisState& state, int32_t limit) {
-  auto edges = std::make_shared<const TArcsCAtom>(BuildEdges(state.AtomVec, limit));
-  state.ArcVec = std::move(edges);
+void CommitNodes(AnalysisState& state, BuiltNodes built) {
+  state.ObsIds = std::move(built.obsIds);
+  state.NodeFieldNames = std::move(built.choice.names);
+  state.NodeFieldKinds = std::move(built.choice.kinds);
+  state.NumNodeFields = CountOf(built.choice.indices);
+  state.NodeFieldIdx = std::move(built.choice.indices);
+  state.AtomList = std::move(built.atomList);
+  state.AtomVec = std::move(built.atomVec);
+  state.ArcVec = std::make_shared<const TArcsCAtom>(1);
+}
+
+void CreateNodes(AnalysisState& state, const NodeFieldChoice& choice, StepProgress* progress) {
+  // Everything is built before anything is replaced, so a failure leaves the
+  // previous nodes in place.
+  CommitNodes(state, BuildNodes(state, choice, progress));
+}
+
+std::shared_ptr<const TArcsCAtom> BuildEdgeList(const AnalysisState& state, int32_t limit,
+                                                StepProgress* progress) {
+  return std::make_shared<const TArcsCAtom>(BuildEdges(state.AtomVec, limit, progress));
+}
+
+void CreateEdges(AnalysisState& state, int32_t limit, StepProgress* progress) {
+  state.ArcVec = BuildEdgeList(state, limit, progress);
 }
 
 }  // namespace vorn

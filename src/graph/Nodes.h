@@ -2,6 +2,7 @@
 // window's buttons do to the analysis state once the user has answered.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "core/ClasFund.h"
@@ -9,6 +10,8 @@
 #include "graph/Atoms.h"
 
 namespace vorn {
+
+class StepProgress;
 
 // The choice from the chooser's selection: selected names and their 0-based
 // list positions (the list holds every field in column order).
@@ -21,11 +24,27 @@ NodeFieldChoice NodeFieldsByName(const WorkTable& table, const std::vector<std::
 
 // Create Nodes: ObsIds := 1..NumObs, the node-field vectors from the choice,
 // AtomList and AtomVec rebuilt, ArcVec emptied (count 0). Needs a working table
-// (throws VornError when there is none, changing nothing).
-void CreateNodes(AnalysisState& state, const NodeFieldChoice& choice);
+// (throws VornError when there is none, changing nothing). A progress token
+// can cancel it (StepCancelled), changing nothing either.
+void CreateNodes(AnalysisState& state, const NodeFieldChoice& choice, StepProgress* progress = nullptr);
+
+// Create Nodes in its two halves, for windows that build on a worker thread
+// and replace the state on their own: BuildNodes only reads the state.
+struct BuiltNodes {
+  VectI obsIds;
+  NodeFieldChoice choice;
+  std::shared_ptr<const TCAtomList> atomList;
+  TCAtoms atomVec;
+};
+BuiltNodes BuildNodes(const AnalysisState& state, const NodeFieldChoice& choice,
+                      StepProgress* progress = nullptr);
+void CommitNodes(AnalysisState& state, BuiltNodes built);
 
 // Create Edges: ArcVec := the edges of AtomVec for the limit. On failure
-// (too many edges) it throws and ArcVec stays as it was.
-void CreateEdges(AnalysisState& state, int32_t limit);
+// (too many edges) or when cancelled it throws and ArcVec stays as it was.
+void CreateEdges(AnalysisState& state, int32_t limit, StepProgress* progress = nullptr);
+// The edge list Create Edges makes, without storing it.
+std::shared_ptr<const TArcsCAtom> BuildEdgeList(const AnalysisState& state, int32_t limit,
+                                                StepProgress* progress = nullptr);
 
 }  // namespace vorn

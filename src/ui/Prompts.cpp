@@ -2,14 +2,22 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QScreen>
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <new>
+#include <thread>
 
 #include "core/Errors.h"
+#include "core/Progress.h"
 #include "ui/HelpWindow.h"
 #include "ui/Text.h"
 
@@ -36,6 +44,67 @@ QString QtPrompts::SaveFileName(QWidget* parent, const QString& suggested) {
 }
 
 QtPrompts::QtPrompts() = default;
+
+void QtPrompts::RunStep(QWidget* parent, const QString& title,
+                        const std::function<void(vorn::StepProgress&)>& work) {
+  vorn::StepProgress progress;
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool finished = false;
+  std::exception_ptr failure;
+  std::thread worker([&] {
+    try {
+      work(progress);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    const std::lock_guard<std::mutex> lock(mutex);
+    finished = true;
+    ended.notify_all();
+  });
+
+  QElapsedTimer clock;
+  clock.start();
+  std::unique_ptr<QProgressDialog> dialog;
+  auto isFinished = [&] {
+    const std::lock_guard<std::mutex> lock(mutex);
+    return finished;
+  };
+  while (!isFinished()) {
+    if (!dialog && clock.elapsed() >= stepDialogDelay) {
+      dialog = std::make_unique<QProgressDialog>(parent);
+      dialog->setObjectName(QStringLiteral("StepProgressDialog"));
+      dialog->setWindowTitle(title);
+      dialog->setWindowModality(Qt::ApplicationModal);
+      dialog->setAutoClose(false);
+      dialog->setAutoReset(false);
+      dialog->setMinimumDuration(0);
+      QObject::connect(dialog.get(), &QProgressDialog::canceled, [&progress, &dialog] {
+        progress.RequestStop();
+        dialog->setLabelText(QStringLiteral("Cancelling..."));
+      });
+      dialog->show();
+    }
+    if (dialog && !progress.StopRequested()) {
+      const uint64_t total = progress.Total();
+      dialog->setLabelText(QString::fromStdString(progress.Stage()));
+      if (total == 0) {
+        dialog->setRange(0, 0);  // a busy bar: the amount of work is not known
+      } else {
+        dialog->setRange(0, 1000);
+        dialog->setValue(static_cast<int>(std::min<uint64_t>(1000, progress.Done() * 1000 / total)));
+      }
+    }
+    // Until the dialog is up, the user's clicks wait: no other handler may
+    // run while the step does. Once it is up, it is modal.
+    QCoreApplication::processEvents(dialog ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    std::unique_lock<std::mutex> lock(mutex);
+    ended.wait_for(lock, std::chrono::milliseconds(20), [&] { return finished; });
+  }
+  worker.join();
+  dialog.reset();
+  if (failure) std::rethrow_exception(failure);
+}
 QtPrompts::~QtPrompts() = default;
 
 int QtPrompts::Exec(QDialog& dialog) { return dialog.exec(); }
@@ -92,6 +161,15 @@ void ScriptedPrompts::ShowError(QWidget*, const QString& text) { errors.push_bac
 
 void ScriptedPrompts::ShowHelp(QWidget*, const QString& page) { helpPages.push_back(page); }
 
+void ScriptedPrompts::RunStep(QWidget*, const QString& title,
+                              const std::function<void(vorn::StepProgress&)>& work) {
+  stepTitles.push_back(title);
+  vorn::StepProgress progress;
+  bool cancel = false;
+  if (TakeFront(cancelSteps, cancel) && cancel) progress.RequestStop();
+  work(progress);
+}
+
 bool ScriptedPrompts::Confirm(QWidget*, const QString& text) {
   confirmQuestions.push_back(text);
   bool answer = false;
@@ -108,6 +186,8 @@ void RunHandler(Prompts& prompts, QWidget* parent, const std::function<void()>& 
   try {
     handler();
     return;
+  } catch (const vorn::StepCancelled&) {
+    return;  // the user asked for it; nothing was changed, nothing to tell
   } catch (const std::bad_alloc&) {
     text = QStringLiteral("Not enough memory for this step");
   } catch (const vorn::VornError& e) {

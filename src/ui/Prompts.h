@@ -11,6 +11,10 @@
 class QDialog;
 class QWidget;
 
+namespace vorn {
+class StepProgress;
+}
+
 namespace vorn::ui {
 
 class THelpWindow;
@@ -31,6 +35,14 @@ class Prompts {
   virtual bool Confirm(QWidget* parent, const QString& text) = 0;
   // Opens a page of the user guide ("graph-window.md") in the help window.
   virtual void ShowHelp(QWidget* parent, const QString& page) = 0;
+  // Runs a step that may take long on a large table. The program runs it on a
+  // worker thread and, once it has taken half a second, shows a modal dialog
+  // with what it is doing, a bar and Cancel; no other handler runs meanwhile.
+  // Cancel makes the token stop the step (StepCancelled). The work must not
+  // touch any state the windows show: it builds, the caller swaps in after.
+  // What the work throws is thrown here.
+  virtual void RunStep(QWidget* parent, const QString& title,
+                       const std::function<void(vorn::StepProgress&)>& work) = 0;
 };
 
 // The program's prompts: Qt's own dialogs.
@@ -44,6 +56,10 @@ class QtPrompts : public Prompts {
   void ShowError(QWidget* parent, const QString& text) override;
   bool Confirm(QWidget* parent, const QString& text) override;
   void ShowHelp(QWidget* parent, const QString& page) override;
+  void RunStep(QWidget* parent, const QString& title,
+               const std::function<void(vorn::StepProgress&)>& work) override;
+  // How long a step runs before its dialog shows, in milliseconds.
+  int stepDialogDelay = 500;
 
  private:
   std::unique_ptr<THelpWindow> help_;  // made the first time help is asked for
@@ -65,6 +81,8 @@ class ScriptedPrompts : public Prompts {
   std::vector<QString> saveSuggestions;  // the suggested name of every save asked
   std::vector<QString> dialogTitles;     // the title of every dialog shown
   std::vector<QString> helpPages;        // every help page asked for
+  std::vector<QString> stepTitles;       // every long step run
+  std::vector<bool> cancelSteps;         // front first: true cancels that step at once
   int dialogsShown = 0;
 
   QString OpenFileName(QWidget* parent) override;
@@ -73,6 +91,10 @@ class ScriptedPrompts : public Prompts {
   void ShowError(QWidget* parent, const QString& text) override;
   bool Confirm(QWidget* parent, const QString& text) override;
   void ShowHelp(QWidget* parent, const QString& page) override;
+  // Runs the work at once on this thread, its token stopped first when the
+  // front of cancelSteps says so.
+  void RunStep(QWidget* parent, const QString& title,
+               const std::function<void(vorn::StepProgress&)>& work) override;
 };
 
 // Runs a window handler; an exception it throws is shown in the error box

@@ -145,6 +145,7 @@ class FormNodaraTest : public QObject {
   void enterAndEscapePressNoButtonAndKeepTheWindow();
   void secondReadDataKeepsTheGraphOfTheFirstTable();
   void damagedFileKeepsEverything();
+  void cancelledStepsKeepTheStudy();
   void cancelBeforeAnyTableShowsAnEmptyBrowser();
   void createNodesBeforeAnyTableTellsTheUser();
 };
@@ -520,6 +521,34 @@ void FormNodaraTest::secondReadDataKeepsTheGraphOfTheFirstTable() {
   QCOMPARE(ViewCells(w.StrGrdArcos), edgeCells);
   QCOMPARE(w.Edit3->text(), QStringLiteral("8"));
   QVERIFY(s.prompts.errors.empty());
+}
+
+void FormNodaraTest::cancelledStepsKeepTheStudy() {
+  Program s;
+  TFormNodara& w = s.graph();
+  s.ReadData(kTitanic);
+  s.CreateNodes({"CLASS", "SEX"});
+  s.CreateEdges(QStringLiteral("1"));
+  const auto table = s.state.WorkDataSet;
+  const auto edges = s.state.ArcVec;
+  const QStringList edgeRows = ViewColumn(w.StrGrdArcos, 2, 2, 8);
+  QCOMPARE(s.prompts.stepTitles, (std::vector<QString>{"Read Data", "Create Nodes", "Create Edges"}));
+
+  // Cancel each long step as it starts: nothing changes, and no error box.
+  s.prompts.cancelSteps = {true};
+  s.ReadData(kHairEye);
+  s.prompts.cancelSteps = {true};
+  s.CreateNodes({"CLASS"});
+  s.prompts.cancelSteps = {true};
+  s.CreateEdges(QStringLiteral("0"));
+  QVERIFY(s.prompts.errors.empty());
+  QCOMPARE(s.state.WorkDataSet, table);
+  QCOMPARE(w.Edit1->text(), QStringLiteral("2201"));
+  QCOMPARE(vorn::CountOf(s.state.AtomVec), 6);  // Read Data drops only the atom list, as it always does
+  QCOMPARE(s.state.ArcVec, edges);
+  QCOMPARE(w.Edit4->text(), QStringLiteral("6"));
+  QCOMPARE(w.Edit3->text(), QString::number(vorn::CountOf(*edges)));
+  QCOMPARE(ViewColumn(w.StrGrdArcos, 2, 2, 8), edgeRows);
 }
 
 void FormNodaraTest::damagedFileKeepsEverything() {

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "core/Errors.h"
+#include "core/Progress.h"
+#include "data/DBaseFile.h"
 #include "data/WorkTable.h"
 #include "graph/Nodes.h"
 
@@ -149,6 +151,48 @@ TEST(CreateEdges, ReplacesTheEdgesOrKeepsThemOnRefusal) {
   }
   EXPECT_THROW(CreateEdges(state, 0), VornError);
   EXPECT_EQ(state.ArcVec, before);
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+TEST(Cancel, ReadNodesAndEdgesCancelledChangeNothing) {
+  AnalysisState state;
+  LoadWorkDataSet(state, VORN_EXAMPLES_DIR "/titanic.dbf");
+  CreateNodes(state, NodeFieldsByName(*state.WorkDataSet, {"CLASS", "SEX", "SURVIVED"}));
+  CreateEdges(state, 1);
+  const auto table = state.WorkDataSet;
+  const auto atoms = state.AtomList;
+  const auto edges = state.ArcVec;
+  const VectS names = state.NodeFieldNames;
+
+  StepProgress read;
+  read.RequestStop();
+  EXPECT_THROW(LoadWorkDataSet(state, VORN_EXAMPLES_DIR "/haireye.dbf", &read), StepCancelled);
+  StepProgress nodes;
+  nodes.RequestStop();
+  EXPECT_THROW(CreateNodes(state, NodeFieldsByName(*state.WorkDataSet, {"AGE"}), &nodes), StepCancelled);
+  StepProgress limitZero;
+  limitZero.RequestStop();
+  EXPECT_THROW(CreateEdges(state, 0, &limitZero), StepCancelled);
+
+  EXPECT_EQ(state.WorkDataSet, table);
+  EXPECT_EQ(state.NumObs, 2201);
+  EXPECT_EQ(state.AtomList, atoms);
+  EXPECT_EQ(state.NodeFieldNames, names);
+  EXPECT_EQ(CountOf(state.AtomVec), 8);
+  EXPECT_EQ(state.ArcVec, edges);
+
+  // A token nobody stops: the same steps go through and report their work.
+  StepProgress watched;
+  CreateEdges(state, 0, &watched);
+  EXPECT_EQ(watched.Stage(), "Creating the edges");
+  EXPECT_EQ(watched.Done(), 3u);  // three pairs of fields
+  EXPECT_EQ(watched.Total(), 3u);
+  EXPECT_EQ(CountOf(*state.ArcVec), (8 * 8 - (4 * 4 + 2 * 2 + 2 * 2)) / 2);
 }
 
 }  // namespace

@@ -6,15 +6,19 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 #include <QtTest>
+#include <chrono>
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 
 #include "core/Errors.h"
+#include "core/Progress.h"
 #include "core/StringGrid.h"
 #include "ui/F_mens.h"
 #include "ui/GridModel.h"
@@ -119,6 +123,7 @@ class UiPlumbingTest : public QObject {
   void stringGridModelOverAMillionRows();
   void stringGridViewSelectionAndLayout();
   void fixedColumnsStayInPlaceWhenScrolled();
+  void longStepShowsItsProgressAndCancels();
   void listBoxFilling();
   void listBoxSelections();
   void gridClipboardText_data();
@@ -371,6 +376,56 @@ void UiPlumbingTest::fixedColumnsStayInPlaceWhenScrolled() {
   grid.SetFixedCols(0);
   model.SetGrid(grid);
   QVERIFY(!fixed->isVisible());
+}
+
+void UiPlumbingTest::longStepShowsItsProgressAndCancels() {
+  QtPrompts prompts;
+  prompts.stepDialogDelay = 50;
+  QWidget window;
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+  // A short step shows no dialog and hands back what it made.
+  int made = 0;
+  prompts.RunStep(&window, QStringLiteral("Short"), [&](StepProgress&) { made = 7; });
+  QCOMPARE(made, 7);
+
+  // A long one: the dialog comes up modal with the stage and the bar; its
+  // Cancel stops the work, and the step ends with StepCancelled.
+  QString label;
+  bool modal = false;
+  int maximum = -1;
+  QTimer press;
+  QObject::connect(&press, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+    if (!dialog || dialog->objectName() != QStringLiteral("StepProgressDialog")) return;
+    label = dialog->labelText();
+    modal = dialog->isModal();
+    maximum = dialog->maximum();
+    if (auto* cancel = dialog->findChild<QPushButton*>()) cancel->click();
+  });
+  press.start(100);
+  bool stopped = false;
+  QVERIFY_THROWS_EXCEPTION(StepCancelled,
+                           prompts.RunStep(&window, QStringLiteral("Long"), [&](StepProgress& p) {
+                             p.SetStage("Counting", 1000);
+                             for (int i = 0; !p.StopRequested(); ++i) {
+                               p.SetDone(static_cast<uint64_t>(i % 1000));
+                               std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                             }
+                             stopped = true;
+                             p.Check();
+                           }));
+  QVERIFY(stopped);
+  QCOMPARE(label, QStringLiteral("Counting"));
+  QVERIFY(modal);
+  QCOMPARE(maximum, 1000);
+  QCOMPARE(QApplication::activeModalWidget(), nullptr);  // the dialog is gone
+
+  // An error of the step reaches the caller as it was thrown.
+  QVERIFY_THROWS_EXCEPTION(VornError, prompts.RunStep(&window, QStringLiteral("Failing"), [](StepProgress&) {
+    throw VornError("the file is damaged");
+  }));
 }
 
 void UiPlumbingTest::listBoxFilling() {
