@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/Errors.h"
+#include "core/Format.h"
 
 namespace vorn {
 
@@ -39,6 +40,7 @@ void AppendGridRows(std::string& out, const StringGrid& grid, int first, int las
   first = std::max(first, 0);
   last = std::min(last, grid.RowCount() - 1);
   const size_t separatorLength = std::strlen(style.separator);
+  const std::string csvSpecial = std::string(style.separator) + "\"\r\n";
   for (int row = first; row <= last; ++row) {
     const int lastCol =
         style.lastColumn >= 0 ? std::min(style.lastColumn, grid.ColCount() - 1) : grid.LastFilledCol(row);
@@ -47,6 +49,13 @@ void AppendGridRows(std::string& out, const StringGrid& grid, int first, int las
       const std::string cell = grid.Cell(col, row);
       if (style.escapeTsv) {
         AppendTsvEscaped(out, cell);
+      } else if (style.quoteCsv && cell.find_first_of(csvSpecial) != std::string::npos) {
+        out += '"';
+        for (char c : cell) {
+          if (c == '"') out += '"';
+          out += c;
+        }
+        out += '"';
       } else {
         out += cell;
       }
@@ -56,6 +65,46 @@ void AppendGridRows(std::string& out, const StringGrid& grid, int first, int las
     out += style.lineEnd;
   }
   CheckSize(out, style);
+}
+
+namespace {
+
+int WidestRow(const StringGrid& grid, int lastRow) {
+  int widest = -1;
+  for (int row = 0; row <= lastRow; ++row) widest = std::max(widest, grid.LastFilledCol(row));
+  return widest;
+}
+
+std::string WholeGrid(const StringGrid& grid, GridTextStyle style) {
+  const int lastRow = grid.LastFilledRow();
+  style.lastColumn = std::max(WidestRow(grid, lastRow), 0);
+  std::string text;
+  AppendGridRows(text, grid, 0, lastRow, style);
+  return Cp1252ToUtf8(text);
+}
+
+}  // namespace
+
+std::string GridCsvText(const StringGrid& grid) {
+  GridTextStyle style;
+  style.separator = ",";
+  style.lineEnd = "\r\n";
+  style.quoteCsv = true;
+  return WholeGrid(grid, style);
+}
+
+std::string GridTsvText(const StringGrid& grid) {
+  GridTextStyle style;
+  style.escapeTsv = true;
+  return WholeGrid(grid, style);
+}
+
+std::string GridAllTabText(const StringGrid& grid) {
+  GridTextStyle style;
+  style.maxCharacters = kMaxCopyCharacters;
+  std::string text;
+  AppendGridRows(text, grid, 0, grid.LastFilledRow(), style);
+  return text;
 }
 
 std::string GridSelectionTabText(const StringGrid& grid) {

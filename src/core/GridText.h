@@ -27,6 +27,9 @@ struct GridTextStyle {
   // Cell texts with the escapes of linear TSV (\t, \n, \r, \\), so that a
   // line is always one row and a reader can restore the texts exactly.
   bool escapeTsv = false;
+  // Cell texts quoted as RFC 4180 says where they hold the separator, a
+  // quote or a line end (quotes doubled).
+  bool quoteCsv = false;
   // Past this many characters the text is refused with VornError
   // (kSelectionTooLarge); 0: no limit.
   size_t maxCharacters = 0;
@@ -37,6 +40,17 @@ void AppendGridRows(std::string& out, const StringGrid& grid, int first, int las
                     const GridTextStyle& style);
 // Appends text with the escapes of linear TSV.
 void AppendTsvEscaped(std::string& out, std::string_view text);
+
+// A whole grid, its header row and column included, as a file's text in
+// UTF-8: every row from 0 to the last that holds text, every row as wide as
+// the widest. CSV: RFC 4180, comma-separated, CR LF lines, quoted where
+// needed. TSV: tab-separated, LF lines, the escapes of linear TSV.
+std::string GridCsvText(const StringGrid& grid);
+std::string GridTsvText(const StringGrid& grid);
+// Every row of the grid, tab-separated as Ctrl+C copies a selection (the
+// grid's own code page). Throws VornError (kSelectionTooLarge) past
+// kMaxCopyCharacters.
+std::string GridAllTabText(const StringGrid& grid);
 
 // Copies of grid text are refused, with kSelectionTooLarge, past this many
 // characters or cells to look at: a node grid can be hundreds of thousands of

@@ -295,6 +295,32 @@ void FieldNamesToList(const WorkTable& table, std::vector<std::string>& list) {
   for (const FieldDef& field : table.Fields()) list.push_back(field.Name);
 }
 
+namespace {
+
+class TableRows : public GridRows {
+ public:
+  explicit TableRows(std::shared_ptr<const WorkTable> table) : table_(std::move(table)) {}
+  std::string Cell(int col, int row) const override {
+    if (col == 0) return std::to_string(row + 1);
+    return table_->Value(col - 1, row + 1);
+  }
+
+ private:
+  std::shared_ptr<const WorkTable> table_;
+};
+
+}  // namespace
+
+StringGrid TableAsGrid(std::shared_ptr<const WorkTable> table) {
+  const int fields = table ? table->FieldCount() : 0;
+  const int32_t rows = table ? table->RowCount() : 0;
+  StringGrid grid(fields + 1, rows + 1, 1, 1);
+  grid.SetCell(0, 0, "Row");
+  for (int col = 0; col < fields; ++col) grid.SetCell(col + 1, 0, table->Field(col).Name);
+  if (rows > 0) grid.SetRows(1, rows, std::make_shared<TableRows>(std::move(table)));
+  return grid;
+}
+
 std::string RowsAsTabText(const WorkTable& table, const VectI& rows, size_t maxCharacters) {
   std::string text;
   auto line = [&](auto cell) {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "core/ClasFund.h"
+#include "core/StringGrid.h"
 
 namespace vorn {
 
@@ -167,6 +168,10 @@ class WorkTable {
 
 // Empties the list, then appends the name of every field in column order.
 void FieldNamesToList(const WorkTable& table, std::vector<std::string>& list);
+
+// The table as a grid, for copying and saving it whole: row 0 holds "Row"
+// and the field names, column 0 the row numbers; the rows render on demand.
+StringGrid TableAsGrid(std::shared_ptr<const WorkTable> table);
 
 // Rows of the table as text for the clipboard: a line of the field names, then
 // one line per row number of rows (counted), cells separated by tabs. Throws

@@ -129,10 +129,15 @@ void DBGridSelectedRows(QTableView& grid, vorn::VectI& rows) {
 
 void InstallDataGridCopy(QTableView& grid, Prompts* prompts) {
   QTableView* view = &grid;
-  InstallCopyKey(grid, prompts, [view] {
+  auto selection = [view] {
     auto* model = qobject_cast<WorkTableModel*>(view->model());
     if (!model || !model->Table()) return std::string();
     return vorn::RowsAsTabText(*model->Table(), SelectedRowNumbers(*view), vorn::kMaxCopyCharacters);
+  };
+  InstallCopyKey(grid, prompts, selection);
+  InstallGridMenu(grid, prompts, selection, [view] {
+    auto* model = qobject_cast<WorkTableModel*>(view->model());
+    return vorn::TableAsGrid(model ? model->Table() : nullptr);
   });
 }
 

@@ -36,6 +36,7 @@
 #include "ui/F_mens.h"
 #include "ui/GridModel.h"
 #include "ui/ListBoxes.h"
+#include "ui/PictureMenu.h"
 #include "ui/Prompts.h"
 #include "ui/Text.h"
 
@@ -351,6 +352,15 @@ void TFormNodara::BuildRightPanel() {
   ScrollBox1->setWidget(Image1);
   drawingColumn->addWidget(ScrollBox1);
   PageControl2->addTab(TbShtInselb2, QStringLiteral("RADIAL Graph"));
+
+  // Both pictures can leave the program: copied, or saved as PNG or SVG.
+  InstallPictureMenu(*Chart1, prompts_,
+                     {[this](QPainter& painter, const QRect& place) { Chart1->render(&painter, place); },
+                      [this] { return Series1->count() > 0 ? Chart1->size() : QSize(); }});
+  InstallPictureMenu(
+      *Image1, prompts_,
+      {[this](QPainter& painter, const QRect& place) { painter.drawPixmap(place, Image1->pixmap()); },
+       [this] { return Image1->pixmap().size(); }});
   PageControl2->setCurrentWidget(TbShtInselb2);
 }
 

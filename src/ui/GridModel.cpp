@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
@@ -15,6 +16,7 @@
 #include <exception>
 #include <functional>
 
+#include "core/Files.h"
 #include "ui/Prompts.h"
 #include "ui/Text.h"
 
@@ -369,11 +371,86 @@ void BindGridView(QTableView& view, StringGridModel& model, Prompts* prompts) {
     });
   }
   QTableView* shown = &view;
-  InstallCopyKey(view, prompts, [shown] {
+  auto selection = [shown] {
     auto* bound = qobject_cast<StringGridModel*>(shown->model());
     return bound ? vorn::GridSelectionTabText(bound->Grid()) : std::string();
+  };
+  InstallCopyKey(view, prompts, selection);
+  InstallGridMenu(view, prompts, selection, [shown] {
+    auto* bound = qobject_cast<StringGridModel*>(shown->model());
+    return bound ? bound->Grid() : vorn::StringGrid(0, 0, 0, 0);
   });
   ApplyGridLayout(view, model);
+}
+
+namespace {
+
+// The grid menu's own state: the prompts it asks through.
+class GridMenu : public QObject {
+ public:
+  static constexpr const char* kName = "vornGridMenu";
+  GridMenu(QTableView* view, Prompts* prompts, std::function<std::string()> selectionText,
+           std::function<vorn::StringGrid()> whole)
+      : QObject(view),
+        view_(view),
+        prompts_(prompts),
+        selectionText_(std::move(selectionText)),
+        whole_(std::move(whole)) {
+    setObjectName(kName);
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { Show(at); });
+  }
+  void SetPrompts(Prompts* prompts) { prompts_ = prompts; }
+
+ private:
+  void Show(const QPoint& at) {
+    QMenu menu(view_);
+    QAction* copy = menu.addAction(QStringLiteral("Copy"));
+    copy->setShortcut(QKeySequence::Copy);
+    QAction* copyAll = menu.addAction(QStringLiteral("Copy all"));
+    menu.addSeparator();
+    QAction* csv = menu.addAction(QStringLiteral("Save as CSV..."));
+    QAction* tsv = menu.addAction(QStringLiteral("Save as TSV..."));
+    QAction* chosen = menu.exec(view_->viewport()->mapToGlobal(at));
+    if (!chosen) return;
+    QtPrompts plainBoxes;
+    Prompts& prompts = prompts_ ? *prompts_ : plainBoxes;
+    RunHandler(prompts, view_->window(), [&] {
+      if (chosen == copy || chosen == copyAll) {
+        // Built whole before the clipboard is touched: a refused copy leaves it as it was.
+        const QString text = ToQString(chosen == copy ? selectionText_() : vorn::GridAllTabText(whole_()));
+        if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
+        return;
+      }
+      Save(prompts, chosen == csv);
+    });
+  }
+
+  void Save(Prompts& prompts, bool csv) {
+    const QString extension = csv ? QStringLiteral(".csv") : QStringLiteral(".tsv");
+    QString path = prompts.SaveFileName(view_->window(), view_->objectName() + extension);
+    if (path.isEmpty()) return;
+    if (!path.endsWith(extension, Qt::CaseInsensitive) && !path.contains(QLatin1Char('.'))) path += extension;
+    const vorn::StringGrid grid = whole_();
+    vorn::WriteFileAtomically(PathFromQString(path), csv ? vorn::GridCsvText(grid) : vorn::GridTsvText(grid));
+  }
+
+  QTableView* view_;
+  Prompts* prompts_;
+  std::function<std::string()> selectionText_;
+  std::function<vorn::StringGrid()> whole_;
+};
+
+}  // namespace
+
+void InstallGridMenu(QTableView& view, Prompts* prompts, std::function<std::string()> selectionText,
+                     std::function<vorn::StringGrid()> whole) {
+  if (auto* menu =
+          dynamic_cast<GridMenu*>(view.findChild<QObject*>(GridMenu::kName, Qt::FindDirectChildrenOnly))) {
+    if (prompts) menu->SetPrompts(prompts);
+    return;
+  }
+  new GridMenu(&view, prompts, std::move(selectionText), std::move(whole));
 }
 
 void InstallCopyKey(QTableView& view, Prompts* prompts, std::function<std::string()> selectionText) {

@@ -68,4 +68,11 @@ void ApplyGridLayout(QTableView& view, StringGridModel& model);
 // Installed once per view; a later call only updates the prompts.
 void InstallCopyKey(QTableView& view, Prompts* prompts, std::function<std::string()> selectionText);
 
+// The context menu of a grid view: Copy (the selection, as Ctrl+C copies
+// it), Copy all, and Save as CSV or TSV (the whole grid with its header row
+// and column, written whole or not at all). `whole` gives the grid to copy
+// or save. Installed once per view; a later call only updates the prompts.
+void InstallGridMenu(QTableView& view, Prompts* prompts, std::function<std::string()> selectionText,
+                     std::function<vorn::StringGrid()> whole);
+
 }  // namespace vorn::ui

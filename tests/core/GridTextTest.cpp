@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/Errors.h"
+#include "core/Files.h"
 #include "core/GridText.h"
 #include "core/StringGrid.h"
 
@@ -91,6 +94,87 @@ TEST(GridText, RowsOutsideTheGridAndTheCharacterLimit) {
   small.maxCharacters = 10;
   text.clear();
   EXPECT_THROW(AppendGridRows(text, grid, 0, 6, small), VornError);
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+// A reader of RFC 4180 text, to read back what the CSV writer wrote.
+std::vector<std::vector<std::string>> ReadCsv(const std::string& text) {
+  std::vector<std::vector<std::string>> rows(1, std::vector<std::string>(1));
+  bool quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    std::string& cell = rows.back().back();
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        cell += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        cell += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      rows.back().emplace_back();
+    } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      ++i;
+      rows.emplace_back(1);
+    } else {
+      cell += c;
+    }
+  }
+  if (rows.back().size() == 1 && rows.back()[0].empty()) rows.pop_back();
+  return rows;
+}
+
+TEST(GridText, CsvReadsBackAsTheGridHoldsIt) {
+  StringGrid grid(3, 5, 1, 1);
+  const std::vector<std::vector<std::string>> cells{
+      {"i", "Name, first", "Note"},
+      {"1", "Said \"no\"", "line\r\nbreak"},
+      {"2", "Jos\xE9", ""},
+      {"3", "", "plain"},
+  };
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 3; ++c) grid.SetCell(c, r, cells[static_cast<size_t>(r)][static_cast<size_t>(c)]);
+
+  std::vector<std::vector<std::string>> expected = cells;
+  expected[2][1] = "Jos\xC3\xA9";  // written as UTF-8
+  EXPECT_EQ(ReadCsv(GridCsvText(grid)), expected);
+  // Every row as wide as the widest, even where its last cells are empty.
+  EXPECT_EQ(GridCsvText(grid).substr(0, 26), "i,\"Name, first\",Note\r\n1,\"S");
+
+  EXPECT_EQ(GridTsvText(grid),
+            "i\tName, first\tNote\n1\tSaid \"no\"\tline\\r\\nbreak\n2\tJos\xC3\xA9\t\n3\t\tplain\n");
+}
+
+TEST(GridText, FilesAreWrittenWholeOrNotAtAll) {
+  const std::string dir = ::testing::TempDir();
+  const std::string path = dir + "/vorn-grid-text.csv";
+  WriteFileAtomically(path, "old");
+  WriteFileAtomically(path, "new text");
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  char buffer[32] = {};
+  const size_t read = std::fread(buffer, 1, sizeof buffer, file);
+  std::fclose(file);
+  EXPECT_EQ(std::string(buffer, read), "new text");
+  std::remove(path.c_str());
+
+  // A directory that does not exist: an error naming the file, nothing written.
+  const std::string missing = dir + "/no-such-directory/table.csv";
+  try {
+    WriteFileAtomically(missing, "x");
+    ADD_FAILURE() << "no error";
+  } catch (const VornError& error) {
+    EXPECT_NE(std::string(error.what()).find("table.csv"), std::string::npos) << error.what();
+  }
 }
 
 }  // namespace

@@ -6,10 +6,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
 #include <chrono>
 #include <memory>
@@ -23,6 +26,7 @@
 #include "ui/F_mens.h"
 #include "ui/GridModel.h"
 #include "ui/ListBoxes.h"
+#include "ui/PictureMenu.h"
 #include "ui/Prompts.h"
 #include "ui/Text.h"
 
@@ -124,6 +128,7 @@ class UiPlumbingTest : public QObject {
   void stringGridViewSelectionAndLayout();
   void fixedColumnsStayInPlaceWhenScrolled();
   void longStepShowsItsProgressAndCancels();
+  void picturesLeaveAsPngAndSvg();
   void listBoxFilling();
   void listBoxSelections();
   void gridClipboardText_data();
@@ -376,6 +381,43 @@ void UiPlumbingTest::fixedColumnsStayInPlaceWhenScrolled() {
   grid.SetFixedCols(0);
   model.SetGrid(grid);
   QVERIFY(!fixed->isVisible());
+}
+
+void UiPlumbingTest::picturesLeaveAsPngAndSvg() {
+  // A red bar and a label, drawn by the same code for every format.
+  PictureSource bars{[](QPainter& painter, const QRect& place) {
+                       painter.fillRect(QRect(10, 10, place.width() / 2, 20), Qt::red);
+                       painter.drawText(QPoint(10, 60), QStringLiteral("CLASS = 1st"));
+                     },
+                     [] { return QSize(200, 100); }};
+  const QImage twice = PictureImage(bars, 2);
+  QCOMPARE(twice.size(), QSize(400, 200));
+  QCOMPARE(QColor(twice.pixel(40, 40)), QColor(Qt::red));
+  QCOMPARE(QColor(twice.pixel(399, 199)), QColor(Qt::white));
+
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("bars.svg"));
+  SavePictureSvg(bars, path, QStringLiteral("Bars"));
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  QXmlStreamReader svg(&file);
+  int texts = 0;
+  QString root;
+  while (!svg.atEnd()) {
+    if (svg.readNext() == QXmlStreamReader::StartElement) {
+      if (root.isEmpty()) root = svg.name().toString();
+      texts += svg.name() == QLatin1String("text");
+    }
+  }
+  QVERIFY2(!svg.hasError(), qPrintable(svg.errorString()));
+  QCOMPARE(root, QStringLiteral("svg"));
+  QCOMPARE(texts, 1);  // the label is text in the vector form, not pixels
+
+  // No picture yet: a clear refusal, no file.
+  PictureSource none{[](QPainter&, const QRect&) {}, [] { return QSize(); }};
+  QVERIFY_THROWS_EXCEPTION(VornError, SavePictureSvg(none, dir.filePath(QStringLiteral("none.svg")), {}));
+  QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("none.svg"))));
 }
 
 void UiPlumbingTest::longStepShowsItsProgressAndCancels() {
