@@ -185,7 +185,6 @@ ParallelSets DrawingOf(const TCAtoms& atoms, const std::vector<const std::vector
     for (size_t k = 0; k < locals.size(); ++k) ++picture.Axes[k].Counts[static_cast<size_t>((*locals[k])[r])];
   }
   for (size_t k = 0; k + 1 < locals.size(); ++k) {
-    const int64_t nf = static_cast<int64_t>(picture.Axes[0].Values.size());
     const int64_t nl = static_cast<int64_t>(picture.Axes[k].Values.size());
     const int64_t nr = static_cast<int64_t>(picture.Axes[k + 1].Values.size());
     std::map<int64_t, int64_t> bands;
@@ -197,7 +196,6 @@ ParallelSets DrawingOf(const TCAtoms& atoms, const std::vector<const std::vector
     for (const auto& [key, count] : bands)
       list.push_back({static_cast<int32_t>(key / (nl * nr)), static_cast<int32_t>((key / nr) % nl),
                       static_cast<int32_t>(key % nr), count});
-    (void)nf;
     picture.Bands.push_back(std::move(list));
   }
   return picture;
@@ -921,6 +919,12 @@ void ShowCellMeanings(StringGrid& grid, const ContingencyTable& table, const Cel
     grid.SetCell(c, 0, titles[c]);
     grid.SetColWidth(c, widths[c]);
   }
+  // The category columns as wide as their longest header, within reason.
+  size_t rowWidth = 3, colWidth = 6;
+  for (const std::string& key : table.RowKeys) rowWidth = std::max(rowWidth, key.size());
+  for (const std::string& key : table.ColKeys) colWidth = std::max(colWidth, key.size());
+  grid.SetColWidth(0, static_cast<int>(std::min<size_t>(rowWidth, 40) * 8));
+  grid.SetColWidth(1, static_cast<int>(std::min<size_t>(colWidth, 40) * 8));
   for (int k = 0; k < cellRows; ++k) {
     const CellMeaning& c = m.Cells[static_cast<size_t>(k)];
     const int row = k + 1;

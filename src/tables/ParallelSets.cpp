@@ -11,7 +11,8 @@ namespace vorn {
 
 namespace {
 
-constexpr double kMarginX = 40;
+constexpr double kMarginX = 30;
+constexpr double kLabelRoom = 90;  // right of the last axis, for its value labels
 constexpr double kTop = 40;
 constexpr double kBottom = 20;
 constexpr double kAxisWidth = 12;
@@ -66,7 +67,8 @@ ParallelSetsDrawing LayOutParallelSets(const ParallelSets& sets, double width, d
   d.height = height;
   const size_t axes = sets.Axes.size();
   if (axes == 0 || sets.Total <= 0) return d;
-  const double span = axes > 1 ? (width - 2 * kMarginX - kAxisWidth) / static_cast<double>(axes - 1) : 0;
+  const double span =
+      axes > 1 ? (width - kMarginX - kLabelRoom - kAxisWidth) / static_cast<double>(axes - 1) : 0;
   std::vector<double> axisX(axes);
   // Per axis and value: the top of its segment and its height.
   std::vector<std::vector<double>> top(axes), extent(axes);
