@@ -185,17 +185,30 @@ ParallelSets DrawingOf(const TCAtoms& atoms, const std::vector<const std::vector
     for (size_t k = 0; k < locals.size(); ++k) ++picture.Axes[k].Counts[static_cast<size_t>((*locals[k])[r])];
   }
   for (size_t k = 0; k + 1 < locals.size(); ++k) {
+    const int64_t nf = static_cast<int64_t>(picture.Axes[0].Values.size());
     const int64_t nl = static_cast<int64_t>(picture.Axes[k].Values.size());
     const int64_t nr = static_cast<int64_t>(picture.Axes[k + 1].Values.size());
-    std::map<int64_t, int64_t> bands;
-    for (size_t r = 0; r < rowSlots; ++r) {
-      if (!counted[r]) continue;
-      ++bands[(first[r] * nl + (*locals[k])[r]) * nr + (*locals[k + 1])[r]];
-    }
+    const std::vector<int32_t>& left = *locals[k];
+    const std::vector<int32_t>& right = *locals[k + 1];
+    // Dense counts while the triples are few (atoms of a node field rarely
+    // number more than a few hundred), a map otherwise.
     std::vector<ParallelBand> list;
-    for (const auto& [key, count] : bands)
+    auto add = [&](int64_t key, int64_t count) {
       list.push_back({static_cast<int32_t>(key / (nl * nr)), static_cast<int32_t>((key / nr) % nl),
                       static_cast<int32_t>(key % nr), count});
+    };
+    if (nf * nl * nr <= int64_t{1} << 22) {
+      std::vector<int64_t> counts(static_cast<size_t>(nf * nl * nr), 0);
+      for (size_t r = 0; r < rowSlots; ++r)
+        if (counted[r]) ++counts[static_cast<size_t>((first[r] * nl + left[r]) * nr + right[r])];
+      for (size_t key = 0; key < counts.size(); ++key)
+        if (counts[key] > 0) add(static_cast<int64_t>(key), counts[key]);
+    } else {
+      std::map<int64_t, int64_t> bands;
+      for (size_t r = 0; r < rowSlots; ++r)
+        if (counted[r]) ++bands[(first[r] * nl + left[r]) * nr + right[r]];
+      for (const auto& [key, count] : bands) add(key, count);
+    }
     picture.Bands.push_back(std::move(list));
   }
   return picture;
@@ -866,7 +879,14 @@ CellMeanings MeaningOfCells(const ContingencyTable& table, int32_t monteCarloTab
   const int32_t k = std::min(I, J);
   m.CramersV = k > 1 ? std::sqrt(m.X2 / (n * (k - 1))) : std::numeric_limits<double>::quiet_NaN();
   m.SmallExpectedShare = cells > 0 ? static_cast<double>(small) / cells : 0;
-  m.HasMonteCarlo = static_cast<double>(small) * 5 > cells && k > 1 && monteCarloTables > 0;
+  const bool sparse = static_cast<double>(small) * 5 > cells && k > 1 && monteCarloTables > 0;
+  // Drawing a table costs about one step per cell and per unit of the
+  // spread of its count; past the budget (about a second) the window would
+  // freeze for minutes, so the p is not drawn and the summary says why.
+  double work = 0;
+  for (const CellMeaning& c : m.Cells) work += 1 + std::sqrt(c.Expected);
+  m.MonteCarloTooLarge = sparse && work * monteCarloTables > kMonteCarloBudget;
+  m.HasMonteCarlo = sparse && !m.MonteCarloTooLarge;
   if (m.HasMonteCarlo) {
     std::vector<int64_t> rowTotals, colTotals;
     for (int32_t i = 1; i <= I; ++i) rowTotals.push_back(static_cast<int64_t>(o[static_cast<size_t>(i)][0]));
@@ -899,6 +919,9 @@ std::string CellMeaningsSummary(const CellMeanings& m) {
   std::string text = "Cram\xE9r's V = " + TrimStart(Number(8, 4, m.CramersV));
   text += "    Smallest expected count = " + TrimStart(FormatReal(8, 3, m.MinExpected));
   text += "    Expected counts below 5 = " + TrimStart(FormatReal(8, 3, 100 * m.SmallExpectedShare)) + " %";
+  if (m.MonteCarloTooLarge)
+    text += "    Monte Carlo p: not drawn, the table is too large to draw " +
+            std::to_string(kMonteCarloTables) + " tables in reasonable time";
   if (m.HasMonteCarlo)
     text += "    Monte Carlo p of X2 = " + TrimStart(FormatReal(8, 4, m.MonteCarloP)) + " (" +
             std::to_string(m.MonteCarloTables) + " tables)";
@@ -945,6 +968,10 @@ void ShowCellMeanings(StringGrid& grid, const ContingencyTable& table, const Cel
   grid.SetCell(1, row++, FormatReal(10, 3, m.MinExpected));
   grid.SetCell(0, row, "Expected counts below 5 =");
   grid.SetCell(1, row++, FormatReal(10, 3, 100 * m.SmallExpectedShare) + " %");
+  if (m.MonteCarloTooLarge) {
+    grid.SetCell(0, row, "Monte Carlo p of X2 =");
+    grid.SetCell(1, row, "not drawn: too large a table");
+  }
   if (m.HasMonteCarlo) {
     grid.SetCell(0, row, "Monte Carlo p of X2 =");
     grid.SetCell(1, row, FormatReal(10, 4, m.MonteCarloP));

@@ -161,13 +161,17 @@ struct CellMeanings {
   double X2 = 0;
   double CramersV = 0;  // NaN with one row or column
   double MinExpected = 0;
-  double SmallExpectedShare = 0;  // of the I x J cells, 0..1
-  bool HasMonteCarlo = false;     // more than a fifth of the expected counts below 5
+  double SmallExpectedShare = 0;    // of the I x J cells, 0..1
+  bool HasMonteCarlo = false;       // more than a fifth of the expected counts below 5
+  bool MonteCarloTooLarge = false;  // sparse, but too large to draw the tables in about a second
   double MonteCarloP = 0;
   int32_t MonteCarloTables = 0;
 };
 constexpr int32_t kMonteCarloTables = 10000;
 constexpr uint64_t kMonteCarloSeed = 20011997;
+// Steps of drawing the tables (cells plus the spread of their counts) that
+// fit in about a second.
+constexpr double kMonteCarloBudget = 4e7;
 
 // Computed from the counts of the table, never from a view's text.
 CellMeanings MeaningOfCells(const ContingencyTable& table, int32_t monteCarloTables = kMonteCarloTables);

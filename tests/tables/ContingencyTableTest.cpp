@@ -499,6 +499,30 @@ TEST(MeaningOfCells, SparseTablesGetAMonteCarloP) {
   EXPECT_NE(CellMeaningsSummary(m).find("(10000 tables)"), std::string::npos);
 }
 
+TEST(MeaningOfCells, TooLargeASparseTableIsNotDrawnAndSaysSo) {
+  // 70 x 70 values over 10,000 rows: every expected count about 2.
+  std::vector<std::vector<int32_t>> rowsOf(140);
+  for (int32_t r = 1; r <= 10000; ++r) {
+    rowsOf[static_cast<size_t>(r % 70)].push_back(r);
+    rowsOf[static_cast<size_t>(70 + (r * 37 / 7) % 70)].push_back(r);
+  }
+  std::vector<std::tuple<int32_t, std::string, std::vector<int32_t>>> atoms;
+  for (size_t k = 0; k < 140; ++k) atoms.emplace_back(k < 70 ? 1 : 2, "v" + std::to_string(k), rowsOf[k]);
+  AnalysisState analysis;
+  analysis.NumVars = 2;
+  analysis.AtomVec = HandAtoms(atoms);
+  ContingencyState tables;
+  tables.TcRowVars = MakeVectI({1});
+  tables.TcColVars = MakeVectI({2});
+  StringGrid grid;
+  BuildContingencyTable(tables, analysis, grid, TextCollator("en_US"));
+  const CellMeanings m = MeaningOfCells(*tables.Table);
+  EXPECT_GT(m.SmallExpectedShare, 0.2);
+  EXPECT_TRUE(m.MonteCarloTooLarge);
+  EXPECT_FALSE(m.HasMonteCarlo);
+  EXPECT_NE(CellMeaningsSummary(m).find("not drawn"), std::string::npos);
+}
+
 TEST(RandomTables, KeepTheMargins) {
   const std::vector<std::pair<std::vector<int64_t>, std::vector<int64_t>>> margins = {
       {{3, 5, 7}, {6, 9}}, {{100, 1, 40, 0}, {70, 70, 1}}, {{1}, {1}}, {{500, 500}, {10, 990}}};
