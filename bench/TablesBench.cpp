@@ -58,7 +58,7 @@ void BM_Chi2TestAndCells(benchmark::State& state) {
   for (auto _ : state) {
     vorn::RunChiSquareTest(p.tables, p.grid, chi2, messages);
     const vorn::CellMeanings meanings = vorn::MeaningOfCells(*p.tables.Table, 0);
-    vorn::ShowCellMeanings(cells, *p.tables.Table, meanings);
+    vorn::ShowCellMeanings(cells, p.tables.Table, meanings);
   }
   state.counters["cells"] = static_cast<double>(p.tables.TcNumRows) * p.tables.TcNumCols;
 }

@@ -346,7 +346,7 @@ void RunTableCommand(vorn::Session& session, const Arguments& args, StepTimer& s
     vorn::StringGrid cells;
     steps.Run("cells", [&] {
       const vorn::CellMeanings meanings = vorn::MeaningOfCells(*tables.Table);
-      vorn::ShowCellMeanings(cells, *tables.Table, meanings);
+      vorn::ShowCellMeanings(cells, tables.Table, meanings);
     });
     out.Grid(cells);
   } else {

@@ -928,10 +928,59 @@ std::string CellMeaningsSummary(const CellMeanings& m) {
   return text;
 }
 
-void ShowCellMeanings(StringGrid& grid, const ContingencyTable& table, const CellMeanings& m) {
+namespace {
+
+// Renders one row per cell of a table from its meanings.
+class CellMeaningRows : public GridRows {
+ public:
+  CellMeaningRows(std::shared_ptr<const ContingencyTable> table, std::shared_ptr<const CellMeanings> meanings)
+      : table_(std::move(table)), meanings_(std::move(meanings)) {}
+
+  std::string Cell(int col, int row) const override {
+    if (row < 0 || static_cast<size_t>(row) >= meanings_->Cells.size()) return {};
+    const CellMeaning& c = meanings_->Cells[static_cast<size_t>(row)];
+    switch (col) {
+      case 0:
+        return WithoutLast(table_->RowKeys[static_cast<size_t>(c.Row - 1)]);
+      case 1:
+        return WithoutLast(table_->ColKeys[static_cast<size_t>(c.Col - 1)]);
+      case 2:
+        return FormatReal(10, 0, c.Observed);
+      case 3:
+        return FormatReal(10, 3, c.Expected);
+      case 4:
+        return FormatReal(10, 3, c.Pearson);
+      case 5:
+        return Number(10, 3, c.Adjusted);
+      case 6:
+        return Number(10, 4, c.P);
+      case 7:
+        return Number(10, 4, c.PBonferroni);
+      case 8:
+        return Marked(c) ? "*" : "";
+      default:
+        return {};
+    }
+  }
+  int LastCol(int row) const override {
+    if (row < 0 || static_cast<size_t>(row) >= meanings_->Cells.size()) return -1;
+    return Marked(meanings_->Cells[static_cast<size_t>(row)]) ? 8 : 7;
+  }
+
+ private:
+  static bool Marked(const CellMeaning& c) { return !std::isnan(c.PBonferroni) && c.PBonferroni <= 0.05; }
+  std::shared_ptr<const ContingencyTable> table_;
+  std::shared_ptr<const CellMeanings> meanings_;
+};
+
+}  // namespace
+
+void ShowCellMeanings(StringGrid& grid, std::shared_ptr<const ContingencyTable> table,
+                      CellMeanings meanings) {
+  auto m = std::make_shared<const CellMeanings>(std::move(meanings));
   ClearGridColumns(grid);
   grid.SetRows(0, 0, nullptr);
-  const int cellRows = static_cast<int>(m.Cells.size());
+  const int cellRows = static_cast<int>(m->Cells.size());
   grid.SetColCount(9);
   grid.SetRowCount(cellRows + 7);
   grid.SetFixedCols(0);
@@ -944,39 +993,27 @@ void ShowCellMeanings(StringGrid& grid, const ContingencyTable& table, const Cel
   }
   // The category columns as wide as their longest header, within reason.
   size_t rowWidth = 3, colWidth = 6;
-  for (const std::string& key : table.RowKeys) rowWidth = std::max(rowWidth, key.size());
-  for (const std::string& key : table.ColKeys) colWidth = std::max(colWidth, key.size());
+  for (const std::string& key : table->RowKeys) rowWidth = std::max(rowWidth, key.size());
+  for (const std::string& key : table->ColKeys) colWidth = std::max(colWidth, key.size());
   grid.SetColWidth(0, static_cast<int>(std::min<size_t>(rowWidth, 40) * 8));
   grid.SetColWidth(1, static_cast<int>(std::min<size_t>(colWidth, 40) * 8));
-  for (int k = 0; k < cellRows; ++k) {
-    const CellMeaning& c = m.Cells[static_cast<size_t>(k)];
-    const int row = k + 1;
-    grid.SetCell(0, row, WithoutLast(table.RowKeys[static_cast<size_t>(c.Row - 1)]));
-    grid.SetCell(1, row, WithoutLast(table.ColKeys[static_cast<size_t>(c.Col - 1)]));
-    grid.SetCell(2, row, FormatReal(10, 0, c.Observed));
-    grid.SetCell(3, row, FormatReal(10, 3, c.Expected));
-    grid.SetCell(4, row, FormatReal(10, 3, c.Pearson));
-    grid.SetCell(5, row, Number(10, 3, c.Adjusted));
-    grid.SetCell(6, row, Number(10, 4, c.P));
-    grid.SetCell(7, row, Number(10, 4, c.PBonferroni));
-    if (!std::isnan(c.PBonferroni) && c.PBonferroni <= 0.05) grid.SetCell(8, row, "*");
-  }
   int row = cellRows + 2;
   grid.SetCell(0, row, "Cram\xE9r's V =");
-  grid.SetCell(1, row++, Number(10, 4, m.CramersV));
+  grid.SetCell(1, row++, Number(10, 4, m->CramersV));
   grid.SetCell(0, row, "Smallest expected count =");
-  grid.SetCell(1, row++, FormatReal(10, 3, m.MinExpected));
+  grid.SetCell(1, row++, FormatReal(10, 3, m->MinExpected));
   grid.SetCell(0, row, "Expected counts below 5 =");
-  grid.SetCell(1, row++, FormatReal(10, 3, 100 * m.SmallExpectedShare) + " %");
-  if (m.MonteCarloTooLarge) {
+  grid.SetCell(1, row++, FormatReal(10, 3, 100 * m->SmallExpectedShare) + " %");
+  if (m->MonteCarloTooLarge) {
     grid.SetCell(0, row, "Monte Carlo p of X2 =");
     grid.SetCell(1, row, "not drawn: too large a table");
   }
-  if (m.HasMonteCarlo) {
+  if (m->HasMonteCarlo) {
     grid.SetCell(0, row, "Monte Carlo p of X2 =");
-    grid.SetCell(1, row, FormatReal(10, 4, m.MonteCarloP));
-    grid.SetCell(2, row, std::to_string(m.MonteCarloTables) + " tables");
+    grid.SetCell(1, row, FormatReal(10, 4, m->MonteCarloP));
+    grid.SetCell(2, row, std::to_string(m->MonteCarloTables) + " tables");
   }
+  grid.SetRows(1, cellRows, std::make_shared<const CellMeaningRows>(std::move(table), std::move(m)));
 }
 
 // --- saving ---------------------------------------------------------------------

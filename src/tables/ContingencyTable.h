@@ -177,8 +177,8 @@ constexpr double kMonteCarloBudget = 4e7;
 CellMeanings MeaningOfCells(const ContingencyTable& table, int32_t monteCarloTables = kMonteCarloTables);
 // Above the grid: Cramér's V, the smallest expected count, the Monte Carlo p.
 std::string CellMeaningsSummary(const CellMeanings& meanings);
-// One row per cell, then the summary lines.
-void ShowCellMeanings(StringGrid& grid, const ContingencyTable& table, const CellMeanings& meanings);
+// One row per cell (rendered on demand from the meanings), then the summary lines.
+void ShowCellMeanings(StringGrid& grid, std::shared_ptr<const ContingencyTable> table, CellMeanings meanings);
 
 // X² of a table of counts (counts[i][j], i < rows, j < cols) with the given margins.
 double PearsonX2(const std::vector<int64_t>& counts, const std::vector<int64_t>& rowTotals,

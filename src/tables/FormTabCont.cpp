@@ -284,6 +284,7 @@ void TFormTabCont::BuildGraphTab() {
   StatusBar1 = new QStatusBar(TbShtGrafCParall);
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
   StatusBar1->setSizeGripEnabled(false);
+  StatusBar1->showMessage(QStringLiteral("See Table draws the table here."));
   column->addWidget(StatusBar1);
 }
 
@@ -445,7 +446,7 @@ void TFormTabCont::BitBtnTestChi2Click() {
   }
   QGuiApplication::restoreOverrideCursor();
   vorn::StringGrid cells = cellsModel_->Grid();
-  vorn::ShowCellMeanings(cells, *tables_.Table, meanings);
+  vorn::ShowCellMeanings(cells, tables_.Table, meanings);
   cellsModel_->SetGrid(std::move(cells));
   CellSummary->setText(ToQString(vorn::CellMeaningsSummary(meanings)));
 }

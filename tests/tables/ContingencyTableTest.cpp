@@ -472,7 +472,7 @@ TEST(MeaningOfCells, GridMarksTheCellsThatDriveTheDependence) {
   s.Build({1}, {2});
   StringGrid grid;
   const CellMeanings m = MeaningOfCells(*s.tables.Table);
-  ShowCellMeanings(grid, *s.tables.Table, m);
+  ShowCellMeanings(grid, s.tables.Table, m);
   EXPECT_EQ(Texts(grid, {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {8, 1}, {8, 2}, {8, 9}}),
             (std::vector<std::string>{"A=a", "B=u", "        20", "    10.769", "*", "", "*"}));
   EXPECT_EQ(grid.Cell(0, 11), "Cram\xE9r's V =");
