@@ -23,9 +23,11 @@ namespace vorn {
 
 namespace {
 
+constexpr int64_t kTabledFactorials = 1 << 20;
+
 // A dense count matrix past this many cells would not fit in memory on the
 // machines the program runs on; the table is refused instead.
-constexpr int64_t kMaxCells = int64_t{1} << 26;
+constexpr int64_t kMaxCells = int64_t{1} << 24;
 
 const TCAtom& AtomById(const TCAtoms& atoms, int32_t id) {
   if (id < 1 || id > UsableCount(atoms))
@@ -731,8 +733,11 @@ double PearsonX2(const std::vector<int64_t>& counts, const std::vector<int64_t>&
 RandomTables::RandomTables(std::vector<int64_t> rowTotals, std::vector<int64_t> colTotals, uint64_t seed)
     : rowTotals_(std::move(rowTotals)), colTotals_(std::move(colTotals)) {
   const int64_t n = std::accumulate(rowTotals_.begin(), rowTotals_.end(), int64_t{0});
-  logFactorials_.assign(static_cast<size_t>(n) + 1, 0);
-  for (int64_t k = 2; k <= n; ++k)
+  // A table of ln k! up to a million; beyond, ln Γ(k + 1) when asked, so a
+  // table of a hundred million rows does not cost a gigabyte here.
+  const int64_t tabled = std::min<int64_t>(n, kTabledFactorials);
+  logFactorials_.assign(static_cast<size_t>(tabled) + 1, 0);
+  for (int64_t k = 2; k <= tabled; ++k)
     logFactorials_[static_cast<size_t>(k)] =
         logFactorials_[static_cast<size_t>(k - 1)] + std::log(static_cast<double>(k));
   // splitmix64 seeds xoshiro256**: the same seed gives the same tables everywhere.
@@ -766,7 +771,10 @@ void RandomTables::Next(std::vector<int64_t>& out) {
   const size_t I = rowTotals_.size(), J = colTotals_.size();
   out.assign(I * J, 0);
   if (I == 0 || J == 0) return;
-  const double* fact = logFactorials_.data();
+  auto fact = [this](int64_t k) {
+    return k < static_cast<int64_t>(logFactorials_.size()) ? logFactorials_[static_cast<size_t>(k)]
+                                                           : std::lgamma(static_cast<double>(k) + 1.0);
+  };
   remaining_ = colTotals_;
   int64_t jc = std::accumulate(rowTotals_.begin(), rowTotals_.end(), int64_t{0});
   for (size_t l = 0; l + 1 < I; ++l) {
@@ -788,8 +796,8 @@ void RandomTables::Next(std::vector<int64_t>& out) {
       while (true) {
         nlm = static_cast<int64_t>(
             static_cast<double>(ia) * (static_cast<double>(id) / static_cast<double>(ie)) + 0.5);
-        double x = std::exp(fact[ia] + fact[ib] + fact[ic] + fact[id] - fact[ie] - fact[nlm] -
-                            fact[id - nlm] - fact[ia - nlm] - fact[ii + nlm]);
+        double x = std::exp(fact(ia) + fact(ib) + fact(ic) + fact(id) - fact(ie) - fact(nlm) -
+                            fact(id - nlm) - fact(ia - nlm) - fact(ii + nlm));
         if (x >= u) break;
         if (x == 0.0) break;  // underflow: keep the conditional mean
         double sumprb = x, y = x;

@@ -184,7 +184,7 @@ void ShowCellMeanings(StringGrid& grid, std::shared_ptr<const ContingencyTable> 
 double PearsonX2(const std::vector<int64_t>& counts, const std::vector<int64_t>& rowTotals,
                  const std::vector<int64_t>& colTotals);
 // Random tables with the given margins, each equally likely given them
-// (Patefield's algorithm); out[i * cols + j]. logFactorials[k] = ln k!, k = 0..n.
+// (Patefield's algorithm); out[i * cols + j].
 class RandomTables {
  public:
   RandomTables(std::vector<int64_t> rowTotals, std::vector<int64_t> colTotals, uint64_t seed);

@@ -301,6 +301,31 @@ TEST(SeeTable, TotalsOfAMillionAndAboveStayExact) {
   }
 }
 
+TEST(SeeTable, ATableTooLargeForMemoryIsRefused) {
+  // 4,100 individuals, each with a value of its own on both sides: 4,100 x
+  // 4,100 cells would not be held.
+  std::vector<std::tuple<int32_t, std::string, std::vector<int32_t>>> atoms;
+  for (int32_t r = 1; r <= 4100; ++r) {
+    atoms.emplace_back(1, "r" + std::to_string(r), std::vector<int32_t>{r});
+    atoms.emplace_back(2, "c" + std::to_string(r), std::vector<int32_t>{r});
+  }
+  AnalysisState analysis;
+  analysis.NumVars = 2;
+  analysis.AtomVec = HandAtoms(atoms);
+  ContingencyState tables;
+  tables.TcRowVars = MakeVectI({1});
+  tables.TcColVars = MakeVectI({2});
+  StringGrid grid;
+  try {
+    BuildContingencyTable(tables, analysis, grid, TextCollator("en_US"));
+    ADD_FAILURE() << "no refusal";
+  } catch (const VornError& error) {
+    EXPECT_NE(std::string(error.what()).find("4100 row and 4100 column categories"), std::string::npos)
+        << error.what();
+  }
+  EXPECT_EQ(tables.Table, nullptr);
+}
+
 TEST(Chi2, ACellInTheExponentFormCountsAsTheNumberBehindIt) {
   // Cells of 1,500,001 and 1,500,002 show as "1.5000E6" in the absolute view.
   AnalysisState analysis;
