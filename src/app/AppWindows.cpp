@@ -6,6 +6,7 @@
 #include "data/FormLerDados.h"
 #include "graph/FormNodara.h"
 #include "graph/FormNomeCamps.h"
+#include "tables/FormTabCont.h"
 #include "ui/F_mens.h"
 #include "ui/HelpWindow.h"
 
@@ -26,12 +27,14 @@ std::unique_ptr<VornWindows> CreateWindows(vorn::Session& session, Prompts& prom
   // about box stay windows of their own.
   windows->FormNodara = new TFormNodara(state, prompts, windows->FormKalimor.get());
   windows->F_mens = std::make_unique<TF_mens>();
+  windows->FormTabCont = new TFormTabCont(state, session.Tables, prompts, windows->FormKalimor.get());
   windows->FormLerDados = std::make_unique<TFormLerDados>(state, prompts);
   windows->FormNomeCamps = std::make_unique<TFormNomeCamps>();
   windows->F_Sobre = std::make_unique<TF_Sobre>();
 
   windows->FormNodara->SetFieldChooser(windows->FormNomeCamps.get());
   windows->FormKalimor->SetWindows(windows->FormNodara, windows->FormLerDados.get(), windows->F_Sobre.get());
+  windows->FormKalimor->SetTableWindow(windows->FormTabCont);
   // F1 in any window opens its page of the guide, for as long as the main
   // window lives.
   InstallHelpKey(windows->FormKalimor.get(), prompts);

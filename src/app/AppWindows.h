@@ -15,6 +15,7 @@ namespace vorn::ui {
 class Prompts;
 class TFormKalimor;
 class TFormNodara;
+class TFormTabCont;
 class TF_mens;
 class TFormLerDados;
 class TFormNomeCamps;
@@ -34,6 +35,8 @@ struct VornWindows {
   // window and nothing else; it goes when the main window goes.
   TFormNodara* FormNodara = nullptr;
   std::unique_ptr<TF_mens> F_mens;  // created as the program always did; never shown
+  // Like the graph window, a child of the main window, modal to it alone.
+  TFormTabCont* FormTabCont = nullptr;
   std::unique_ptr<TFormLerDados> FormLerDados;
   std::unique_ptr<TFormNomeCamps> FormNomeCamps;
   std::unique_ptr<TF_Sobre> F_Sobre;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/ClasFund.h"
+#include "tables/ContingencyTable.h"
 
 namespace vorn {
 
@@ -18,6 +19,8 @@ struct Session {
 
   // The table, the nodes, the edges and the group under study.
   AnalysisState Analysis;
+  // The contingency table window's variables, its last table and test.
+  ContingencyState Tables;
 
   // The state of each further module joins here, one member each, defined by
   // the subsystem that builds it: the query, the discretization choice, the

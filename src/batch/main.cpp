@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "app/Session.h"
@@ -31,6 +32,7 @@
 #include "graph/Edges.h"
 #include "graph/NodeGrid.h"
 #include "graph/Nodes.h"
+#include "tables/ContingencyTable.h"
 
 namespace {
 
@@ -39,13 +41,17 @@ constexpr const char* kUsage =
     "  vorn-batch info TABLE [--timings]\n"
     "  vorn-batch nodes TABLE --fields F1,F2,... [--order var|atom|freq] [--support] [--timings]\n"
     "  vorn-batch edges TABLE --fields F1,F2,... [--limit L] [--timings]\n"
+    "  vorn-batch table|chi2|cells TABLE --fields F1,... --rows F,... --cols F,...\n"
+    "             [--view build|abs|rel|log|resid] [--timings]\n"
+    "  vorn-batch save-table TABLE OUT --fields F1,... --rows F,... --cols F,...\n"
+    "             [--view build|abs|rel|log|resid] [--timings]\n"
     "  vorn-batch --help\n"
     "\n"
     "TABLE is a dBase file. Output is UTF-8, tab-separated, one grid row per line;\n"
     "a tab, line feed, carriage return or backslash inside a cell is written as\n"
     "\\t, \\n, \\r or \\\\ (linear TSV), so one line is always one row.\n"
     "--timings (any command) prints each step's wall time on stderr: the step\n"
-    "(read, nodes, edges), a tab, the seconds.\n"
+    "(read, nodes, edges, table, chi2, cells, save), a tab, the seconds.\n"
     "\n"
     "info   the number of rows (line \"n\"), of fields (line \"p\"), then one line per\n"
     "       field: name, dBase type letter, width, decimals.\n"
@@ -58,6 +64,18 @@ constexpr const char* kUsage =
     "edges  Create Nodes, then Create Edges with the intersection limit L (default\n"
     "       1), then the edge grid: the title row and one row per edge, all ten\n"
     "       columns as the grid shows them (columns 5 and 9 are empty).\n"
+    "table  Create Nodes, then See Table with the row fields --rows and the column\n"
+    "       fields --cols (node fields, concatenated in node-field order), shown in\n"
+    "       the view --view (default build: the table as See Table leaves it), then\n"
+    "       the table grid.\n"
+    "chi2   as table, then CHI2 Test on the grid in that view: the test grid. The\n"
+    "       numerical routines' messages go to stderr.\n"
+    "cells  as table, then the Meaning of Cells grid: one row per cell (observed,\n"
+    "       expected, Pearson and adjusted residuals, p and Bonferroni p, * where\n"
+    "       the Bonferroni p is at most 0.05), then Cramer's V, the smallest\n"
+    "       expected count and, for sparse tables, a Monte Carlo p.\n"
+    "save-table  as table, then Save Table to OUT with the TC_ prefix and the\n"
+    "       .DBF extension (tab1.dbf -> TC_tab1.DBF); prints the path written.\n"
     "\n"
     "Exit status: 0 done, 1 the work failed (the reason is on stderr), 2 bad usage.\n";
 
@@ -157,7 +175,7 @@ class StepTimer {
     const auto start = std::chrono::steady_clock::now();
     vorn::StepProgress progress;
     if (!terminal_) {
-      step(progress);
+      Call(step, progress);
     } else {
       std::mutex mutex;
       std::condition_variable ended;
@@ -191,7 +209,7 @@ class StepTimer {
           watcher.join();
         }
       } stop{mutex, ended, finished, watcher};
-      step(progress);
+      Call(step, progress);
     }
     if (!timings_) return;
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
@@ -199,6 +217,16 @@ class StepTimer {
   }
 
  private:
+  // Steps that report progress take the token; the others run as they are.
+  template <typename Step>
+  static void Call(Step& step, vorn::StepProgress& progress) {
+    if constexpr (std::is_invocable_v<Step&, vorn::StepProgress&>) {
+      step(progress);
+    } else {
+      step();
+    }
+  }
+
   bool timings_;
   bool terminal_;
 };
@@ -212,7 +240,15 @@ struct Arguments {
   bool support = false;
   int32_t limit = 1;
   bool timings = false;
+  std::vector<std::string> rows;  // cp1252
+  std::vector<std::string> cols;
+  vorn::TableView view = vorn::TableView::Build;
+  std::string out;  // save-table's file
 };
+
+bool IsTableCommand(const std::string& command) {
+  return command == "table" || command == "chi2" || command == "cells" || command == "save-table";
+}
 
 std::vector<std::string> SplitFields(const std::string& list) {
   std::vector<std::string> names;
@@ -231,8 +267,10 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
   if (args.empty()) throw UsageError{"no command given"};
   Arguments parsed;
   parsed.command = args[0];
-  if (parsed.command != "info" && parsed.command != "nodes" && parsed.command != "edges")
+  if (parsed.command != "info" && parsed.command != "nodes" && parsed.command != "edges" &&
+      !IsTableCommand(parsed.command))
     throw UsageError{"unknown command \"" + parsed.command + "\""};
+  bool haveOut = false;
 
   bool haveTable = false;
   for (size_t i = 1; i < args.size(); ++i) {
@@ -262,7 +300,7 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
       if (inlineValue) throw UsageError{"--timings takes no value"};
       parsed.timings = true;
     } else if (option == "--fields") {
-      allowed({"nodes", "edges"});
+      allowed({"nodes", "edges", "table", "chi2", "cells", "save-table"});
       parsed.fields = SplitFields(takeValue());
       parsed.haveFields = true;
     } else if (option == "--order") {
@@ -288,18 +326,91 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
       } catch (const vorn::VornError& error) {
         throw UsageError{std::string("--limit: ") + error.what()};
       }
+    } else if (option == "--rows") {
+      allowed({"table", "chi2", "cells", "save-table"});
+      parsed.rows = SplitFields(takeValue());
+    } else if (option == "--cols") {
+      allowed({"table", "chi2", "cells", "save-table"});
+      parsed.cols = SplitFields(takeValue());
+    } else if (option == "--view") {
+      allowed({"table", "chi2", "cells", "save-table"});
+      const std::string view = takeValue();
+      if (view == "build") {
+        parsed.view = vorn::TableView::Build;
+      } else if (view == "abs") {
+        parsed.view = vorn::TableView::Absolute;
+      } else if (view == "rel") {
+        parsed.view = vorn::TableView::Relative;
+      } else if (view == "log") {
+        parsed.view = vorn::TableView::Logarithm;
+      } else if (view == "resid") {
+        parsed.view = vorn::TableView::Residuals;
+      } else {
+        throw UsageError{"--view must be build, abs, rel, log or resid, not \"" + view + "\""};
+      }
     } else if (option.rfind("--", 0) == 0) {
       throw UsageError{"unknown option " + option};
     } else if (!haveTable) {
       parsed.table = option;
       haveTable = true;
+    } else if (parsed.command == "save-table" && !haveOut) {
+      parsed.out = option;
+      haveOut = true;
     } else {
       throw UsageError{"unexpected argument \"" + option + "\""};
     }
   }
   if (!haveTable) throw UsageError{"no TABLE given"};
+  if (parsed.command == "save-table" && !haveOut) throw UsageError{"save-table needs OUT"};
   if (parsed.command != "info" && !parsed.haveFields) throw UsageError{parsed.command + " needs --fields"};
   return parsed;
+}
+
+// The 1-based node-field positions of the named fields, in node-field order.
+vorn::VectI NodePositions(const vorn::AnalysisState& state, const std::vector<std::string>& names,
+                          const char* option) {
+  std::vector<int32_t> positions;
+  for (const std::string& name : names) {
+    const int32_t position = vorn::FindTextInList(state.NodeFieldNames, name);
+    if (position < 1 || vorn::RemoveBlanks(name) != name)
+      throw vorn::VornError(std::string(option) + ": " + name + " is not one of the node fields (--fields)");
+    if (std::find(positions.begin(), positions.end(), position) == positions.end())
+      positions.push_back(position);
+  }
+  std::sort(positions.begin(), positions.end());
+  return vorn::MakeVectI(positions);
+}
+
+void RunTableCommand(vorn::Session& session, const Arguments& args, StepTimer& steps, Printer& out) {
+  vorn::ContingencyState& tables = session.Tables;
+  tables.TcRowVars = NodePositions(session.Analysis, args.rows, "--rows");
+  tables.TcColVars = NodePositions(session.Analysis, args.cols, "--cols");
+  vorn::StringGrid grid;
+  steps.Run("table", [&] {
+    vorn::BuildContingencyTable(tables, session.Analysis, grid, vorn::TextCollator::ForUser());
+    if (args.view != vorn::TableView::Build) vorn::ShowView(tables, grid, args.view);
+  });
+  if (args.command == "table") {
+    out.Grid(grid);
+  } else if (args.command == "chi2") {
+    vorn::StringGrid chi2;
+    vorn::RecordingMessages messages;
+    steps.Run("chi2", [&] { vorn::RunChiSquareTest(tables, grid, chi2, messages); });
+    for (const std::string& message : messages.messages)
+      std::fprintf(stderr, "vorn-batch: %s\n", vorn::Cp1252ToUtf8(message).c_str());
+    out.Grid(chi2);
+  } else if (args.command == "cells") {
+    vorn::StringGrid cells;
+    steps.Run("cells", [&] {
+      const vorn::CellMeanings meanings = vorn::MeaningOfCells(*tables.Table);
+      vorn::ShowCellMeanings(cells, tables.Table, meanings);
+    });
+    out.Grid(cells);
+  } else {
+    const std::string path = vorn::MakeDbfFileName(args.out, "TC");
+    steps.Run("save", [&] { vorn::SaveTableAsDbf(grid, tables.TcNumRows, tables.TcNumCols, path); });
+    out.Line({vorn::Utf8ToCp1252(path)});
+  }
 }
 
 void Run(const Arguments& args) {
@@ -324,6 +435,10 @@ void Run(const Arguments& args) {
   });
 
   vorn::StringGrid grid;
+  if (IsTableCommand(args.command)) {
+    RunTableCommand(session, args, steps, out);
+    return;
+  }
   if (args.command == "nodes") {
     const vorn::GridExtent atoms = vorn::ShowNodeGrid(grid, state.AtomList, args.order, state.NodeFieldNames);
     // The title row, then each atom's row: columns 0-5, or with --support

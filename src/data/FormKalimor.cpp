@@ -15,6 +15,7 @@
 #include "data/F_Sobre.h"
 #include "data/FormLerDados.h"
 #include "graph/FormNodara.h"
+#include "tables/FormTabCont.h"
 #include "ui/ButtonPictures.h"
 #include "ui/Controls.h"
 #include "ui/Prompts.h"
@@ -138,6 +139,7 @@ TFormKalimor::TFormKalimor(vorn::AnalysisState& state, Prompts& prompts, QWidget
 
   ConnectClick(BitBtn1, this, prompts_, &TFormKalimor::BitBtn1Click);
   ConnectClick(BitBtn2, this, prompts_, &TFormKalimor::BitBtn2Click);
+  ConnectClick(BitBtn4, this, prompts_, &TFormKalimor::BitBtn4Click);
   ConnectClick(BitBtEstBas, this, prompts_, &TFormKalimor::BitBtEstBasClick);
   ConnectClick(BitBtn3, this, prompts_, &TFormKalimor::BitBtn3Click);
   connect(BitBtn5, &QPushButton::clicked, this, &QWidget::close);
@@ -180,6 +182,8 @@ void TFormKalimor::BitBtn1Click() {
 // The graph window is modal for this window only (its modality is its own):
 // the data browser and the about box can be used beside it.
 void TFormKalimor::BitBtn2Click() { prompts_.Exec(*graphWindow_); }
+
+void TFormKalimor::BitBtn4Click() { prompts_.Exec(*tableWindow_); }
 
 void TFormKalimor::BitBtEstBasClick() {
   // The first time, beside this window rather than over it, so that its

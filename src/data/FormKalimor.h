@@ -17,6 +17,7 @@ namespace vorn::ui {
 class Prompts;
 class TFormLerDados;
 class TFormNodara;
+class TFormTabCont;
 class TF_Sobre;
 
 class TFormKalimor : public QWidget {
@@ -26,6 +27,7 @@ class TFormKalimor : public QWidget {
 
   // The windows this one opens; they are created after it.
   void SetWindows(TFormNodara* graphWindow, TFormLerDados* browser, TF_Sobre* aboutBox);
+  void SetTableWindow(TFormTabCont* tableWindow) { tableWindow_ = tableWindow; }
 
   QLabel* Image1;
   QPushButton* BitBtn1;
@@ -38,6 +40,7 @@ class TFormKalimor : public QWidget {
  public Q_SLOTS:
   void BitBtn1Click();
   void BitBtn2Click();
+  void BitBtn4Click();
   void BitBtEstBasClick();
   void BitBtn3Click();
 
@@ -50,6 +53,7 @@ class TFormKalimor : public QWidget {
   vorn::AnalysisState& state_;
   Prompts& prompts_;
   TFormNodara* graphWindow_ = nullptr;
+  TFormTabCont* tableWindow_ = nullptr;
   TFormLerDados* browser_ = nullptr;
   TF_Sobre* aboutBox_ = nullptr;
   bool browserPlaced_ = false;  // the browser is put beside this window once

@@ -1,0 +1,647 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../graph/TestTables.h"
+#include "core/Errors.h"
+#include "core/Format.h"
+#include "data/DBaseFile.h"
+#include "graph/Nodes.h"
+#include "tables/ContingencyTable.h"
+
+namespace vorn {
+namespace {
+
+// A table built in code, with nodes on every field, and the table of the
+// given row and column fields (positions among the node fields).
+struct Study {
+  AnalysisState analysis;
+  ContingencyState tables;
+  StringGrid grid;
+  TextCollator collator{"en_US"};
+
+  Study(const std::vector<std::string>& names, const std::vector<std::vector<std::string>>& rows) {
+    analysis.WorkDataSet = std::make_shared<WorkTable>(MakeTable(names, rows));
+    analysis.NumObs = analysis.WorkDataSet->RowCount();
+    analysis.NumVars = analysis.WorkDataSet->FieldCount();
+    CreateNodes(analysis, NodeFieldsByName(*analysis.WorkDataSet, names));
+  }
+  void Build(std::initializer_list<int32_t> rowVars, std::initializer_list<int32_t> colVars) {
+    tables.TcRowVars = MakeVectI(rowVars);
+    tables.TcColVars = MakeVectI(colVars);
+    BuildContingencyTable(tables, analysis, grid, collator);
+  }
+};
+
+// Rows holding each pair of values the given number of times.
+std::vector<std::vector<std::string>> Repeat(
+    const std::vector<std::pair<std::vector<std::string>, int>>& cells) {
+  std::vector<std::vector<std::string>> rows;
+  for (const auto& [values, times] : cells)
+    for (int k = 0; k < times; ++k) rows.push_back(values);
+  return rows;
+}
+
+// The 10, 0 / 5, 5 table: A = x, y are the rows, B = p, q the columns.
+Study TenZeroFiveFive() {
+  Study s({"A", "B"}, Repeat({{{"x", "p"}, 10}, {{"y", "p"}, 5}, {{"y", "q"}, 5}}));
+  s.Build({1}, {2});
+  return s;
+}
+
+std::vector<std::string> Texts(const StringGrid& grid, const std::vector<std::pair<int, int>>& cells) {
+  std::vector<std::string> texts;
+  for (auto [c, r] : cells) texts.push_back(grid.Cell(c, r));
+  return texts;
+}
+
+TEST(SeeTable, LaysOutKeysCellsTotalsAndWidths) {
+  Study s = TenZeroFiveFive();
+  EXPECT_EQ(s.tables.TcNumRows, 2);
+  EXPECT_EQ(s.tables.TcNumCols, 2);
+  EXPECT_EQ(s.grid.ColCount(), 4);
+  EXPECT_EQ(s.grid.RowCount(), 4);
+  EXPECT_EQ(Texts(s.grid, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}, {0, 2}, {0, 3}}),
+            (std::vector<std::string>{"", "B=p", "B=q", " ni.", "A=x", "A=y", " n.j"}));
+  EXPECT_EQ(Texts(s.grid, {{1, 1}, {2, 1}, {1, 2}, {2, 2}, {3, 1}, {3, 2}, {1, 3}, {2, 3}, {3, 3}}),
+            (std::vector<std::string>{"10", "", "5", "5", "      10", "      10", "      15", "       5",
+                                      "      20"}));
+  EXPECT_EQ(s.grid.ColWidth(0), 8 * 4);  // "A=x,"
+  EXPECT_EQ(s.grid.ColWidth(1), 6 * 4);
+  const MatR expected = {{20, 15, 5}, {10, 10, 0}, {10, 5, 5}};
+  EXPECT_EQ(s.tables.Table->TcCounts, expected);
+  EXPECT_EQ(s.grid.StoredCellCount(), 3u) << "cells are rendered from the counts, not stored";
+}
+
+struct ViewCase {
+  TableView view;
+  std::vector<std::string> texts;  // cells, row margin, column margin, corner, labels
+};
+
+TEST(Views, ShowTheCountsInFourWays) {
+  const std::vector<std::pair<int, int>> where = {{1, 1}, {2, 1}, {1, 2}, {2, 2}, {3, 1}, {3, 2},
+                                                  {1, 3}, {2, 3}, {3, 3}, {0, 3}, {3, 0}};
+  const ViewCase cases[] = {
+      {TableView::Absolute,
+       {"      10", "", "       5", "       5", "      10", "      10", "      15", "       5", "      20",
+        "   n.j = ", "   ni. = "}},
+      {TableView::Relative,
+       {"  0.5000", "", "  0.2500", "  0.2500", "  0.5000", "  0.5000", "  0.7500", "  0.2500", "       1",
+        "   f.j = ", "   fi. = "}},
+      {TableView::Logarithm,
+       {"  2.3514", " -0.6931", "  1.7047", "  1.7047", "      10", "      10", "      15", "       5",
+        "      20", "n.j = ", "ni. = "}},
+      {TableView::Residuals,
+       {"    2.50", "   -2.50", "   -2.50", "    2.50", "      10", "      10", "      15", "       5",
+        "      20", " n.j = ", " ni.= "}},
+  };
+  Study s = TenZeroFiveFive();
+  for (const ViewCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.view));
+    ShowView(s.tables, s.grid, c.view);
+    EXPECT_EQ(Texts(s.grid, where), c.texts);
+    EXPECT_EQ(Texts(s.grid, {{0, 1}, {1, 0}}), (std::vector<std::string>{"A=x", "B=p"})) << "headers stay";
+  }
+  // Back to the counts after another view.
+  ShowView(s.tables, s.grid, TableView::Absolute);
+  EXPECT_EQ(s.grid.Cell(1, 1), "      10");
+  EXPECT_EQ(s.grid.Cell(3, 0), "   ni. = ");
+}
+
+TEST(Views, ResidualsSumToZeroOnEveryRowAndColumn) {
+  Study s({"A", "B"},
+          Repeat({{{"a", "u"}, 7}, {{"a", "v"}, 3}, {{"b", "v"}, 11}, {{"c", "u"}, 2}, {{"c", "w"}, 5}}));
+  s.Build({1}, {2});
+  ShowView(s.tables, s.grid, TableView::Residuals);
+  for (int r = 1; r <= 3; ++r) {
+    double sum = 0;
+    for (int c = 1; c <= 3; ++c) sum += TextToReal(s.grid.Cell(c, r));
+    EXPECT_NEAR(sum, 0, 0.02);
+  }
+  for (int c = 1; c <= 3; ++c) {
+    double sum = 0;
+    for (int r = 1; r <= 3; ++r) sum += TextToReal(s.grid.Cell(c, r));
+    EXPECT_NEAR(sum, 0, 0.02);
+  }
+}
+
+TEST(SeeTable, KeysDropBlanksOrderAsTextAndFoldCase) {
+  // Values with spaces, numbers as text, an empty value, and two spellings
+  // of one city that fold to the same key: their counts are summed and the
+  // header shows the spelling of the first combination.
+  Study s({"CITY", "N", "C"},
+          {{"new york", "9", "u"}, {"New York", "10", ""}, {"NewYork", "9", "u"}, {"Paris", "10", "u"}});
+  s.Build({1}, {2});
+  EXPECT_EQ(Texts(s.grid, {{0, 1}, {0, 2}, {1, 0}, {2, 0}}),
+            (std::vector<std::string>{"CITY=newyork", "CITY=Paris", "N=10", "N=9"}));
+  EXPECT_EQ(Texts(s.grid, {{1, 1}, {2, 1}, {1, 2}, {2, 2}}), (std::vector<std::string>{"1", "2", "1", ""}));
+  s.Build({1}, {3});
+  EXPECT_EQ(Texts(s.grid, {{1, 0}, {2, 0}}), (std::vector<std::string>{"C=", "C=u"}));
+}
+
+TEST(SeeTable, ColumnHeaderIsThatOfTheFirstCombinationInRowOrder) {
+  // Atoms: R=x 1, C=b 2, R=y 3, C=a 4, C=A 5. The first combination whose
+  // column key folds to "C=a," is (R=x, C=A), though C=a is the older atom.
+  Study s({"R", "C"}, {{"x", "b"}, {"y", "a"}, {"x", "A"}});
+  s.Build({1}, {2});
+  EXPECT_EQ(Texts(s.grid, {{1, 0}, {2, 0}}), (std::vector<std::string>{"C=A", "C=b"}));
+  EXPECT_EQ(Texts(s.grid, {{1, 1}, {1, 2}}), (std::vector<std::string>{"1", "1"}));
+}
+
+TEST(SeeTable, TwoRowVariablesGiveTheObservedPairs) {
+  Study s({"SEX", "AGE", "COL"},
+          {{"M", "20", "red"}, {"F", "20", "blue"}, {"F", "30", "red"}, {"M", "20", "red"}});
+  s.Build({1, 2}, {3});
+  EXPECT_EQ(s.tables.TcNumRows, 3);
+  EXPECT_EQ(Texts(s.grid, {{0, 1}, {0, 2}, {0, 3}}),
+            (std::vector<std::string>{"SEX=F,AGE=20", "SEX=F,AGE=30", "SEX=M,AGE=20"}));
+  EXPECT_EQ(s.grid.Cell(2, 3), "2");
+}
+
+TEST(SeeTable, RefusesWithoutNodesOrVariablesAndChangesNothing) {
+  Study s = TenZeroFiveFive();
+  const StringGrid before = s.grid;
+  const auto table = s.tables.Table;
+  struct Case {
+    std::vector<int32_t> rows, cols;
+    bool nodes;
+    const char* says;
+  };
+  const Case cases[] = {{{1}, {}, true, "No column variable"},
+                        {{}, {2}, true, "No row variable"},
+                        {{}, {}, true, "No row variable and no column variable"},
+                        {{1}, {2}, false, "No nodes"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    AnalysisState analysis = s.analysis;
+    if (!c.nodes) analysis.AtomVec.clear();
+    s.tables.TcRowVars = MakeVectI(c.rows);
+    s.tables.TcColVars = MakeVectI(c.cols);
+    try {
+      BuildContingencyTable(s.tables, analysis, s.grid, s.collator);
+      ADD_FAILURE() << "no refusal";
+    } catch (const VornError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(s.tables.Table, table);
+    EXPECT_EQ(s.grid.Revision(), before.Revision());
+  }
+}
+
+TEST(Views, AndTestRefuseBeforeAnyTable) {
+  ContingencyState tables;
+  StringGrid grid, chi2;
+  RecordingMessages messages;
+  EXPECT_THROW(ShowView(tables, grid, TableView::Relative), VornError);
+  EXPECT_THROW(RunChiSquareTest(tables, grid, chi2, messages), VornError);
+  EXPECT_EQ(grid.Revision(), StringGrid().Revision());
+  EXPECT_EQ(chi2.Revision(), StringGrid().Revision());
+}
+
+// Random tables: the one-pass table equals the product of intersections,
+// with case variants and blanks among the values so that keys fold.
+TEST(SeeTable, OnePassEqualsTheProductOfIntersections) {
+  const std::vector<std::string> values = {"a", "A", "b", "B b", "Bb", "10", "9", "", "c"};
+  uint64_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<uint32_t>(seed >> 33);
+  };
+  struct Shape {
+    std::vector<int32_t> rows, cols;
+  };
+  const Shape shapes[] = {{{1}, {2}}, {{1, 2}, {3}}, {{3}, {1, 4}}, {{2, 1}, {4, 3}}, {{1}, {1}}};
+  for (int trial = 0; trial < 6; ++trial) {
+    std::vector<std::vector<std::string>> rows;
+    const int rowCount = 20 + static_cast<int>(next() % 300);
+    for (int r = 0; r < rowCount; ++r) {
+      std::vector<std::string> row;
+      for (int f = 0; f < 4; ++f) row.push_back(values[next() % (3 + static_cast<uint32_t>(f) * 2)]);
+      rows.push_back(row);
+    }
+    Study s({"F1", "F2", "F3", "F4"}, rows);
+    for (const Shape& shape : shapes) {
+      SCOPED_TRACE("trial " + std::to_string(trial) + ", " + std::to_string(shape.rows.size()) + " x " +
+                   std::to_string(shape.cols.size()));
+      const TListConj lists = AtomsByVariable(s.analysis.NumVars, s.analysis.AtomVec);
+      TLRgTC combinations = FirstCombinations(lists[static_cast<size_t>(shape.rows[0])], s.analysis.AtomVec);
+      for (size_t k = 1; k < shape.rows.size(); ++k)
+        combinations =
+            ExpandCombinations(combinations, lists[static_cast<size_t>(shape.rows[k])], s.analysis.AtomVec);
+      for (int32_t v : shape.cols)
+        combinations = ExpandCombinations(combinations, lists[static_cast<size_t>(v)], s.analysis.AtomVec);
+      const ContingencyTable plain = TableFromCombinations(
+          combinations, static_cast<int32_t>(shape.rows.size()), s.analysis.AtomVec, s.collator);
+      const ContingencyTable fast = CountTable(s.analysis.AtomVec, lists, MakeVectI(shape.rows),
+                                               MakeVectI(shape.cols), s.analysis.NodeFieldNames, s.collator);
+      EXPECT_EQ(fast.RowKeys, plain.RowKeys);
+      EXPECT_EQ(fast.ColKeys, plain.ColKeys);
+      EXPECT_EQ(fast.TcCounts, plain.TcCounts);
+      EXPECT_EQ(fast.TcCounts[0][0], rowCount);
+    }
+  }
+}
+
+// Atoms made by hand: large tables without building a working table.
+TCAtoms HandAtoms(const std::vector<std::tuple<int32_t, std::string, std::vector<int32_t>>>& atoms) {
+  TCAtoms vec(1);
+  vec[0].Id = static_cast<int32_t>(atoms.size());
+  int32_t id = 0;
+  for (const auto& [field, value, rows] : atoms) {
+    TCAtom atom;
+    atom.Id = ++id;
+    atom.FieldPos = field;
+    atom.Value = value;
+    atom.Symbol = (field == 1 ? "R = " : "C = ") + value;
+    atom.Support = MakeVectI(rows);
+    atom.Count = static_cast<int32_t>(rows.size());
+    vec.push_back(atom);
+  }
+  return vec;
+}
+
+std::vector<int32_t> Range(int32_t first, int32_t last, int32_t step = 1) {
+  std::vector<int32_t> rows;
+  for (int32_t r = first; r <= last; r += step) rows.push_back(r);
+  return rows;
+}
+
+TEST(SeeTable, TotalsOfAMillionAndAboveStayExact) {
+  struct Case {
+    int32_t rows;
+    std::string total;
+  };
+  for (const Case& c : {Case{1000000, " 1000000"}, Case{1000002, FormatReal(8, 0, 1000002)}}) {
+    SCOPED_TRACE(c.rows);
+    // R = x on all but the last row, R = y on the last; C = p on the odd
+    // rows, C = q on the even ones: the cell (x, p) passes 500,000.
+    AnalysisState analysis;
+    analysis.NumVars = 2;
+    analysis.NodeFieldNames = MakeVectS({"R", "C"});
+    analysis.AtomVec = HandAtoms({{1, "x", Range(1, c.rows - 1)},
+                                  {2, "p", Range(1, c.rows, 2)},
+                                  {1, "y", {c.rows}},
+                                  {2, "q", Range(2, c.rows, 2)}});
+    ContingencyState tables;
+    tables.TcRowVars = MakeVectI({1});
+    tables.TcColVars = MakeVectI({2});
+    StringGrid grid;
+    BuildContingencyTable(tables, analysis, grid, TextCollator("en_US"));
+    EXPECT_EQ(tables.Table->TcCounts[0][0], c.rows);
+    EXPECT_EQ(grid.Cell(3, 3), c.total);
+    const ChiSquareResult result = ChiSquareStats(grid, 2, 2);
+    EXPECT_EQ(result.TcNumObs, c.rows);
+  }
+}
+
+TEST(SeeTable, ATableTooLargeForMemoryIsRefused) {
+  // 4,100 individuals, each with a value of its own on both sides: 4,100 x
+  // 4,100 cells would not be held.
+  std::vector<std::tuple<int32_t, std::string, std::vector<int32_t>>> atoms;
+  for (int32_t r = 1; r <= 4100; ++r) {
+    atoms.emplace_back(1, "r" + std::to_string(r), std::vector<int32_t>{r});
+    atoms.emplace_back(2, "c" + std::to_string(r), std::vector<int32_t>{r});
+  }
+  AnalysisState analysis;
+  analysis.NumVars = 2;
+  analysis.AtomVec = HandAtoms(atoms);
+  ContingencyState tables;
+  tables.TcRowVars = MakeVectI({1});
+  tables.TcColVars = MakeVectI({2});
+  StringGrid grid;
+  try {
+    BuildContingencyTable(tables, analysis, grid, TextCollator("en_US"));
+    ADD_FAILURE() << "no refusal";
+  } catch (const VornError& error) {
+    EXPECT_NE(std::string(error.what()).find("4100 row and 4100 column categories"), std::string::npos)
+        << error.what();
+  }
+  EXPECT_EQ(tables.Table, nullptr);
+}
+
+TEST(Chi2, ACellInTheExponentFormCountsAsTheNumberBehindIt) {
+  // Cells of 1,500,001 and 1,500,002 show as "1.5000E6" in the absolute view.
+  AnalysisState analysis;
+  analysis.NumVars = 2;
+  analysis.NodeFieldNames = MakeVectS({"R", "C"});
+  analysis.AtomVec = HandAtoms({{1, "x", Range(1, 1500101)},
+                                {2, "p", Range(1, 1500001)},
+                                {2, "q", Range(1500002, 3000103)},
+                                {1, "y", Range(1500102, 3000103)}});
+  ContingencyState tables;
+  tables.TcRowVars = MakeVectI({1});
+  tables.TcColVars = MakeVectI({2});
+  StringGrid grid, chi2;
+  BuildContingencyTable(tables, analysis, grid, TextCollator("en_US"));
+  ShowView(tables, grid, TableView::Absolute);
+  ASSERT_NE(grid.Cell(1, 1).find('E'), std::string::npos) << grid.Cell(1, 1);
+  RecordingMessages messages;
+  RunChiSquareTest(tables, grid, chi2, messages);
+  EXPECT_EQ(tables.Test.TcNumObs, 3000103);
+  EXPECT_NEAR(tables.Test.X2, MeaningOfCells(*tables.Table, 0).X2, 1e-6 * tables.Test.X2);
+}
+
+struct Chi2Case {
+  const char* name;
+  std::vector<std::pair<std::vector<std::string>, int>> cells;
+  std::vector<std::string> texts;  // rows 1, 3, 5, 6 (columns 1 and 3), 8, 9, 10, 11, 12 (column 1)
+};
+
+TEST(Chi2, WorkedTables) {
+  const Chi2Case cases[] = {
+      {"10, 0 / 5, 5",
+       {{{"x", "p"}, 10}, {{"y", "p"}, 5}, {{"y", "q"}, 5}},
+       {"       6.667", "       8.628", "      0.0098", "      0.0033", "DEPENDENCIA", "DEPENDENCIA",
+        "DEPENDENCIA", "DEPENDENCIA", "      25.000 %", "      50.000 %", "20", "2", "2"}},
+      {"12, 8 / 5, 15 / 9, 11",
+       {{{"a", "u"}, 12},
+        {{"a", "v"}, 8},
+        {{"b", "u"}, 5},
+        {{"b", "v"}, 15},
+        {{"c", "u"}, 9},
+        {{"c", "v"}, 11}},
+       {"       5.023", "       5.168", "      0.0812", "      0.0755", "INDEPENDENCIA", "INDEPENDENCIA",
+        "INDEPENDENCIA", "INDEPENDENCIA", "       0.000 %", "       0.000 %", "60", "3", "2"}},
+  };
+  for (const Chi2Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Study s({"A", "B"}, Repeat(c.cells));
+    s.Build({1}, {2});
+    StringGrid chi2;
+    RecordingMessages messages;
+    RunChiSquareTest(s.tables, s.grid, chi2, messages);
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(Texts(chi2, {{1, 1},
+                           {3, 1},
+                           {1, 3},
+                           {3, 3},
+                           {1, 5},
+                           {3, 5},
+                           {1, 6},
+                           {3, 6},
+                           {1, 8},
+                           {1, 9},
+                           {1, 10},
+                           {1, 11},
+                           {1, 12}}),
+              c.texts);
+    EXPECT_EQ(
+        Texts(chi2,
+              {{1, 0}, {3, 0}, {0, 1}, {0, 3}, {0, 5}, {0, 6}, {0, 8}, {0, 9}, {0, 10}, {0, 11}, {0, 12}}),
+        (std::vector<std::string>{
+            " X2 (Pearson)", " G2 (ML)",
+            " Valor observado =", " Significancia   =", "Al  Nivel 0.05  :", "Al  Nivel 0.01  :",
+            "Celdas Vacias = ", "Valores Esperados < 5 = ", "Num. Observaciones = ", "   I = ", "   J = "}));
+    EXPECT_EQ(chi2.RowCount(), 15);
+    EXPECT_EQ(chi2.ColCount(), 5);
+    EXPECT_EQ(chi2.ColWidth(2), 10);
+  }
+}
+
+TEST(Chi2, LevelsAndSmallExpectedCountsAtTheirBounds) {
+  // An expected count of exactly 5 is not small: 5, 5 / 5, 5.
+  Study s({"A", "B"}, Repeat({{{"x", "p"}, 5}, {{"x", "q"}, 5}, {{"y", "p"}, 5}, {{"y", "q"}, 5}}));
+  s.Build({1}, {2});
+  EXPECT_EQ(ChiSquareStats(s.grid, 2, 2).TcSmallExpPct, 0);
+  // A significance of exactly the level is dependence.
+  StringGrid grid;
+  FillChi2Grid(grid, ChiSquareResult{}, 2, 2, true, 0.05, 0.01);
+  EXPECT_EQ(Texts(grid, {{1, 5}, {1, 6}, {3, 5}, {3, 6}}),
+            (std::vector<std::string>{"DEPENDENCIA", "INDEPENDENCIA", "DEPENDENCIA", "DEPENDENCIA"}));
+}
+
+TEST(Chi2, NoDegreesOfFreedomShowsTheMessageAndNoDecision) {
+  Study s({"A", "B"}, Repeat({{{"x", "p"}, 3}, {{"x", "q"}, 4}}));
+  s.Build({1}, {2});
+  StringGrid chi2;
+  RecordingMessages messages;
+  RunChiSquareTest(s.tables, s.grid, chi2, messages);
+  EXPECT_EQ(messages.messages, std::vector<std::string>{"Problema en la unidad de calculo numerico"});
+  EXPECT_EQ(Texts(chi2, {{1, 3}, {3, 3}, {1, 5}, {3, 6}, {1, 10}, {1, 11}, {1, 12}}),
+            (std::vector<std::string>{"-", "-", "", "", "7", "1", "2"}));
+}
+
+TEST(Chi2, ResidualViewSumsToNothingAndIsRefused) {
+  Study s = TenZeroFiveFive();
+  ShowView(s.tables, s.grid, TableView::Residuals);
+  StringGrid chi2;
+  RecordingMessages messages;
+  EXPECT_THROW(RunChiSquareTest(s.tables, s.grid, chi2, messages), VornError);
+  EXPECT_EQ(chi2.Revision(), StringGrid().Revision());
+}
+
+// Adjusted residuals and Cramér's V against R:
+//   t <- matrix(c(12, 5, 9, 8, 15, 11), 3); r <- chisq.test(t, correct = FALSE)
+//   r$stdres; sqrt(r$statistic / (sum(t) * (min(dim(t)) - 1)))
+//   t <- matrix(c(20, 10, 5, 15, 25, 10, 5, 10, 30), 3)   # the same calls
+TEST(MeaningOfCells, AdjustedResidualsAndCramersVAsR) {
+  struct Case {
+    std::vector<std::pair<std::vector<std::string>, int>> cells;
+    std::vector<double> adjusted;  // row by row
+    double cramersV;
+  };
+  const Case cases[] = {
+      {{{{"a", "u"}, 12},
+        {{"a", "v"}, 8},
+        {{"b", "u"}, 5},
+        {{"b", "v"}, 15},
+        {{"c", "u"}, 9},
+        {{"c", "v"}, 11}},
+       {1.8421903155, -1.8421903155, -2.0264093470, 2.0264093470, 0.1842190315, -0.1842190315},
+       0.2893275086},
+      {{{{"a", "u"}, 20},
+        {{"a", "v"}, 15},
+        {{"a", "w"}, 5},
+        {{"b", "u"}, 10},
+        {{"b", "v"}, 25},
+        {{"b", "w"}, 10},
+        {{"c", "u"}, 5},
+        {{"c", "v"}, 10},
+        {{"c", "w"}, 30}},
+       {3.9546299124, -0.1502313031, -3.5334792587, -0.8792104178, 2.9149154407, -2.1611168188, -2.9573441326,
+        -2.7691696686, 5.5890952211},
+       0.3921209231},
+  };
+  for (const Case& c : cases) {
+    Study s({"A", "B"}, Repeat(c.cells));
+    s.Build({1}, {2});
+    const CellMeanings m = MeaningOfCells(*s.tables.Table);
+    ASSERT_EQ(m.Cells.size(), c.adjusted.size());
+    for (size_t k = 0; k < c.adjusted.size(); ++k) EXPECT_NEAR(m.Cells[k].Adjusted, c.adjusted[k], 1e-6);
+    EXPECT_NEAR(m.CramersV, c.cramersV, 1e-6);
+    EXPECT_FALSE(m.HasMonteCarlo);
+    for (const CellMeaning& cell : m.Cells) {
+      EXPECT_NEAR(cell.P, std::erfc(std::fabs(cell.Adjusted) / std::sqrt(2.0)), 1e-12);
+      EXPECT_NEAR(cell.PBonferroni, std::min(1.0, cell.P * static_cast<double>(m.Cells.size())), 1e-12);
+    }
+  }
+}
+
+TEST(MeaningOfCells, GridMarksTheCellsThatDriveTheDependence) {
+  Study s({"A", "B"}, Repeat({{{"a", "u"}, 20},
+                              {{"a", "v"}, 15},
+                              {{"a", "w"}, 5},
+                              {{"b", "u"}, 10},
+                              {{"b", "v"}, 25},
+                              {{"b", "w"}, 10},
+                              {{"c", "u"}, 5},
+                              {{"c", "v"}, 10},
+                              {{"c", "w"}, 30}}));
+  s.Build({1}, {2});
+  StringGrid grid;
+  const CellMeanings m = MeaningOfCells(*s.tables.Table);
+  ShowCellMeanings(grid, s.tables.Table, m);
+  EXPECT_EQ(Texts(grid, {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {8, 1}, {8, 2}, {8, 9}}),
+            (std::vector<std::string>{"A=a", "B=u", "        20", "    10.769", "*", "", "*"}));
+  EXPECT_EQ(grid.Cell(0, 11), "Cram\xE9r's V =");
+  EXPECT_EQ(grid.Cell(1, 11), "    0.3921");
+}
+
+TEST(MeaningOfCells, SparseTablesGetAMonteCarloP) {
+  // 3 x 3 with most expected counts below 5. R:
+  //   chisq.test(matrix(c(3, 0, 1, 0, 4, 1, 1, 1, 5), 3), simulate.p.value = TRUE, B = 1e5)$p.value
+  //   0.0049 (with set.seed(1), by its own random tables)
+  Study s({"A", "B"}, Repeat({{{"a", "u"}, 3},
+                              {{"a", "w"}, 1},
+                              {{"b", "v"}, 4},
+                              {{"b", "w"}, 1},
+                              {{"c", "u"}, 1},
+                              {{"c", "v"}, 1},
+                              {{"c", "w"}, 5}}));
+  s.Build({1}, {2});
+  const CellMeanings m = MeaningOfCells(*s.tables.Table);
+  ASSERT_TRUE(m.HasMonteCarlo);
+  EXPECT_EQ(m.MonteCarloTables, 10000);
+  EXPECT_NEAR(m.MonteCarloP, 0.0049, 0.003);
+  EXPECT_EQ(MeaningOfCells(*s.tables.Table).MonteCarloP, m.MonteCarloP) << "a fixed seed";
+  EXPECT_NE(CellMeaningsSummary(m).find("(10000 tables)"), std::string::npos);
+}
+
+TEST(MeaningOfCells, TooLargeASparseTableIsNotDrawnAndSaysSo) {
+  // 70 x 70 values over 10,000 rows: every expected count about 2.
+  std::vector<std::vector<int32_t>> rowsOf(140);
+  for (int32_t r = 1; r <= 10000; ++r) {
+    rowsOf[static_cast<size_t>(r % 70)].push_back(r);
+    rowsOf[static_cast<size_t>(70 + (r * 37 / 7) % 70)].push_back(r);
+  }
+  std::vector<std::tuple<int32_t, std::string, std::vector<int32_t>>> atoms;
+  for (size_t k = 0; k < 140; ++k) atoms.emplace_back(k < 70 ? 1 : 2, "v" + std::to_string(k), rowsOf[k]);
+  AnalysisState analysis;
+  analysis.NumVars = 2;
+  analysis.AtomVec = HandAtoms(atoms);
+  ContingencyState tables;
+  tables.TcRowVars = MakeVectI({1});
+  tables.TcColVars = MakeVectI({2});
+  StringGrid grid;
+  BuildContingencyTable(tables, analysis, grid, TextCollator("en_US"));
+  const CellMeanings m = MeaningOfCells(*tables.Table);
+  EXPECT_GT(m.SmallExpectedShare, 0.2);
+  EXPECT_TRUE(m.MonteCarloTooLarge);
+  EXPECT_FALSE(m.HasMonteCarlo);
+  EXPECT_NE(CellMeaningsSummary(m).find("not drawn"), std::string::npos);
+}
+
+TEST(RandomTables, KeepTheMargins) {
+  const std::vector<std::pair<std::vector<int64_t>, std::vector<int64_t>>> margins = {
+      {{3, 5, 7}, {6, 9}}, {{100, 1, 40, 0}, {70, 70, 1}}, {{1}, {1}}, {{500, 500}, {10, 990}}};
+  for (const auto& [rows, cols] : margins) {
+    RandomTables tables(rows, cols, 7);
+    std::vector<int64_t> t;
+    for (int k = 0; k < 200; ++k) {
+      tables.Next(t);
+      for (size_t i = 0; i < rows.size(); ++i) {
+        int64_t sum = 0;
+        for (size_t j = 0; j < cols.size(); ++j) {
+          ASSERT_GE(t[i * cols.size() + j], 0);
+          sum += t[i * cols.size() + j];
+        }
+        ASSERT_EQ(sum, rows[i]);
+      }
+      for (size_t j = 0; j < cols.size(); ++j) {
+        int64_t sum = 0;
+        for (size_t i = 0; i < rows.size(); ++i) sum += t[i * cols.size() + j];
+        ASSERT_EQ(sum, cols[j]);
+      }
+    }
+  }
+}
+
+// --- saving ---------------------------------------------------------------------
+
+class SaveTable : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("vorn-save-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+  std::filesystem::path dir_;
+};
+
+TEST_F(SaveTable, WritesNamesSymbolsAndTheValuesShown) {
+  Study s({"SEX", "COLOUR"}, Repeat({{{"F", "red"}, 3}, {{"M", "red"}, 2}, {{"M", "dark blue"}, 4}}));
+  s.Build({1}, {2});
+  const std::string path = MakeDbfFileName(PathOf("tab1.dbf"), "TC");
+  EXPECT_EQ(path, PathOf("TC_tab1.DBF"));
+  SaveTableAsDbf(s.grid, 2, 2, path);
+  auto saved = ReadDBaseTable(path);
+  std::vector<std::string> names;
+  for (const FieldDef& f : saved->Fields()) names.push_back(f.Name);
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"NomFilas", "SimbFilas", "COLOUR_dar", "COLOUR_red", "SignFilas"}));
+  ASSERT_EQ(saved->RowCount(), 2);
+  EXPECT_EQ(saved->Value(0, 1), "SEX=F");
+  EXPECT_EQ(saved->Value(1, 2), "F2");
+  EXPECT_EQ(TextToReal(saved->Value(2, 1)), 0) << "an empty cell is stored as 0";
+  EXPECT_EQ(TextToReal(saved->Value(3, 1)), 3);
+  EXPECT_EQ(saved->Value(4, 2), "F2 = SEX=M");
+  // After the relative view the fractions are stored, replacing the file.
+  ShowView(s.tables, s.grid, TableView::Relative);
+  SaveTableAsDbf(s.grid, 2, 2, path);
+  saved = ReadDBaseTable(path);
+  EXPECT_NEAR(TextToReal(saved->Value(2, 2)), 0.4444, 1e-9);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1) << "no temporary file left";
+}
+
+TEST_F(SaveTable, LongHeadersGiveSymbolsAndInvalidNamesAreMadeValidAndUnique) {
+  // First column header 16 characters long: every column is C1..CJ.
+  Study wide({"LONGNAME", "WHERE"}, {{"abcdefghijklmnop", "abcdefghijklm"}, {"x", "b"}});
+  wide.Build({2}, {1});
+  EXPECT_EQ(ColumnFieldNames(wide.grid, 2), (std::vector<std::string>{"C1", "C2"}));
+  // Row header of 16 characters: the symbol in NomFilas, the whole in SignFilas.
+  SaveTableAsDbf(wide.grid, 2, 2, PathOf("w.dbf"));
+  auto saved = ReadDBaseTable(PathOf("w.dbf"));
+  EXPECT_EQ(saved->Value(0, 1), "F1");
+  EXPECT_EQ(saved->Value(4, 1), "F1 = WHERE=abcdefghijklm");
+  // Headers holding characters a field name cannot, and headers that clash
+  // once cut to ten characters.
+  Study clash({"R", "CC"}, {{"a", "x-1y"}, {"a", "x-1z"}, {"b", "x-1y"}, {"b", "NomFilas"}});
+  clash.Build({1}, {2});
+  EXPECT_EQ(ColumnFieldNames(clash.grid, 3), (std::vector<std::string>{"CC_NomFila", "CC_x_1y", "CC_x_1z"}));
+  Study cut({"R", "COLUMNNAME"}, {{"a", "1"}, {"a", "2"}});
+  cut.Build({1}, {2});
+  EXPECT_EQ(ColumnFieldNames(cut.grid, 2), (std::vector<std::string>{"COLUMNNAME", "COLUMNNAM2"}));
+}
+
+TEST_F(SaveTable, AFailedSaveLeavesNoTable) {
+  Study s = TenZeroFiveFive();
+  EXPECT_THROW(SaveTableAsDbf(s.grid, 2, 2, PathOf("missing/TC_x.DBF")), VornError);
+  EXPECT_FALSE(std::filesystem::exists(PathOf("missing")));
+  // An earlier table under the name stays whole when the new one fails.
+  const std::string path = PathOf("TC_t.DBF");
+  SaveTableAsDbf(s.grid, 2, 2, path);
+  std::filesystem::create_directory(path + "." + std::to_string(getpid()) + ".tmp");
+  EXPECT_THROW(SaveTableAsDbf(s.grid, 2, 2, path), VornError);
+  EXPECT_EQ(ReadDBaseTable(path)->RowCount(), 2);
+}
+
+}  // namespace
+}  // namespace vorn

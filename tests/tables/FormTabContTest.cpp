@@ -1,0 +1,208 @@
+// The contingency-table window walked through on the Titanic table: opened
+// from the main window, fields chosen, See Table, every view, the test and
+// the meaning of cells, the picture, saving, and reopening.
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "app/AppWindows.h"
+#include "app/Session.h"
+#include "data/DBaseFile.h"
+#include "data/FormKalimor.h"
+#include "graph/FormNodara.h"
+#include "graph/FormNomeCamps.h"
+#include "tables/FormTabCont.h"
+#include "ui/Prompts.h"
+#include "ui/Text.h"
+
+using namespace vorn::ui;
+
+namespace {
+
+const QString kTitanic = QStringLiteral(VORN_EXAMPLES_DIR "/titanic.dbf");
+
+struct Program {
+  vorn::Session session;
+  ScriptedPrompts prompts;
+  std::unique_ptr<VornWindows> windows = CreateWindows(session, prompts);
+
+  TFormKalimor& main() { return *windows->FormKalimor; }
+  TFormTabCont& tables() { return *windows->FormTabCont; }
+
+  void ReadTitanicWithNodes(const QStringList& fields) {
+    prompts.openAnswers.push_back(kTitanic);
+    main().BitBtn1->click();
+    prompts.dialogActions.push_back([fields](QDialog& dialog) {
+      auto& chooser = dynamic_cast<TFormNomeCamps&>(dialog);
+      for (const QString& name : fields)
+        chooser.ListBox1->findItems(name, Qt::MatchExactly).front()->setSelected(true);
+      return int(QDialog::Accepted);
+    });
+    windows->FormNodara->BitBtnGeraGrafo->click();
+  }
+};
+
+QStringList Items(const QListWidget* list) {
+  QStringList texts;
+  for (int k = 0; k < list->count(); ++k) texts << list->item(k)->text();
+  return texts;
+}
+
+void Select(QListWidget* list, const QStringList& texts) {
+  for (const QString& text : texts) list->findItems(text, Qt::MatchExactly).front()->setSelected(true);
+}
+
+QString Cell(const vorn::StringGrid& grid, int col, int row) { return ToQString(grid.Cell(col, row)); }
+
+}  // namespace
+
+class FormTabContTest : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void walksFieldsTableViewsTestAndSave();
+  void refusesBeforeATableAndWithoutVariables();
+};
+
+void FormTabContTest::walksFieldsTableViewsTestAndSave() {
+  Program p;
+  p.ReadTitanicWithNodes({"CLASS", "SEX", "AGE", "SURVIVED"});
+  TFormTabCont& w = p.tables();
+
+  // The main window's button opens this window modally.
+  QDialog* opened = nullptr;
+  p.prompts.dialogActions.push_back([&opened](QDialog& dialog) {
+    opened = &dialog;
+    return int(QDialog::Accepted);
+  });
+  p.main().BitBtn4->click();
+  QCOMPARE(opened, static_cast<QDialog*>(&w));
+  QCOMPARE(p.main().BitBtn4->toolTip(), QStringLiteral("Contingency Tables"));
+
+  // First opening: the parallel-sets tab, and only the fields between the
+  // first two and the last node field.
+  w.show();
+  QCOMPARE(w.PageControl1->currentWidget(), w.TbShtGrafCParall);
+  QCOMPARE(Items(w.LbX), QStringList{"AGE ( C)"});
+  QCOMPARE(Items(w.LbY), QStringList{"AGE ( C)"});
+  w.BitBtReiniciar->click();
+  const QStringList all = {"CLASS ( C)", "SEX ( C)", "AGE ( C)", "SURVIVED ( C)"};
+  QCOMPARE(Items(w.LbX), all);
+
+  Select(w.LbX, {"SEX ( C)", "AGE ( C)"});
+  QCOMPARE(w.Edit1->text(), QStringLiteral("+SEX+AGE"));
+  QCOMPARE(p.session.Tables.TcRowVars, vorn::MakeVectI({2, 3}));
+  QCOMPARE(Items(w.LbY), (QStringList{"CLASS ( C)", "SURVIVED ( C)"}));
+  Select(w.LbY, {"SURVIVED ( C)"});
+  QCOMPARE(w.Edit2->text(), QStringLiteral("+SURVIVED"));
+  QCOMPARE(p.session.Tables.TcColVars, vorn::MakeVectI({4}));
+  QCOMPARE(Items(w.LbX), QStringList{"CLASS ( C)"});  // refilled from Y's unselected items
+  QCOMPARE(p.session.Tables.TcRowVars, vorn::MakeVectI({2, 3}));
+
+  QAbstractItemModelTester tester(w.StgrdTabCont->model());
+  w.BitBtn2->click();
+  QVERIFY(p.prompts.errors.empty());
+  QCOMPARE(w.PageControl1->currentWidget(), w.TabSheet2);
+  const vorn::StringGrid& table = w.TableGrid();
+  QCOMPARE(Cell(table, 0, 1), QStringLiteral("SEX=Female,AGE=Adult"));
+  QCOMPARE(Cell(table, 0, 4), QStringLiteral("SEX=Male,AGE=Child"));
+  QCOMPARE(Cell(table, 1, 0), QStringLiteral("SURVIVED=No"));
+  QCOMPARE(Cell(table, 3, 5), QStringLiteral("    2201"));
+  QCOMPARE(w.StgrdTabCont->verticalHeader()->defaultSectionSize(), 24);
+  QVERIFY(!w.Image1->pixmap().isNull());
+  QCOMPARE(w.Drawing().segments.size(), size_t{6});
+
+  // Every view, then back to the counts for the test.
+  const std::pair<QPushButton*, QString> views[] = {{w.BitBtnFrqRelat, "   fi. = "},
+                                                    {w.BitBtnLog, "ni. = "},
+                                                    {w.BitBtnResid, " ni.= "},
+                                                    {w.BitBtnFrqAbs, "   ni. = "}};
+  for (const auto& [button, label] : views) {
+    button->click();
+    QCOMPARE(Cell(w.TableGrid(), 3, 0), label);
+  }
+  QCOMPARE(Cell(w.TableGrid(), 1, 1), QStringLiteral("     109"));  // women, adults, lost
+
+  w.BitBtnTestChi2->click();
+  QVERIFY(p.prompts.errors.empty());
+  QCOMPARE(w.PageControl1->currentWidget(), w.TabSheet3);
+  QCOMPARE(Cell(w.Chi2Grid(), 1, 5), QStringLiteral("DEPENDENCIA"));
+  QCOMPARE(Cell(w.Chi2Grid(), 1, 10), QStringLiteral("2201"));
+  QCOMPARE(Cell(w.Chi2Grid(), 1, 11), QStringLiteral("4"));
+  QCOMPARE(Cell(w.Chi2Grid(), 1, 12), QStringLiteral("2"));
+  QCOMPARE(Cell(w.CellsGrid(), 0, 1), QStringLiteral("SEX=Female,AGE=Adult"));
+  QCOMPARE(Cell(w.CellsGrid(), 2, 1).trimmed(), QStringLiteral("109"));
+  QVERIFY(w.CellSummary->text().contains(QStringLiteral("Cramér's V")));
+
+  // Saving: a cancelled dialog saves nothing and asks nothing.
+  QTemporaryDir dir;
+  p.prompts.saveAnswers.push_back(QString());
+  w.GuardaTC->click();
+  QVERIFY(p.prompts.confirmQuestions.empty());
+  const QString chosen = dir.filePath(QStringLiteral("tab1.dbf"));
+  p.prompts.saveAnswers.push_back(chosen);
+  p.prompts.confirmAnswers.push_back(true);
+  w.GuardaTC->click();
+  QCOMPARE(p.prompts.confirmQuestions.back(), QStringLiteral("Save") + chosen + QStringLiteral("?"));
+  QVERIFY(p.prompts.errors.empty());
+  const auto saved = vorn::ReadDBaseTable(PathFromQString(dir.filePath(QStringLiteral("TC_tab1.DBF"))));
+  QCOMPARE(saved->RowCount(), 4);
+  QCOMPARE(saved->FieldCount(), 5);
+  QCOMPARE(ToQString(saved->Field(2).Name), QStringLiteral("SURVIVED_N"));
+  QCOMPARE(ToQString(saved->Value(4, 1)), QStringLiteral("F1 = SEX=Female,AGE=Adult"));
+  QCOMPARE(p.prompts.saveSuggestions.back(), QString());  // the first time; the next one remembers
+  p.prompts.saveAnswers.push_back(QString());
+  w.GuardaTC->click();
+  QCOMPARE(p.prompts.saveSuggestions.back(), chosen);
+
+  // The picture as SVG.
+  const QString svg = dir.filePath(QStringLiteral("sets.svg"));
+  p.prompts.saveAnswers.push_back(svg);
+  w.SavePicture->click();
+  QFile picture(svg);
+  QVERIFY(picture.open(QIODevice::ReadOnly));
+  QVERIFY(picture.readAll().contains("SURVIVED"));
+
+  // Closed and opened again: the same table, variables and edits.
+  w.BitBtn1->click();
+  QVERIFY(!w.isVisible());
+  w.show();
+  QCOMPARE(Cell(w.TableGrid(), 1, 1), QStringLiteral("     109"));
+  QCOMPARE(w.Edit1->text(), QStringLiteral("+SEX+AGE"));
+  QCOMPARE(Items(w.LbX), QStringList{"CLASS ( C)"});
+  w.hide();
+}
+
+void FormTabContTest::refusesBeforeATableAndWithoutVariables() {
+  Program p;
+  TFormTabCont& w = p.tables();
+  w.show();
+  for (QPushButton* button : {w.BitBtnFrqAbs, w.BitBtnTestChi2, w.GuardaTC, w.BitBtn2}) {
+    p.prompts.errors.clear();
+    button->click();
+    QCOMPARE(p.prompts.errors.size(), size_t{1});
+  }
+  QVERIFY(p.prompts.errors.front().contains(QStringLiteral("No nodes")));
+  QVERIFY(p.prompts.confirmQuestions.empty());
+  QCOMPARE(w.TableGrid().LastFilledRow(), -1);
+  p.ReadTitanicWithNodes({"CLASS", "SEX"});
+  p.prompts.errors.clear();
+  w.BitBtReiniciar->click();
+  Select(w.LbX, {"SEX ( C)"});
+  w.BitBtn2->click();
+  QCOMPARE(p.prompts.errors.size(), size_t{1});
+  QVERIFY(p.prompts.errors.front().contains(QStringLiteral("No column variable")));
+  w.hide();
+}
+
+QTEST_MAIN(FormTabContTest)
+#include "FormTabContTest.moc"
