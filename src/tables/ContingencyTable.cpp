@@ -16,6 +16,7 @@
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "core/Numerics.h"
+#include "core/Progress.h"
 #include "core/SetOps.h"
 #include "data/DBaseFile.h"
 
@@ -568,7 +569,7 @@ bool ExactCellValue(const StringGrid& grid, int col, int row, double& value) {
 }
 
 void BuildContingencyTable(ContingencyState& tables, const AnalysisState& analysis, StringGrid& grid,
-                           const TextCollator& collator) {
+                           const TextCollator& collator, StepProgress* progress) {
   const bool noNodes = CountOf(analysis.AtomVec) == 0;
   const bool noRows = CountOf(tables.TcRowVars) == 0;
   const bool noCols = CountOf(tables.TcColVars) == 0;
@@ -579,11 +580,14 @@ void BuildContingencyTable(ContingencyState& tables, const AnalysisState& analys
   if (noRows) throw VornError("No row variable is chosen: select one or more fields in the X list.");
   if (noCols) throw VornError("No column variable is chosen: select one or more fields in the Y list.");
 
+  SetStage(progress, "Counting the table");
   TListConj lists = AtomsByVariable(analysis.NumVars, analysis.AtomVec);
   auto table = std::make_shared<const ContingencyTable>(CountTable(
       analysis.AtomVec, lists, tables.TcRowVars, tables.TcColVars, analysis.NodeFieldNames, collator));
+  CheckStop(progress);
   StringGrid filled = grid;
   ShowTableGrid(filled, table, TableView::Build);
+  CheckStop(progress);
 
   tables.VarAtomLists = std::move(lists);
   tables.TcNumRows = table->TcNumRows;
@@ -853,7 +857,7 @@ void RandomTables::Next(std::vector<int64_t>& out) {
   out[(I - 1) * J + J - 1] = lastRow;
 }
 
-CellMeanings MeaningOfCells(const ContingencyTable& table, int32_t monteCarloTables) {
+CellMeanings MeaningOfCells(const ContingencyTable& table, int32_t monteCarloTables, StepProgress* progress) {
   const int32_t I = table.TcNumRows, J = table.TcNumCols;
   const MatR& o = table.TcCounts;
   const double n = o[0][0];
@@ -905,7 +909,14 @@ CellMeanings MeaningOfCells(const ContingencyTable& table, int32_t monteCarloTab
     // at least as large.
     const double bar = m.X2 * (1 - 64 * std::numeric_limits<double>::epsilon());
     int64_t atLeast = 0;
+    SetStage(progress, "Drawing random tables with the same margins",
+             static_cast<uint64_t>(std::max(monteCarloTables, 0)));
     for (int32_t t = 0; t < monteCarloTables; ++t) {
+      // One table is a small fraction of a millisecond: Cancel is heard at once.
+      if ((t & 63) == 0) {
+        CheckStop(progress);
+        if (progress) progress->SetDone(static_cast<uint64_t>(t));
+      }
       tables.Next(drawn);
       if (PearsonX2(drawn, rowTotals, colTotals) >= bar) ++atLeast;
     }

@@ -28,6 +28,8 @@
 
 namespace vorn {
 
+class StepProgress;
+
 // One candidate cell of the plain product of intersections.
 struct TRgTc {
   VectI AtomIds;     // counted; row variables' atoms, then column variables'
@@ -126,8 +128,9 @@ bool ExactCellValue(const StringGrid& grid, int col, int row, double& value);
 // "See Table": checks that nodes and both sides exist (VornError saying what
 // is missing, nothing changed), builds the table and only then replaces the
 // state and fills the grid in its build rendering.
+// With a progress token it can be cancelled (StepCancelled), changing nothing.
 void BuildContingencyTable(ContingencyState& tables, const AnalysisState& analysis, StringGrid& grid,
-                           const TextCollator& collator);
+                           const TextCollator& collator, StepProgress* progress = nullptr);
 // A view button: needs a table built in this run (VornError otherwise).
 void ShowView(const ContingencyState& tables, StringGrid& grid, TableView view);
 
@@ -174,7 +177,10 @@ constexpr uint64_t kMonteCarloSeed = 20011997;
 constexpr double kMonteCarloBudget = 4e7;
 
 // Computed from the counts of the table, never from a view's text.
-CellMeanings MeaningOfCells(const ContingencyTable& table, int32_t monteCarloTables = kMonteCarloTables);
+// The Monte Carlo draws report their progress and stop with StepCancelled
+// when asked to.
+CellMeanings MeaningOfCells(const ContingencyTable& table, int32_t monteCarloTables = kMonteCarloTables,
+                            StepProgress* progress = nullptr);
 // Above the grid: Cramér's V, the smallest expected count, the Monte Carlo p.
 std::string CellMeaningsSummary(const CellMeanings& meanings);
 // One row per cell (rendered on demand from the meanings), then the summary lines.

@@ -23,6 +23,7 @@
 #include "core/ClasFund.h"
 #include "core/Errors.h"
 #include "core/Format.h"
+#include "core/Progress.h"
 #include "tables/ContingencyTable.h"
 #include "ui/ButtonPictures.h"
 #include "ui/Controls.h"
@@ -394,7 +395,10 @@ void TFormTabCont::ShowTable(vorn::StringGrid grid) {
 void TFormTabCont::BitBtn2Click() {
   PageControl1->setCurrentWidget(TabSheet2);
   vorn::StringGrid grid = tableModel_->Grid();
-  vorn::BuildContingencyTable(tables_, state_, grid, vorn::TextCollator::ForUser());
+  const vorn::TextCollator collator = vorn::TextCollator::ForUser();
+  prompts_.RunStep(this, QStringLiteral("See Table"), [&](vorn::StepProgress& progress) {
+    vorn::BuildContingencyTable(tables_, state_, grid, collator, &progress);
+  });
   ShowTable(std::move(grid));
   DrawPicture();
 }
@@ -422,22 +426,22 @@ void TFormTabCont::BitBtnLogClick() { ShowView(static_cast<int>(vorn::TableView:
 void TFormTabCont::BitBtnResidClick() { ShowView(static_cast<int>(vorn::TableView::Residuals)); }
 
 void TFormTabCont::BitBtnTestChi2Click() {
+  if (!tables_.Table) throw vorn::VornError("No table has been built yet: press See Table first.");
+  // The Monte Carlo p of a sparse table draws ten thousand tables: on a
+  // worker, with progress and Cancel when it takes long, and first, so that
+  // a cancelled test leaves the last test's results as they were.
+  vorn::CellMeanings meanings;
+  const auto table = tables_.Table;
+  prompts_.RunStep(this, QStringLiteral("CHI2 Test"), [&](vorn::StepProgress& progress) {
+    meanings = vorn::MeaningOfCells(*table, vorn::kMonteCarloTables, &progress);
+  });
+
   vorn::StringGrid chi2 = chi2Model_->Grid();
   DialogMessages messages(prompts_);
   vorn::RunChiSquareTest(tables_, tableModel_->Grid(), chi2, messages);
   PageControl1->setCurrentWidget(TabSheet3);
   chi2Model_->SetGrid(std::move(chi2));
 
-  // The Monte Carlo p of a sparse table draws ten thousand tables.
-  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  vorn::CellMeanings meanings;
-  try {
-    meanings = vorn::MeaningOfCells(*tables_.Table);
-  } catch (...) {
-    QGuiApplication::restoreOverrideCursor();
-    throw;
-  }
-  QGuiApplication::restoreOverrideCursor();
   vorn::StringGrid cells = cellsModel_->Grid();
   vorn::ShowCellMeanings(cells, tables_.Table, meanings);
   cellsModel_->SetGrid(std::move(cells));

@@ -12,6 +12,7 @@
 #include "../graph/TestTables.h"
 #include "core/Errors.h"
 #include "core/Format.h"
+#include "core/Progress.h"
 #include "data/DBaseFile.h"
 #include "graph/Nodes.h"
 #include "tables/ContingencyTable.h"
@@ -193,6 +194,22 @@ TEST(SeeTable, RefusesWithoutNodesOrVariablesAndChangesNothing) {
     EXPECT_EQ(s.tables.Table, table);
     EXPECT_EQ(s.grid.Revision(), before.Revision());
   }
+}
+
+TEST(BuildTable, CancelledBuildsAndDrawsChangeNothing) {
+  Study s = TenZeroFiveFive();
+  const StringGrid before = s.grid;
+  const auto table = s.tables.Table;
+  StepProgress stop;
+  stop.RequestStop();
+  s.tables.TcColVars = MakeVectI({1});
+  s.tables.TcRowVars = MakeVectI({2});
+  EXPECT_THROW(BuildContingencyTable(s.tables, s.analysis, s.grid, s.collator, &stop), StepCancelled);
+  EXPECT_EQ(s.tables.Table, table);
+  EXPECT_EQ(s.tables.TcNumRows, 2);
+  EXPECT_EQ(s.grid.Revision(), before.Revision());
+  // The Monte Carlo draws of a sparse table stop too.
+  EXPECT_THROW(MeaningOfCells(*table, kMonteCarloTables, &stop), StepCancelled);
 }
 
 TEST(Views, AndTestRefuseBeforeAnyTable) {
