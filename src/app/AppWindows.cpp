@@ -1,5 +1,7 @@
 #include "app/AppWindows.h"
 
+#include <QPushButton>
+
 #include "app/Session.h"
 #include "data/F_Sobre.h"
 #include "data/FormKalimor.h"
@@ -7,6 +9,7 @@
 #include "graph/FormNodara.h"
 #include "graph/FormNomeCamps.h"
 #include "ui/F_mens.h"
+#include "workbench/F_Hist2.h"
 
 namespace vorn::ui {
 
@@ -27,10 +30,18 @@ std::unique_ptr<VornWindows> CreateWindows(vorn::Session& session, Prompts& prom
   windows->F_mens = std::make_unique<TF_mens>();
   windows->FormLerDados = std::make_unique<TFormLerDados>(state, prompts);
   windows->FormNomeCamps = std::make_unique<TFormNomeCamps>();
+  windows->F_Hist2 = std::make_unique<TF_Hist2>(session.Workbench, state, prompts);
   windows->F_Sobre = std::make_unique<TF_Sobre>();
 
   windows->FormNodara->SetFieldChooser(windows->FormNomeCamps.get());
   windows->FormKalimor->SetWindows(windows->FormNodara, windows->FormLerDados.get(), windows->F_Sobre.get());
+  // The graph window's double-histogram button shows the workbench, modeless.
+  TF_Hist2* workbench = windows->F_Hist2.get();
+  QObject::connect(windows->FormNodara->BitBtn4, &QPushButton::clicked, workbench, [workbench] {
+    workbench->show();
+    workbench->raise();
+    workbench->activateWindow();
+  });
   return windows;
 }
 

@@ -32,6 +32,16 @@ QString QtPrompts::SaveFileName(QWidget* parent, const QString& suggested) {
   return QFileDialog::getSaveFileName(parent, QString(), suggested);
 }
 
+QString QtPrompts::SaveFileNameAs(QWidget* parent, const QString& suggested, const QString& title,
+                                  const QString& filter, const QString& defaultSuffix) {
+  QFileDialog dialog(parent, title, suggested, filter);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);  // in a folder that exists; replacing a file is asked
+  dialog.setDefaultSuffix(defaultSuffix);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+  return dialog.selectedFiles().front();
+}
+
 int QtPrompts::Exec(QDialog& dialog) { return dialog.exec(); }
 
 void QtPrompts::ShowError(QWidget* parent, const QString& text) {

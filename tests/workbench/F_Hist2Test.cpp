@@ -1,0 +1,163 @@
+// The histogram workbench driven as a user would: opened from the graph
+// window, a scale set in its dialog, values clicked on the strip, the data
+// view edited, a class listed and the data saved.
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <algorithm>
+#include <memory>
+
+#include "app/AppWindows.h"
+#include "app/Session.h"
+#include "graph/FormNodara.h"
+#include "ui/F_mens.h"
+#include "ui/Prompts.h"
+#include "workbench/F_Hist2.h"
+#include "workbench/F_Verdados.h"
+#include "workbench/F_escala.h"
+#include "workbench/F_mostra.h"
+
+using namespace vorn::ui;
+
+namespace {
+
+struct Program {
+  vorn::Session session;
+  vorn::WorkbenchState& bench = session.Workbench;
+  ScriptedPrompts prompts;
+  std::unique_ptr<VornWindows> windows = CreateWindows(session, prompts);
+  TF_Hist2& hist() { return *windows->F_Hist2; }
+
+  // Sets the scale through its dialog; the dialog's own result is returned.
+  int SetScale(const QString& min, const QString& max) {
+    int result = -1;
+    prompts.dialogActions.push_back([&, min, max](QDialog& dialog) {
+      auto& scale = dynamic_cast<TF_escala&>(dialog);
+      scale.minimo->setText(min);
+      scale.maximo->setText(max);
+      scale.BitBtn1->click();
+      if (scale.result() != QDialog::Accepted) scale.BitBtn2->click();
+      result = scale.result();
+      return result;
+    });
+    hist().B_escalas->click();
+    return result;
+  }
+  void ClickStrip(int x, int y = 10) { QTest::mouseClick(hist().Ref, Qt::LeftButton, {}, QPoint(x, y)); }
+};
+
+}  // namespace
+
+class F_Hist2Test : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void graphWindowButtonShowsTheWorkbench() {
+    Program program;
+    QPushButton* button = program.windows->FormNodara->BitBtn4;
+    QVERIFY(!button->isHidden());
+    QCOMPARE(button->toolTip(), QStringLiteral("IG - Relations Between Two Variables Atoms"));
+    button->click();
+    QVERIFY(program.hist().isVisible());
+    QCOMPARE(program.hist().windowTitle(), QStringLiteral("Histograma duplo (Comparações)"));
+    QVERIFY(program.hist().minimumWidth() == 460 && program.hist().minimumHeight() == 300);
+  }
+
+  void noClickCountsBeforeAScale() {
+    Program program;
+    program.hist().show();
+    program.ClickStrip(50);
+    QVERIFY(program.bench.CompObjects.empty());
+    QCOMPARE(program.prompts.dialogTitles.back(), QStringLiteral("Informação"));
+  }
+
+  void scaleClicksDataViewAndSave() {
+    Program program;
+    TF_Hist2& hist = program.hist();
+    hist.resize(600, 420);
+    hist.show();
+
+    // A refused scale keeps the old one and says why.
+    QCOMPARE(program.SetScale(QStringLiteral("0"), QStringLiteral("0.05")), int(QDialog::Rejected));
+    QCOMPARE(program.prompts.dialogTitles.back(), QStringLiteral("Informação"));
+    QCOMPARE(program.bench.ScaleMax, 0.0);
+    QCOMPARE(program.SetScale(QStringLiteral("0"), QStringLiteral("100")), int(QDialog::Accepted));
+    QCOMPARE(program.bench.ScaleMax, 100.0);
+    QCOMPARE(hist.L_max->text(), QStringLiteral("100.000"));
+
+    const int width = hist.Ref->width();
+    QCOMPARE(width % 5, 0);          // five classes of whole pixels
+    program.ClickStrip(width / 10);  // 10, in the first class
+    program.ClickStrip(width * 3 / 10);
+    hist.B_amostra->click();
+    QCOMPARE(hist.B_amostra->text(), QStringLiteral("Hist 2"));
+    program.ClickStrip(width / 2 + 1);
+    QCOMPARE(program.bench.CompObjects.size(), size_t(3));
+    QCOMPARE(program.bench.Sample1Values.size(), size_t(2));
+    QCOMPARE(hist.LabelAm1->text(), QStringLiteral("2"));
+    QCOMPARE(hist.LabelAm2->text(), QStringLiteral("1"));
+    QCOMPARE(program.bench.CompObjects[2].Name, std::string("obj3"));
+    QCOMPARE(hist.LabelY4->text(), QStringLiteral("100"));
+
+    // A left click on sample 1's half of the first class lists obj1.
+    const int x = program.bench.ClassPixels[0] + 2;
+    QTest::mouseClick(hist.Graf, Qt::LeftButton, {}, QPoint(x, hist.Graf->height() - 2));
+    QVERIFY(hist.F_mostra->isVisible());
+    QCOMPARE(hist.F_mostra->ListGrid().Cell(1, 1), std::string("obj1"));
+    QCOMPARE(hist.F_mostra->SummaryGrid().Cell(1, 1), std::string("           1"));
+
+    // The data view: a bad cell is refused and the view stays open; then the
+    // first object's second value is typed and a row with no number added.
+    bool opened = false, refused = false, renumbered = false;
+    program.prompts.dialogActions.push_back([&](QDialog& dialog) {
+      auto& view = dynamic_cast<TF_Verdados&>(dialog);
+      opened = view.G->rowCount() == 3 && view.G->item(0, 1)->text() == QStringLiteral("obj1") &&
+               view.G->item(2, 3)->text() == QStringLiteral("-");
+      view.G->item(0, 4)->setText(QStringLiteral("abc"));
+      view.B_Ok->click();
+      refused =
+          view.result() != QDialog::Accepted && view.G->currentRow() == 0 && view.G->currentColumn() == 4;
+      view.G->item(0, 4)->setText(QStringLiteral("4.5"));
+      view.B_inserir->click();  // an empty row above the first: dropped at OK
+      renumbered = view.G->item(3, 0)->text() == QStringLiteral("   4");
+      view.B_Ok->click();
+      return view.result();
+    });
+    hist.B_verDados->click();
+    QVERIFY(opened);
+    QVERIFY(refused);
+    QVERIFY(renumbered);
+    QVERIFY(std::count(program.prompts.dialogTitles.begin(), program.prompts.dialogTitles.end(),
+                       QStringLiteral("Atenção")) == 1);
+    QCOMPARE(program.bench.CompObjects.size(), size_t(3));
+    QCOMPARE(program.bench.CompObjects[0].Kind, 3);
+    QCOMPARE(program.bench.CompObjects[0].Value2, 4.5);
+    QCOMPARE(program.bench.Sample2Values.size(), size_t(2));
+
+    // Saving: the file has its header and one line per object.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dados.pae"));
+    program.prompts.saveAnswers.push_back(path);
+    hist.B_gravar->click();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QCOMPARE(lines[0], path.toUtf8() + " - Pelmora 1.0 (1998)\r");
+    QCOMPARE(lines[1], QByteArray("3\r"));
+    QVERIFY(lines[5].startsWith("obj1                 x      10.00 "));
+
+    // Clearing keeps the scale.
+    hist.B_limpar->click();
+    QVERIFY(program.bench.CompObjects.empty());
+    QCOMPARE(hist.LabelAm1->text(), QStringLiteral("0"));
+    QCOMPARE(program.bench.ScaleMax, 100.0);
+  }
+};
+
+QTEST_MAIN(F_Hist2Test)
+#include "F_Hist2Test.moc"
