@@ -34,7 +34,7 @@ QString CellText(const QTableWidget& grid, int row, int col) {
 
 TF_Verdados::TF_Verdados(Prompts& prompts, QWidget* parent) : QDialog(parent), prompts_(prompts) {
   setWindowTitle(QStringLiteral("Ver dados"));
-  resize(470, 420);
+  resize(480, 420);
   G = new QTableWidget(this);
   G->setObjectName(QStringLiteral("G"));
   G->setColumnCount(kColumns);
@@ -51,11 +51,11 @@ TF_Verdados::TF_Verdados(Prompts& prompts, QWidget* parent) : QDialog(parent), p
     if (!loading_) changed_ = true;
   });
 
-  B_Ok = MakeButton(this, "B_Ok", QStringLiteral("OK"), QRect(376, 8, 86, 27));
-  B_Cancel = MakeButton(this, "B_Cancel", QStringLiteral("Cancelar"), QRect(376, 40, 86, 27));
-  B_inserir = MakeButton(this, "B_inserir", QStringLiteral("&Inserir"), QRect(376, 90, 86, 27));
-  B_apagar = MakeButton(this, "B_apagar", QStringLiteral("&Apagar"), QRect(376, 122, 86, 27));
-  B_mudarN = MakeButton(this, "B_mudarN", QStringLiteral("Nome variável"), QRect(376, 170, 86, 27));
+  B_Ok = MakeButton(this, "B_Ok", QStringLiteral("OK"), QRect(376, 8, 96, 27));
+  B_Cancel = MakeButton(this, "B_Cancel", QStringLiteral("Cancelar"), QRect(376, 40, 96, 27));
+  B_inserir = MakeButton(this, "B_inserir", QStringLiteral("&Inserir"), QRect(376, 90, 96, 27));
+  B_apagar = MakeButton(this, "B_apagar", QStringLiteral("&Apagar"), QRect(376, 122, 96, 27));
+  B_mudarN = MakeButton(this, "B_mudarN", QStringLiteral("Nome variável"), QRect(376, 170, 96, 27));
   B_mudarN->setToolTip(QStringLiteral("Mudar nome das variáveis"));
   PSentidoB = MakeButton(this, "PSentidoB", QStringLiteral("↓"), QRect(376, 380, 32, 27));
   PSentidoB->setToolTip(QStringLiteral("Sentido da tecla Enter (Ctrl+S)"));

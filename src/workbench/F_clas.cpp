@@ -17,7 +17,7 @@ namespace vorn::ui {
 namespace {
 
 constexpr int kFieldWidth = 56;
-constexpr int kStep = 100;
+constexpr int kStep = 128;
 
 // Field i's place: six to a row, the second and third rows starting with the
 // repeat of the bound that ends the row above.
@@ -32,7 +32,7 @@ QRect FieldPlace(int i) {
 TF_clas::TF_clas(Prompts& prompts, const vorn::WorkbenchState& state, QWidget* parent)
     : QDialog(parent), prompts_(prompts), bounds_(state.ClassBounds) {
   setWindowTitle(QStringLiteral("Definir classes"));
-  setFixedSize(630, 250);
+  setFixedSize(760, 250);
   auto* kind = new QGroupBox(this);
   kind->setGeometry(10, 6, 250, 50);
   R_Automatico = new QRadioButton(QStringLiteral("Automático"), kind);
@@ -52,7 +52,7 @@ TF_clas::TF_clas(Prompts& prompts, const vorn::WorkbenchState& state, QWidget* p
   EditMin->hide();
 
   auto* box = new QGroupBox(this);
-  box->setGeometry(10, 64, 610, 140);
+  box->setGeometry(10, 64, 740, 140);
   for (int i = 0; i <= 15; ++i) {
     Classe[i] = MakeEdit(box, qPrintable(QStringLiteral("Classe%1").arg(i)), QString(), FieldPlace(i));
     if (i >= 1) {
@@ -70,8 +70,8 @@ TF_clas::TF_clas(Prompts& prompts, const vorn::WorkbenchState& state, QWidget* p
   connect(Classe[5], &QLineEdit::editingFinished, this, &TF_clas::RefreshRepeats);
   connect(Classe[10], &QLineEdit::editingFinished, this, &TF_clas::RefreshRepeats);
 
-  B_ok = MakeButton(this, "B_ok", QStringLiteral("OK"), QRect(220, 214, 90, 27));
-  B_cancel = MakeButton(this, "B_cancel", QStringLiteral("Cancelar"), QRect(320, 214, 90, 27));
+  B_ok = MakeButton(this, "B_ok", QStringLiteral("OK"), QRect(280, 214, 90, 27));
+  B_cancel = MakeButton(this, "B_cancel", QStringLiteral("Cancelar"), QRect(380, 214, 90, 27));
   B_ok->setDefault(true);
   connect(B_cancel, &QPushButton::clicked, this, &QDialog::reject);
   ConnectClick(B_ok, this, prompts_, &TF_clas::B_okClick);

@@ -44,6 +44,8 @@ void TF_mostra::ShowClass(const vorn::WorkbenchState& state, const vorn::Histogr
 
   const auto summary = vorn::ClassSummaryRows(state, histogram, sample, i);
   vorn::StringGrid grid(2, 4, 0, 0);
+  // The titles need more than the default width in today's fonts.
+  grid.SetColWidth(0, 84);
   grid.SetColWidth(1, 110);
   for (int r = 0; r < 4; ++r) {
     grid.SetCell(0, r, summary[r][0]);

@@ -2,9 +2,11 @@
 // window, a scale set in its dialog, values clicked on the strip, the data
 // view edited, a class listed and the data saved.
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -19,7 +21,9 @@
 #include "ui/F_mens.h"
 #include "ui/Prompts.h"
 #include "workbench/F_Hist2.h"
+#include "workbench/F_Relat.h"
 #include "workbench/F_Verdados.h"
+#include "workbench/F_clas.h"
 #include "workbench/F_escala.h"
 #include "workbench/F_mostra.h"
 
@@ -156,6 +160,126 @@ class F_Hist2Test : public QObject {
     QVERIFY(program.bench.CompObjects.empty());
     QCOMPARE(hist.LabelAm1->text(), QStringLiteral("0"));
     QCOMPARE(program.bench.ScaleMax, 100.0);
+  }
+  void classDialogAndMarkedBounds() {
+    Program program;
+    TF_Hist2& hist = program.hist();
+    hist.resize(600, 420);
+    hist.show();
+    program.SetScale(QStringLiteral("0"), QStringLiteral("100"));
+
+    // Manual bounds that do not rise are refused at the third field; then
+    // three manual classes are taken.
+    QString focused;
+    program.prompts.dialogActions.push_back([&](QDialog& dialog) {
+      auto& classes = dynamic_cast<TF_clas&>(dialog);
+      classes.R_Manual->click();
+      classes.N_classes->setText(QStringLiteral("3"));
+      const bool shown = !classes.Classe[3]->isHidden() && classes.Classe[4]->isHidden();
+      const char* texts[] = {"0", "10", "10", "20"};
+      for (int i = 0; i <= 3; ++i) classes.Classe[i]->setText(QString::fromLatin1(texts[i]));
+      classes.B_ok->click();
+      focused = classes.result() == QDialog::Accepted || !shown ? QString() : QStringLiteral("refused");
+      classes.Classe[2]->setText(QStringLiteral("15"));
+      classes.B_ok->click();
+      return classes.result();
+    });
+    hist.B_classes->click();
+    QCOMPARE(focused, QStringLiteral("refused"));
+    QCOMPARE(program.bench.ClassCount, 3);
+    QVERIFY(program.bench.ManualClasses);
+    QCOMPARE(program.bench.ClassBounds[2], 15.0);
+
+    // Two right clicks on the strip mark the inner bounds; a left click while
+    // marking adds nothing and asks to finish.
+    const int width = hist.Ref->width();
+    QTest::mouseClick(hist.Ref, Qt::RightButton, {}, QPoint(200, 10));
+    QVERIFY(program.bench.MarkingClasses);
+    program.ClickStrip(30);
+    QVERIFY(program.bench.CompObjects.empty());
+    QCOMPARE(program.prompts.dialogTitles.back(), QStringLiteral("Histograma"));
+    QTest::mouseClick(hist.Ref, Qt::RightButton, {}, QPoint(50, 10));
+    QVERIFY(!program.bench.MarkingClasses);
+    QCOMPARE(program.bench.ClassPixels[1], 50);
+    QCOMPARE(program.bench.ClassPixels[2], 200);
+    QCOMPARE(program.bench.ClassPixels[3], width);
+
+    // Right button on a half bar shows its frequency until released; a
+    // dropped colour changes that sample's colour.
+    program.ClickStrip(20);
+    program.ClickStrip(100);
+    const int bottom = hist.Graf->height() - 2;
+    QTest::mousePress(hist.Graf, Qt::RightButton, {}, QPoint(5, bottom));
+    QVERIFY(!hist.LMostra->isHidden());
+    QCOMPARE(hist.LMostra->text(), QStringLiteral("50.000"));
+    QTest::mouseRelease(hist.Graf, Qt::RightButton, {}, QPoint(5, bottom));
+    QVERIFY(hist.LMostra->isHidden());
+    QTest::mousePress(hist.Graf, Qt::RightButton, {}, QPoint(45, bottom));  // sample 2's half: empty
+    QVERIFY(hist.LMostra->isHidden());
+    hist.DropColour(QPoint(5, bottom), Qt::green);
+    QCOMPARE(hist.Sample1Color, QColor(Qt::green));
+    QCOMPARE(hist.B_amostra->palette().color(QPalette::ButtonText), QColor(Qt::green));
+
+    hist.B_relat->click();
+    QCOMPARE(hist.F_Relat->Valor[0][0]->text(), QStringLiteral("2.000"));
+    QCOMPARE(hist.F_Relat->Valor[1][0]->text(), QStringLiteral("0"));
+    QCOMPARE(hist.F_Relat->Valor[1][1]->text(), QStringLiteral("-"));
+  }
+
+  void dataViewEditing() {
+    Program program;
+    TF_Hist2& hist = program.hist();
+    hist.show();
+    // Opening with no objects shows obj1; Enter from the last row appends a
+    // row; right moves along the row and on to the next; the names panel
+    // takes names without blanks and a view with no change closes without
+    // effect.
+    bool ok = true;
+    program.prompts.dialogActions.push_back([&](QDialog& dialog) {
+      auto& view = dynamic_cast<TF_Verdados&>(dialog);
+      ok = ok && view.G->rowCount() == 1 && view.G->item(0, 1)->text() == QStringLiteral("obj1");
+      view.B_Ok->click();
+      ok = ok && view.result() == QDialog::Rejected;
+      return view.result();
+    });
+    hist.B_verDados->click();
+    QVERIFY(ok);
+    QVERIFY(program.bench.CompObjects.empty());
+
+    program.prompts.dialogActions.push_back([&](QDialog& dialog) {
+      auto& view = dynamic_cast<TF_Verdados&>(dialog);
+      view.G->setCurrentCell(0, 3);
+      QTest::keyClick(view.G, Qt::Key_Return);
+      ok = ok && view.G->rowCount() == 2 && view.G->item(1, 1)->text() == QStringLiteral("obj2") &&
+           view.G->item(1, 0)->text() == QStringLiteral("   2") && view.G->currentRow() == 1;
+      QTest::keyClick(view.G, Qt::Key_S, Qt::ControlModifier);  // Enter now moves right
+      view.G->setCurrentCell(1, 4);
+      QTest::keyClick(view.G, Qt::Key_Return);
+      ok = ok && view.G->rowCount() == 3 && view.G->currentRow() == 2 && view.G->currentColumn() == 1;
+      view.G->item(0, 3)->setText(QStringLiteral("1.5"));
+      view.G->item(1, 4)->setText(QStringLiteral("2"));
+      view.B_apagar->click();  // the third row goes
+      ok = ok && view.G->rowCount() == 2;
+      view.B_mudarN->click();
+      ok = ok && !view.G->isEnabled() && view.B_mudarN->isHidden();
+      view.EditVar1->setText(QStringLiteral(" Al tura"));
+      view.B_okN->click();  // the second name is empty: the panel stays
+      ok = ok && !view.PainelNome->isHidden();
+      view.EditVar2->setText(QStringLiteral("PesoPesoPesoPeso"));
+      view.B_okN->click();
+      ok = ok && view.PainelNome->isHidden() && view.Header(3) == QStringLiteral(" Altura") &&
+           view.Header(4) == QStringLiteral(" PesoPesoPe");
+      view.B_Ok->click();
+      return view.result();
+    });
+    hist.B_verDados->click();
+    QVERIFY(ok);
+    QCOMPARE(program.bench.Sample1Name, std::string("Altura"));
+    QCOMPARE(program.bench.Sample2Name, std::string("PesoPesoPe"));
+    QCOMPARE(program.bench.CompObjects.size(), size_t(2));
+    QCOMPARE(program.bench.CompObjects[1].Name, std::string("obj2"));
+    QCOMPARE(program.bench.CompObjects[1].Kind, 2);
+    QCOMPARE(hist.LabelNome1->text(), QStringLiteral("Altura"));
   }
 };
 
