@@ -326,6 +326,8 @@ void TF_Hist2::PaintPlot(QPainter& p) {
 
 void TF_Hist2::PaintLabels(QPainter& p) {
   p.fillRect(RefC->rect(), palette().window());
+  // Without a scale every bound would read the same.
+  if (!vorn::HasScale(state_)) return;
   p.setPen(Qt::black);
   const QFontMetrics metrics(p.font());
   for (const auto& [x, text] : vorn::ClassLabels(state_)) {
@@ -399,11 +401,10 @@ void TF_Hist2::RefRightClick(int x) {
     return;
   }
   if (vorn::MarkClassBound(state_, x, Ref->width()) == vorn::MarkResult::Done) {
-    histogram_ = vorn::ComputeHistogram(state_, Graf->height());
-    Graf->update();
-    RefC->update();
+    Redraw();
+  } else {
+    Ref->update();
   }
-  Ref->update();
 }
 
 void TF_Hist2::GrafLeftClick(int x, int y) {

@@ -1,5 +1,6 @@
 #include "workbench/F_Verdados.h"
 
+#include <QAbstractItemDelegate>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -47,6 +48,16 @@ TF_Verdados::TF_Verdados(Prompts& prompts, QWidget* parent) : QDialog(parent), p
   G->setColumnWidth(3, 80);
   G->setColumnWidth(4, 80);
   G->installEventFilter(this);
+  // Enter in a cell being edited ends the edit there; it then moves on as an
+  // Enter outside an edit does.
+  connect(G->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+          [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+            if (hint == QAbstractItemDelegate::SubmitModelCache) {
+              QMetaObject::invokeMethod(
+                  this, [this] { RunHandler(prompts_, this, [this] { EnterPressed(); }); },
+                  Qt::QueuedConnection);
+            }
+          });
   connect(G, &QTableWidget::itemChanged, this, [this] {
     if (!loading_) changed_ = true;
   });

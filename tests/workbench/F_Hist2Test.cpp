@@ -256,8 +256,18 @@ class F_Hist2Test : public QObject {
       view.G->setCurrentCell(1, 4);
       QTest::keyClick(view.G, Qt::Key_Return);
       ok = ok && view.G->rowCount() == 3 && view.G->currentRow() == 2 && view.G->currentColumn() == 1;
+      // Typing into a cell and pressing Enter ends the edit and moves on.
+      view.G->setCurrentCell(0, 3);
+      view.G->editItem(view.G->item(0, 3));
+      if (auto* editor = view.G->findChild<QLineEdit*>()) {
+        QTest::keyClicks(editor, QStringLiteral("7"));
+        QTest::keyClick(editor, Qt::Key_Return);
+      }
+      QCoreApplication::processEvents();
+      ok = ok && view.G->item(0, 3)->text() == QStringLiteral("7") && view.G->currentColumn() == 4;
       view.G->item(0, 3)->setText(QStringLiteral("1.5"));
       view.G->item(1, 4)->setText(QStringLiteral("2"));
+      view.G->setCurrentCell(2, 1);
       view.B_apagar->click();  // the third row goes
       ok = ok && view.G->rowCount() == 2;
       view.B_mudarN->click();
