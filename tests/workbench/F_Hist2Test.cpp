@@ -1,6 +1,7 @@
 // The histogram workbench driven as a user would: opened from the graph
 // window, a scale set in its dialog, values clicked on the strip, the data
 // view edited, a class listed and the data saved.
+#include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +18,7 @@
 
 #include "app/AppWindows.h"
 #include "app/Session.h"
+#include "data/WorkTable.h"
 #include "graph/FormNodara.h"
 #include "ui/F_mens.h"
 #include "ui/Prompts.h"
@@ -25,6 +27,7 @@
 #include "workbench/F_Verdados.h"
 #include "workbench/F_clas.h"
 #include "workbench/F_escala.h"
+#include "workbench/F_escolher.h"
 #include "workbench/F_mostra.h"
 
 using namespace vorn::ui;
@@ -155,6 +158,11 @@ class F_Hist2Test : public QObject {
     QCOMPARE(lines[1], QByteArray("3\r"));
     QVERIFY(lines[5].startsWith("obj1                 x      10.00 "));
 
+    // A file that cannot be written is reported and the data stay.
+    program.prompts.saveAnswers.push_back(dir.filePath(QStringLiteral("no/such/folder.pae")));
+    hist.B_gravar->click();
+    QCOMPARE(program.prompts.dialogTitles.back(), QStringLiteral("Erro"));
+
     // Clearing keeps the scale.
     hist.B_limpar->click();
     QVERIFY(program.bench.CompObjects.empty());
@@ -224,6 +232,58 @@ class F_Hist2Test : public QObject {
     QCOMPARE(hist.F_Relat->Valor[0][0]->text(), QStringLiteral("2.000"));
     QCOMPARE(hist.F_Relat->Valor[1][0]->text(), QStringLiteral("0"));
     QCOMPARE(hist.F_Relat->Valor[1][1]->text(), QStringLiteral("-"));
+  }
+
+  void samplesFromTheWorkingTable() {
+    Program program;
+    TF_Hist2& hist = program.hist();
+    hist.show();
+    // No table yet: it says so and takes nothing.
+    hist.B_variavel->click();
+    QCOMPARE(program.prompts.dialogTitles.back(), QStringLiteral("Informação"));
+    QVERIFY(program.bench.CompObjects.empty());
+
+    auto table = std::make_shared<vorn::WorkTable>(
+        std::vector<vorn::FieldDef>{{"NAME", 'C', 8, 0}, {"HEIGHT", 'N', 6, 1}, {"WEIGHT", 'N', 6, 1}});
+    for (int row = 1; row <= 1005; ++row) {
+      table->AppendRow(
+          {"r" + std::to_string(row), std::to_string(row), row % 2 ? std::string("70") : std::string()});
+    }
+    program.session.Analysis.WorkDataSet = table;
+    program.session.Analysis.ClusterObs = vorn::MakeVectI({2, 4});
+
+    // The current group against the other rows: more than 1000 others, so
+    // the first 1000 are taken and the user is told.
+    QStringList offered;
+    program.prompts.dialogActions.push_back([&](QDialog& dialog) {
+      auto& chooser = dynamic_cast<TF_escolher&>(dialog);
+      for (int i = 0; i < chooser.CBVar2->count(); ++i) offered << chooser.CBVar2->itemText(i);
+      chooser.CBVar1->setCurrentIndex(0);
+      chooser.CBVar2->setCurrentIndex(0);
+      return int(QDialog::Accepted);
+    });
+    hist.B_variavel->click();
+    QCOMPARE(offered, (QStringList{QStringLiteral("Grupo actual / restantes linhas"),
+                                   QStringLiteral("HEIGHT"), QStringLiteral("WEIGHT")}));
+    QCOMPARE(program.bench.Sample1Values, (std::vector<double>{2, 4}));
+    QCOMPARE(program.bench.Sample2Values.size(), size_t(1000));
+    QCOMPARE(program.bench.CompObjects[0].Name, std::string("1"));
+    QCOMPARE(hist.LabelAm2->text(), QStringLiteral("1000"));
+    QCOMPARE(program.prompts.dialogTitles.back(), QStringLiteral("Informação"));
+
+    // Two fields: each row with a number in either is an object.
+    program.prompts.dialogActions.push_back([](QDialog& dialog) {
+      auto& chooser = dynamic_cast<TF_escolher&>(dialog);
+      chooser.CBVar1->setCurrentIndex(0);
+      chooser.CBVar2->setCurrentIndex(2);
+      return int(QDialog::Accepted);
+    });
+    hist.B_variavel->click();
+    QCOMPARE(program.bench.Sample1Name, std::string("HEIGHT"));
+    QCOMPARE(program.bench.Sample2Name, std::string("WEIGHT"));
+    QCOMPARE(program.bench.CompObjects[0].Kind, 3);
+    QCOMPARE(program.bench.CompObjects[1].Kind, 1);
+    QCOMPARE(program.bench.Sample2Values.size(), size_t(503));
   }
 
   void dataViewEditing() {
