@@ -1,5 +1,7 @@
 #include "app/AppWindows.h"
 
+#include <QPushButton>
+
 #include "app/Session.h"
 #include "data/F_Sobre.h"
 #include "data/FormKalimor.h"
@@ -9,6 +11,7 @@
 #include "tables/FormTabCont.h"
 #include "ui/F_mens.h"
 #include "ui/HelpWindow.h"
+#include "workbench/F_Hist2.h"
 
 namespace vorn::ui {
 
@@ -30,6 +33,7 @@ std::unique_ptr<VornWindows> CreateWindows(vorn::Session& session, Prompts& prom
   windows->FormTabCont = new TFormTabCont(state, session.Tables, prompts, windows->FormKalimor.get());
   windows->FormLerDados = std::make_unique<TFormLerDados>(state, prompts);
   windows->FormNomeCamps = std::make_unique<TFormNomeCamps>();
+  windows->F_Hist2 = std::make_unique<TF_Hist2>(session.Workbench, state, prompts);
   windows->F_Sobre = std::make_unique<TF_Sobre>();
 
   windows->FormNodara->SetFieldChooser(windows->FormNomeCamps.get());
@@ -38,6 +42,13 @@ std::unique_ptr<VornWindows> CreateWindows(vorn::Session& session, Prompts& prom
   // F1 in any window opens its page of the guide, for as long as the main
   // window lives.
   InstallHelpKey(windows->FormKalimor.get(), prompts);
+  // The graph window's double-histogram button shows the workbench, modeless.
+  TF_Hist2* workbench = windows->F_Hist2.get();
+  QObject::connect(windows->FormNodara->BitBtn4, &QPushButton::clicked, workbench, [workbench] {
+    workbench->show();
+    workbench->raise();
+    workbench->activateWindow();
+  });
   return windows;
 }
 

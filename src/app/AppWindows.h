@@ -20,6 +20,7 @@ class TF_mens;
 class TFormLerDados;
 class TFormNomeCamps;
 class TF_Sobre;
+class TF_Hist2;
 
 // Every window of the program, in the order of creation; destroyed in the
 // reverse order, the main window last. Each window has one owner: this set,
@@ -39,6 +40,9 @@ struct VornWindows {
   TFormTabCont* FormTabCont = nullptr;
   std::unique_ptr<TFormLerDados> FormLerDados;
   std::unique_ptr<TFormNomeCamps> FormNomeCamps;
+  // The histogram workbench; it makes its class list, data view and
+  // statistics window with it.
+  std::unique_ptr<TF_Hist2> F_Hist2;
   std::unique_ptr<TF_Sobre> F_Sobre;
 };
 

@@ -8,6 +8,7 @@
 
 #include "core/ClasFund.h"
 #include "tables/ContingencyTable.h"
+#include "workbench/Workbench.h"
 
 namespace vorn {
 
@@ -26,6 +27,9 @@ struct Session {
   // the subsystem that builds it: the query, the discretization choice, the
   // contingency table and its test, the drawing parameters and DOT text, the
   // workbench data.
+
+  // The two samples, scale and classes of the histogram workbench.
+  WorkbenchState Workbench;
 };
 
 }  // namespace vorn

@@ -236,7 +236,6 @@ void TFormNodara::BuildToolbar() {
   BitBtn4 =
       ToolbarButton(Panel4, "BitBtn4", ButtonPicture::DoubleHistogram,
                     QStringLiteral("IG - Relations Between Two Variables Atoms"), QRect(699, 10, 50, 50));
-  BitBtn4->hide();
 }
 
 void TFormNodara::BuildDataTab() {

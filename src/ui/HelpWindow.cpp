@@ -161,8 +161,18 @@ void ShowHelpTopic(Prompts& prompts, QWidget* parent, int topic) {
 }
 
 void ShowWindowHelp(Prompts& prompts, QWidget* window) {
-  const QString name = window ? window->window()->objectName() : QString();
-  prompts.ShowHelp(window, QString::fromStdString(vorn::HelpPageForWindow(name.toStdString())));
+  std::string page = vorn::kHelpIndexPage;
+  if (window) {
+    // By the window's object name, or else by its class without the leading T.
+    QWidget* top = window->window();
+    QString className = QString::fromLatin1(top->metaObject()->className()).section(QStringLiteral("::"), -1);
+    if (className.startsWith(QLatin1Char('T'))) className.remove(0, 1);
+    for (const QString& name : {top->objectName(), className}) {
+      page = vorn::HelpPageForWindow(name.toStdString());
+      if (page != vorn::kHelpIndexPage) break;
+    }
+  }
+  prompts.ShowHelp(window, QString::fromStdString(page));
 }
 
 void InstallHelpKey(QObject* owner, Prompts& prompts) {

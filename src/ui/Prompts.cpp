@@ -106,6 +106,15 @@ void QtPrompts::RunStep(QWidget* parent, const QString& title,
   if (failure) std::rethrow_exception(failure);
 }
 QtPrompts::~QtPrompts() = default;
+QString QtPrompts::SaveFileNameAs(QWidget* parent, const QString& suggested, const QString& title,
+                                  const QString& filter, const QString& defaultSuffix) {
+  QFileDialog dialog(parent, title, suggested, filter);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);  // in a folder that exists; replacing a file is asked
+  dialog.setDefaultSuffix(defaultSuffix);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+  return dialog.selectedFiles().front();
+}
 
 int QtPrompts::Exec(QDialog& dialog) { return dialog.exec(); }
 

@@ -26,6 +26,12 @@ class Prompts {
   virtual QString OpenFileName(QWidget* parent) = 0;
   // A file to save to; the empty text when the user cancels.
   virtual QString SaveFileName(QWidget* parent, const QString& suggested) = 0;
+  // A file to save to through a dialog with its own title, filter ("Name
+  // (*.ext)") and default extension; by default the plain question above.
+  virtual QString SaveFileNameAs(QWidget* parent, const QString& suggested, const QString& /*title*/,
+                                 const QString& /*filter*/, const QString& /*defaultSuffix*/) {
+    return SaveFileName(parent, suggested);
+  }
   // Shows a dialog modally (a field chooser, the message window) and returns
   // its result code.
   virtual int Exec(QDialog& dialog) = 0;
@@ -52,6 +58,8 @@ class QtPrompts : public Prompts {
   ~QtPrompts() override;
   QString OpenFileName(QWidget* parent) override;
   QString SaveFileName(QWidget* parent, const QString& suggested) override;
+  QString SaveFileNameAs(QWidget* parent, const QString& suggested, const QString& title,
+                         const QString& filter, const QString& defaultSuffix) override;
   int Exec(QDialog& dialog) override;
   void ShowError(QWidget* parent, const QString& text) override;
   bool Confirm(QWidget* parent, const QString& text) override;

@@ -169,7 +169,7 @@ void FormNodaraTest::layoutOfTheWindow_data() {
   row("BtBtGeraInterp", {464, 9, 50, 50}, "", true);
   row("BitBtDegree", {520, 11, 50, 48}, "IG- Neihbourhood", true);
   row("BitBtRel2Atom", {618, 8, 59, 52}, "IG - Compare Two Nodes", false);
-  row("BitBtn4", {699, 10, 50, 50}, "IG - Relations Between Two Variables Atoms", false);
+  row("BitBtn4", {699, 10, 50, 50}, "IG - Relations Between Two Variables Atoms", true);
 }
 
 void FormNodaraTest::layoutOfTheWindow() {
