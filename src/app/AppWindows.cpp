@@ -6,6 +6,11 @@
 #include "data/FormLerDados.h"
 #include "graph/FormNodara.h"
 #include "graph/FormNomeCamps.h"
+#include "query/FDefFormulas.h"
+#include "query/FDiscretiza.h"
+#include "query/FormLClust.h"
+#include "query/GeraExpDescrit.h"
+#include "query/ResEConcl.h"
 #include "ui/F_mens.h"
 
 namespace vorn::ui {
@@ -27,9 +32,18 @@ std::unique_ptr<VornWindows> CreateWindows(vorn::Session& session, Prompts& prom
   windows->F_mens = std::make_unique<TF_mens>();
   windows->FormLerDados = std::make_unique<TFormLerDados>(state, prompts);
   windows->FormNomeCamps = std::make_unique<TFormNomeCamps>();
+  windows->FDefQuery = std::make_unique<TFDefQuery>(state, session.Query, prompts);
+  windows->FormDiscret = std::make_unique<TFormDiscret>(state, session.Discretization, prompts);
+  windows->ResEConc = std::make_unique<TResEConc>(prompts);
+  windows->FormGeraDesc = std::make_unique<TFormGeraDesc>(state, prompts);
+  windows->FormLerCluster = std::make_unique<TFormLerCluster>(state, prompts);
   windows->F_Sobre = std::make_unique<TF_Sobre>();
 
   windows->FormNodara->SetFieldChooser(windows->FormNomeCamps.get());
+  windows->FormNodara->SetQueryWindows(windows->FDefQuery.get(), windows->FormLerCluster.get(),
+                                       windows->FormGeraDesc.get(), windows->ResEConc.get(),
+                                       windows->FormDiscret.get());
+  windows->FormGeraDesc->SetOutputWindow(windows->ResEConc.get());
   windows->FormKalimor->SetWindows(windows->FormNodara, windows->FormLerDados.get(), windows->F_Sobre.get());
   return windows;
 }

@@ -19,6 +19,11 @@ class TF_mens;
 class TFormLerDados;
 class TFormNomeCamps;
 class TF_Sobre;
+class TFDefQuery;
+class TFormDiscret;
+class TResEConc;
+class TFormGeraDesc;
+class TFormLerCluster;
 
 // Every window of the program, in the order of creation; destroyed in the
 // reverse order, the main window last. Each window has one owner: this set,
@@ -36,6 +41,11 @@ struct VornWindows {
   std::unique_ptr<TF_mens> F_mens;  // created as the program always did; never shown
   std::unique_ptr<TFormLerDados> FormLerDados;
   std::unique_ptr<TFormNomeCamps> FormNomeCamps;
+  std::unique_ptr<TFDefQuery> FDefQuery;
+  std::unique_ptr<TFormDiscret> FormDiscret;
+  std::unique_ptr<TResEConc> ResEConc;
+  std::unique_ptr<TFormGeraDesc> FormGeraDesc;
+  std::unique_ptr<TFormLerCluster> FormLerCluster;
   std::unique_ptr<TF_Sobre> F_Sobre;
 };
 

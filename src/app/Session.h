@@ -7,6 +7,8 @@
 #pragma once
 
 #include "core/ClasFund.h"
+#include "query/Discretize.h"
+#include "query/Query.h"
 
 namespace vorn {
 
@@ -23,6 +25,11 @@ struct Session {
   // the subsystem that builds it: the query, the discretization choice, the
   // contingency table and its test, the drawing parameters and DOT text, the
   // workbench data.
+
+  // The expression the query window builds, kept between its showings.
+  QueryState Query;
+  // The variables chosen for interpretation in the discretization dialog.
+  DiscretState Discretization;
 };
 
 }  // namespace vorn
