@@ -25,6 +25,8 @@
 #include "graph/Edges.h"
 #include "graph/NodeGrid.h"
 #include "graph/Nodes.h"
+#include "query/Describe.h"
+#include "query/Query.h"
 
 namespace {
 
@@ -33,13 +35,15 @@ constexpr const char* kUsage =
     "  vorn-batch info TABLE [--timings]\n"
     "  vorn-batch nodes TABLE --fields F1,F2,... [--order var|atom|freq] [--support] [--timings]\n"
     "  vorn-batch edges TABLE --fields F1,F2,... [--limit L] [--timings]\n"
+    "  vorn-batch query TABLE --fields F1,F2,... QUERY [--timings]\n"
+    "  vorn-batch describe TABLE --fields F1,F2,... GROUP|QUERY [--timings]\n"
     "  vorn-batch --help\n"
     "\n"
     "TABLE is a dBase file. Output is UTF-8, tab-separated, one grid row per line;\n"
     "a tab, line feed, carriage return or backslash inside a cell is written as\n"
     "\\t, \\n, \\r or \\\\ (linear TSV), so one line is always one row.\n"
     "--timings (any command) prints each step's wall time on stderr: the step\n"
-    "(read, nodes, edges), a tab, the seconds.\n"
+    "(read, nodes, edges, query, describe), a tab, the seconds.\n"
     "\n"
     "info   the number of rows (line \"n\"), of fields (line \"p\"), then one line per\n"
     "       field: name, dBase type letter, width, decimals.\n"
@@ -52,6 +56,17 @@ constexpr const char* kUsage =
     "edges  Create Nodes, then Create Edges with the intersection limit L (default\n"
     "       1), then the edge grid: the title row and one row per edge, all ten\n"
     "       columns as the grid shows them (columns 5 and 9 are empty).\n"
+    "query  Create Nodes, then the query's terms, then the query window's result\n"
+    "       grid: the titles, one row per row of the support (number, row number).\n"
+    "describe  Create Nodes, then the description of the group (or of the query's\n"
+    "       support, as the query window's OK hands it over): the description grid.\n"
+    "\n"
+    "GROUP  --group 4,9,17 (row numbers, any order, duplicates dropped) or\n"
+    "       --group-file FILE (row numbers separated by blanks, commas or line ends).\n"
+    "QUERY  terms applied in order, as presses of \"--->\": --term FIELD starts a\n"
+    "       term with no value picked, --term FIELD=VALUE one picking VALUE (an\n"
+    "       empty VALUE picks the empty value), --or VALUE picks one more value for\n"
+    "       the term just started.\n"
     "\n"
     "Exit status: 0 done, 1 the work failed (the reason is on stderr), 2 bad usage.\n";
 
@@ -166,6 +181,15 @@ struct Arguments {
   bool support = false;
   int32_t limit = 1;
   bool timings = false;
+  // The group: --group / --group-file, or the query's terms.
+  std::string groupText;
+  std::string groupFile;
+  bool haveGroup = false;
+  struct Term {
+    std::string field;                // cp1252
+    std::vector<std::string> values;  // cp1252
+  };
+  std::vector<Term> terms;
 };
 
 std::vector<std::string> SplitFields(const std::string& list) {
@@ -181,11 +205,25 @@ std::vector<std::string> SplitFields(const std::string& list) {
   return names;
 }
 
+std::string ReadWholeFile(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) throw vorn::VornError("The group file \"" + path + "\" cannot be read.");
+  std::string text;
+  char buffer[1 << 16];
+  size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) throw vorn::VornError("The group file \"" + path + "\" cannot be read.");
+  return text;
+}
+
 Arguments ParseArguments(const std::vector<std::string>& args) {
   if (args.empty()) throw UsageError{"no command given"};
   Arguments parsed;
   parsed.command = args[0];
-  if (parsed.command != "info" && parsed.command != "nodes" && parsed.command != "edges")
+  if (parsed.command != "info" && parsed.command != "nodes" && parsed.command != "edges" &&
+      parsed.command != "query" && parsed.command != "describe")
     throw UsageError{"unknown command \"" + parsed.command + "\""};
 
   bool haveTable = false;
@@ -216,7 +254,7 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
       if (inlineValue) throw UsageError{"--timings takes no value"};
       parsed.timings = true;
     } else if (option == "--fields") {
-      allowed({"nodes", "edges"});
+      allowed({"nodes", "edges", "query", "describe"});
       parsed.fields = SplitFields(takeValue());
       parsed.haveFields = true;
     } else if (option == "--order") {
@@ -242,6 +280,31 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
       } catch (const vorn::VornError& error) {
         throw UsageError{std::string("--limit: ") + error.what()};
       }
+    } else if (option == "--group" || option == "--group-file") {
+      allowed({"describe"});
+      if (parsed.haveGroup) throw UsageError{"give one group: --group or --group-file, once"};
+      (option == "--group" ? parsed.groupText : parsed.groupFile) = takeValue();
+      parsed.haveGroup = true;
+      if (option == "--group") {
+        try {
+          if (vorn::CountOf(vorn::GroupFromText(parsed.groupText)) == 0)
+            throw vorn::VornError("no row given");
+        } catch (const vorn::VornError& error) {
+          throw UsageError{std::string("--group: ") + error.what()};
+        }
+      }
+    } else if (option == "--term") {
+      allowed({"query", "describe"});
+      const std::string term = takeValue();
+      const size_t equals = term.find('=');
+      Arguments::Term started;
+      started.field = vorn::Utf8ToCp1252(term.substr(0, equals));
+      if (equals != std::string::npos) started.values.push_back(vorn::Utf8ToCp1252(term.substr(equals + 1)));
+      parsed.terms.push_back(std::move(started));
+    } else if (option == "--or") {
+      allowed({"query", "describe"});
+      if (parsed.terms.empty()) throw UsageError{"--or needs a --term before it"};
+      parsed.terms.back().values.push_back(vorn::Utf8ToCp1252(takeValue()));
     } else if (option.rfind("--", 0) == 0) {
       throw UsageError{"unknown option " + option};
     } else if (!haveTable) {
@@ -253,6 +316,9 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
   }
   if (!haveTable) throw UsageError{"no TABLE given"};
   if (parsed.command != "info" && !parsed.haveFields) throw UsageError{parsed.command + " needs --fields"};
+  if (parsed.command == "query" && parsed.terms.empty()) throw UsageError{"query needs at least one --term"};
+  if (parsed.command == "describe" && parsed.haveGroup == !parsed.terms.empty())
+    throw UsageError{"describe needs a group (--group or --group-file) or a query (--term), not both"};
   return parsed;
 }
 
@@ -276,6 +342,39 @@ void Run(const Arguments& args) {
             [&] { vorn::CreateNodes(state, vorn::NodeFieldsByName(*state.WorkDataSet, args.fields)); });
 
   vorn::StringGrid grid;
+  if (args.command == "query" || args.command == "describe") {
+    vorn::VectI group;
+    if (!args.terms.empty()) {
+      vorn::QueryState& query = session.Query;
+      steps.Run("query", [&] {
+        for (const Arguments::Term& term : args.terms) {
+          const int32_t var = vorn::FindTextInList(state.NodeFieldNames, term.field);
+          if (var < 1 || state.NodeFieldNames[static_cast<size_t>(var)] != term.field)
+            throw vorn::VornError("--term: \"" + term.field + "\" is not one of the node fields.");
+          vorn::ApplyQueryTerm(query, var, vorn::MakeVectS(term.values), state.AtomVec);
+        }
+      });
+      group = query.QuerySupport;
+    } else {
+      group = vorn::GroupFromText(args.groupFile.empty() ? args.groupText : ReadWholeFile(args.groupFile));
+    }
+    if (args.command == "query") {
+      vorn::ShowQuerySupport(group, grid);
+      out.Grid(grid);
+      return;
+    }
+    const int32_t count = vorn::CountOf(group);
+    if (count == 0) throw vorn::VornError("The group is empty: there is nothing to describe.");
+    if (group[static_cast<size_t>(count)] > state.NumObs)
+      throw vorn::VornError("The group names row " + std::to_string(group[static_cast<size_t>(count)]) +
+                            ", but the table has " + std::to_string(state.NumObs) + " rows.");
+    state.ClusterObs = group;
+    vorn::ConjDescription description;
+    steps.Run("describe", [&] { description = vorn::DescribeGroup(state.ClusterObs, state); });
+    vorn::ShowConjDescription(description, state.AtomVec, grid);
+    out.Grid(grid);
+    return;
+  }
   if (args.command == "nodes") {
     const vorn::GridExtent atoms = vorn::ShowNodeGrid(grid, state.AtomList, args.order, state.NodeFieldNames);
     // The title row, then each atom's row: columns 0-5, or with --support

@@ -1,6 +1,7 @@
 #include "query/Query.h"
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -132,6 +133,27 @@ void ApplyQueryTerm(QueryState& query, int32_t var, const VectS& pickedValues, c
   }
   query.TermSupport = std::move(term);
   query.QuerySupport = std::move(expression);
+}
+
+VectI GroupFromText(const std::string& text) {
+  std::vector<int32_t> rows;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t start = text.find_first_not_of(" \t\r\n,", at);
+    if (start == std::string::npos) break;
+    size_t end = text.find_first_of(" \t\r\n,", start);
+    if (end == std::string::npos) end = text.size();
+    const std::string piece = text.substr(start, end - start);
+    int32_t row = 0;
+    const auto [stop, error] = std::from_chars(piece.data(), piece.data() + piece.size(), row);
+    if (error != std::errc() || stop != piece.data() + piece.size() || row < 1)
+      throw VornError("\"" + piece + "\" is not a row number.");
+    rows.push_back(row);
+    at = end;
+  }
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  return MakeVectI(rows);
 }
 
 void NewQueryExpression(QueryState& query) {

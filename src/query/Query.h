@@ -41,6 +41,11 @@ void PickQueryVariable(QueryState& query, int32_t var, const TCAtoms& atoms);
 // anything changes: a value with no atom throws and leaves the query as it was.
 void ApplyQueryTerm(QueryState& query, int32_t var, const VectS& pickedValues, const TCAtoms& atoms);
 
+// A group given as text (row numbers separated by blanks, commas or line
+// ends, in any order): the sorted set of them, duplicates dropped. Throws
+// VornError naming the first piece that is not a row number (1 or more).
+VectI GroupFromText(const std::string& text);
+
 // "New Expression": the expression starts again with no term.
 void NewQueryExpression(QueryState& query);
 

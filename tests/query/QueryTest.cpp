@@ -123,3 +123,22 @@ TEST(ShowQueryValueCounts, CountsEachValueInsideTheSupport) {
 
 }  // namespace
 }  // namespace vorn
+
+namespace vorn {
+namespace {
+
+TEST(GroupFromText, SortedRowsWithoutDuplicatesOrTheBadPieceNamed) {
+  EXPECT_EQ(GroupFromText("17 4,9\n\r\n4, 9\t"), MakeVectI({4, 9, 17}));
+  EXPECT_EQ(GroupFromText(" \n"), EmptyVectI());
+  for (const char* bad : {"4,x", "0", "-3", "4.5", "99999999999"}) {
+    try {
+      GroupFromText(bad);
+      ADD_FAILURE() << bad;
+    } catch (const VornError& error) {
+      EXPECT_NE(std::string(error.what()).find('"'), std::string::npos) << error.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vorn
