@@ -2,9 +2,11 @@
 
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "core/Errors.h"
 #include "core/Format.h"
+#include "core/Parallel.h"
 #include "core/SetOps.h"
 #include "core/Sorting.h"
 #include "data/WorkTable.h"
@@ -29,9 +31,10 @@ const VectI& SupportOfRank(int32_t rank, const VectI& candidates, const TCAtoms&
 
 }  // namespace
 
-void RankAtomsForGroup(const VectI& group, const TCAtoms& atoms, const VectI& fieldColumns,
-                       const VectI& allowedColumns, VectI& candidates, VectR& distances) {
-  const Membership inGroup(group);
+namespace {
+
+void RankAtoms(const VectI& group, const Membership& inGroup, const TCAtoms& atoms, const VectI& fieldColumns,
+               const VectI& allowedColumns, VectI& candidates, VectR& distances) {
   const int32_t groupSize = UsableCount(group);
   const int32_t n = UsableCount(atoms);
   const int32_t fields = UsableCount(fieldColumns);
@@ -43,60 +46,131 @@ void RankAtomsForGroup(const VectI& group, const TCAtoms& atoms, const VectI& fi
         PositionInSet(allowedColumns, fieldColumns[static_cast<size_t>(f)]) <= allowed;
 
   VectI ids{0};
-  VectR dist{0.0};
   for (int32_t i = 1; i <= n; ++i) {
-    const TCAtom& atom = atoms[static_cast<size_t>(i)];
-    if (atom.FieldPos < 1 || atom.FieldPos > fields || !fieldAllowed[static_cast<size_t>(atom.FieldPos)])
-      continue;
-    const int32_t shared = inGroup.CountIn(atom.Support);
-    ids.push_back(i);
-    dist.push_back(Distance(shared, groupSize, UsableCount(atom.Support)));
+    const int32_t field = atoms[static_cast<size_t>(i)].FieldPos;
+    if (field >= 1 && field <= fields && fieldAllowed[static_cast<size_t>(field)]) ids.push_back(i);
   }
   const int32_t m = static_cast<int32_t>(ids.size() - 1);
   ids[0] = m;
+  // Each candidate's rows in the group, counted on several threads (each
+  // writes its own distance, so the result does not depend on the schedule).
+  VectR dist(static_cast<size_t>(m) + 1, 0.0);
   dist[0] = m;
+  ForEachIndex(static_cast<size_t>(m), HardwareThreads(), [&](size_t k, size_t) {
+    const TCAtom& atom = atoms[static_cast<size_t>(ids[k + 1])];
+    dist[k + 1] = Distance(inGroup.CountIn(atom.Support), groupSize, UsableCount(atom.Support));
+  });
   QuickSortRI(dist, ids, m);
   candidates = std::move(ids);
   distances = std::move(dist);
 }
 
-std::string SearchBestConjunction(const VectI& group, int32_t cap, const VectI& candidates,
-                                  const TCAtoms& atoms, const VectR& distances) {
+}  // namespace
+
+void RankAtomsForGroup(const VectI& group, const TCAtoms& atoms, const VectI& fieldColumns,
+                       const VectI& allowedColumns, VectI& candidates, VectR& distances) {
+  RankAtoms(group, Membership(group), atoms, fieldColumns, allowedColumns, candidates, distances);
+}
+
+namespace {
+
+// The supports of the conjunctions of the b best ranks, each built once.
+// Rows are looked up in a membership bitmap of each ranked atom, so that an
+// intersection costs one pass over the smaller set rather than a merge of both.
+class ConjunctionSupports {
+ public:
+  ConjunctionSupports(int32_t b, const VectI& candidates, const TCAtoms& atoms) : b_(b) {
+    for (int32_t rank = 1; rank <= b; ++rank) {
+      supports_.push_back(&SupportOfRank(rank, candidates, atoms));
+      members_.emplace_back(*supports_.back());
+    }
+  }
+
+  // The support of a code of two digits or more; `prefix` is the support of
+  // the code without its last digit (null for a two-digit code).
+  VectI Extend(const std::string& code, const VectI* prefix) const {
+    const size_t last = static_cast<size_t>(code.back() - '1');
+    if (prefix) return members_[last].Filter(*prefix);
+    const size_t first = static_cast<size_t>(code[0] - '1');
+    // Filter the smaller support by the larger one's bitmap.
+    return CountOf(*supports_[first]) <= CountOf(*supports_[last]) ? members_[last].Filter(*supports_[first])
+                                                                   : members_[first].Filter(*supports_[last]);
+  }
+
+ private:
+  int32_t b_;
+  std::vector<const VectI*> supports_;
+  std::vector<Membership> members_;
+};
+
+// The search, with the support of the answer: the code at position 1 after
+// the sort and the rows that satisfy its conjunction.
+std::pair<std::string, VectI> SearchConjunctions(const VectI& group, const Membership& inGroup, int32_t cap,
+                                                 const VectI& candidates, const TCAtoms& atoms,
+                                                 const VectR& distances) {
   const int32_t m = UsableCount(candidates);
   const int32_t b = std::min(m, cap);
   if (b <= 0) throw VornError("There is no atom to describe the group with.");
   VectS codes = Combinations(b);
   const int32_t total = CountOf(codes);
-  const Membership inGroup(group);
   const int32_t groupSize = UsableCount(group);
+  const ConjunctionSupports conjunctions(b, candidates, atoms);
 
   VectR scores(static_cast<size_t>(total) + 1, 0.0);
   scores[0] = total;
-  // The support of each code scored so far: a code of length L extends the
-  // code of its first L - 1 digits, which comes earlier in the list.
-  std::map<std::string, VectI> supports;
-  for (int32_t k = 1; k <= total; ++k) {
-    const std::string& code = codes[static_cast<size_t>(k)];
-    if (code.size() == 1) {
-      scores[static_cast<size_t>(k)] = distances[static_cast<size_t>(code[0] - '0')];
-      continue;
-    }
-    const int32_t last = code.back() - '0';
-    const std::string prefix = code.substr(0, code.size() - 1);
-    VectI support;
-    if (prefix.size() == 1) {
-      IntersectSets(SupportOfRank(prefix[0] - '0', candidates, atoms), SupportOfRank(last, candidates, atoms),
-                    support);
-    } else {
-      IntersectSets(supports.at(prefix), SupportOfRank(last, candidates, atoms), support);
-    }
-    const int32_t l = CountOf(support);
-    scores[static_cast<size_t>(k)] = l == 0 ? 100.0 : Distance(inGroup.CountIn(support), groupSize, l);
-    // Codes of the longest length extend nothing.
-    if (static_cast<int32_t>(code.size()) < b) supports.emplace(code, std::move(support));
+  // The support of each code, by its position in the list: a code of length
+  // L extends the code of its first L - 1 digits, scored one length before.
+  std::map<std::string, int32_t> position;
+  for (int32_t k = 1; k <= total; ++k) position.emplace(codes[static_cast<size_t>(k)], k);
+  std::vector<VectI> supports(static_cast<size_t>(total) + 1);
+  int32_t first = 1;
+  while (first <= total) {
+    const size_t length = codes[static_cast<size_t>(first)].size();
+    int32_t last = first;
+    while (last < total && codes[static_cast<size_t>(last) + 1].size() == length) ++last;
+    // The codes of one length are independent of each other: each thread
+    // writes the support and score of its own code only.
+    ForEachIndex(
+        static_cast<size_t>(last - first + 1), length == 1 ? 1 : HardwareThreads(), [&](size_t i, size_t) {
+          const int32_t k = first + static_cast<int32_t>(i);
+          const std::string& code = codes[static_cast<size_t>(k)];
+          if (length == 1) {
+            scores[static_cast<size_t>(k)] = distances[static_cast<size_t>(code[0] - '0')];
+            return;
+          }
+          const VectI* prefix =
+              length == 2 ? nullptr : &supports[static_cast<size_t>(position.at(code.substr(0, length - 1)))];
+          VectI support = conjunctions.Extend(code, prefix);
+          const int32_t l = CountOf(support);
+          scores[static_cast<size_t>(k)] = l == 0 ? 100.0 : Distance(inGroup.CountIn(support), groupSize, l);
+          supports[static_cast<size_t>(k)] = std::move(support);
+        });
+    // The next length extends this one only: the supports two lengths back
+    // are no longer needed, and go (a group of a million rows keeps few).
+    for (int32_t k = 1; k < first; ++k)
+      if (codes[static_cast<size_t>(k)].size() + 1 == length) VectI().swap(supports[static_cast<size_t>(k)]);
+    first = last + 1;
   }
+  // The sort moves the codes; their supports stay where they were scored.
   QuickSortRS(scores, codes, total);
-  return codes[1];
+  const std::string& answer = codes[1];
+  VectI support;
+  if (answer.size() == 1) {
+    support = SupportOfRank(answer[0] - '0', candidates, atoms);
+  } else if (VectI& kept = supports[static_cast<size_t>(position.at(answer))]; !kept.empty()) {
+    support = std::move(kept);
+  } else {
+    SupportOfAtoms(DecodeConjunction(answer, candidates), atoms, support);
+    support.resize(static_cast<size_t>(UsableCount(support)) + 1);
+  }
+  return {answer, std::move(support)};
+}
+
+}  // namespace
+
+std::string SearchBestConjunction(const VectI& group, int32_t cap, const VectI& candidates,
+                                  const TCAtoms& atoms, const VectR& distances) {
+  return SearchConjunctions(group, Membership(group), cap, candidates, atoms, distances).first;
 }
 
 VectI DecodeConjunction(const std::string& code, const VectI& candidates) {
@@ -109,21 +183,24 @@ ConjDescription DescribeGroup(const VectI& group, const TCAtoms& atoms, const Ve
                               const VectI& allowedColumns) {
   if (UsableCount(group) <= 0) throw VornError("The group is empty: there is nothing to describe.");
   if (UsableCount(atoms) <= 0) throw VornError("There are no atoms: create the nodes first.");
+  const Membership inGroup(group);
   VectI candidates;
   VectR distances;
-  RankAtomsForGroup(group, atoms, fieldColumns, allowedColumns, candidates, distances);
+  RankAtoms(group, inGroup, atoms, fieldColumns, allowedColumns, candidates, distances);
   if (CountOf(candidates) <= 0)
     throw VornError(
         "No atom belongs to a variable chosen for interpretation: there is nothing to describe "
         "the group with.");
-  const std::string code = SearchBestConjunction(group, kDescriptionCap, candidates, atoms, distances);
+  auto [code, support] = SearchConjunctions(group, inGroup, kDescriptionCap, candidates, atoms, distances);
 
   ConjDescription result;
   result.Chosen = DecodeConjunction(code, candidates);
-  SupportOfAtoms(result.Chosen, atoms, result.Support);
-  result.Support.resize(static_cast<size_t>(UsableCount(result.Support)) + 1);
+  // The search has built the answer's support already: the intersection of
+  // the chosen atoms' supports, the same set as SupportOfAtoms gives.
+  result.Support = std::move(support);
   result.GroupSize = UsableCount(group);
-  Affinity(group, result.Support, result.Shared, result.Affinity);
+  result.Shared = inGroup.CountIn(result.Support);
+  result.Affinity = AffinityOf(result.Shared, result.GroupSize, UsableCount(result.Support));
   return result;
 }
 
