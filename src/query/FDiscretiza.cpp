@@ -32,24 +32,24 @@ TFormDiscret::TFormDiscret(vorn::AnalysisState& state, vorn::DiscretState& choic
     : QDialog(parent), state_(state), choice_(choice), prompts_(prompts) {
   setObjectName(QStringLiteral("FormDiscret"));
   setWindowTitle(QStringLiteral("Discretize Numeric Variables"));
-  setFixedSize(460, 430);
+  setFixedSize(560, 430);
 
   BitBtnSelVars =
       MakeButton(this, "BitBtnSelVars", QStringLiteral("Select the Variables to Use for Interpretation:"),
-                 QRect(8, 8, 444, 30));
+                 QRect(8, 8, 544, 30));
   BitBtnSelVars->setFocusPolicy(Qt::NoFocus);
   LBxVars = new QListWidget(this);
   LBxVars->setObjectName(QStringLiteral("LBxVars"));
-  LBxVars->setGeometry(8, 44, 444, 200);
+  LBxVars->setGeometry(8, 44, 544, 200);
   // Two columns of entries, filled top to bottom.
   LBxVars->setFlow(QListView::TopToBottom);
   LBxVars->setWrapping(true);
   LBxVars->setResizeMode(QListView::Adjust);
-  LBxVars->setGridSize(QSize(214, 20));
+  LBxVars->setGridSize(QSize(264, 20));
 
   RadioGroup1 = new QGroupBox(QStringLiteral("Discretization Options"), this);
   RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
-  RadioGroup1->setGeometry(8, 252, 444, 110);
+  RadioGroup1->setGeometry(8, 252, 544, 110);
   RadioFixed = new QRadioButton(QStringLiteral("- Fixed Number of Categories = 3 (1-Small, 2-Medium, Large)"),
                                 RadioGroup1);
   RadioOptimized = new QRadioButton(
@@ -61,7 +61,7 @@ TFormDiscret::TFormDiscret(vorn::AnalysisState& state, vorn::DiscretState& choic
 
   BitBtn2 = MakeButton(this, "BitBtn2", QStringLiteral("OK"), QRect(8, 380, 100, 34));
   BitBtn2->setIcon(ButtonIcon(ButtonPicture::Ok));
-  BitBtn3 = MakeButton(this, "BitBtn3", QStringLiteral("&Help"), QRect(352, 380, 100, 34));
+  BitBtn3 = MakeButton(this, "BitBtn3", QStringLiteral("&Help"), QRect(452, 380, 100, 34));
 
   connect(LBxVars, &QListWidget::itemSelectionChanged, this,
           [this] { RunHandler(prompts_, this, [this] { LBxVarsClick(); }); });

@@ -108,6 +108,7 @@ class QueryWindowsTest : public QObject {
   void queryBeforeAnyNodesTellsTheUser();
   void queryOkInterpretDescriptionOutput();
   void interpretWithoutAGroupShowsTheEmptyDescription();
+  void failedDescriptionShowsNoWindow();
 };
 
 void QueryWindowsTest::queryBeforeAnyNodesTellsTheUser() {
@@ -132,6 +133,8 @@ void QueryWindowsTest::queryOkInterpretDescriptionOutput() {
   Program s;
   s.ReadData();
   s.CreateNodes();
+  QCOMPARE(s.graph().BitBtSaida->toolTip(), QStringLiteral("Output"));
+  QCOMPARE(s.graph().BitBtVarsInterp->toolTip(), QStringLiteral("Variables for interpretation"));
   s.graph().BitBtCaminhos->click();
   QVERIFY(s.query().isVisible());
   QCOMPARE(s.query().windowTitle(), QStringLiteral("Vorn - Tessaly - k-Way Tables"));
@@ -262,6 +265,27 @@ void QueryWindowsTest::interpretWithoutAGroupShowsTheEmptyDescription() {
   QVERIFY(s.description().isVisible());
   QCOMPARE(s.description().DescriptionGrid().LastFilledRow(), -1);
   QCOMPARE(s.output().TabGrid(2).LastFilledRow(), -1);
+}
+
+void QueryWindowsTest::failedDescriptionShowsNoWindow() {
+  Program s;
+  s.ReadData();
+  s.CreateNodes();
+  s.state.ClusterObs = vorn::MakeVectI({4, 9, 17});
+  s.graph().BtBtGeraInterp->click();
+  QVERIFY(s.prompts.errors.empty());
+  const vorn::StringGrid before = s.description().DescriptionGrid();
+  s.description().hide();
+  // No variable left for interpretation: the error box, nothing else.
+  s.state.NodeFieldIdx = vorn::EmptyVectI();
+  s.graph().PageControl2->setCurrentIndex(0);
+  s.graph().BtBtGeraInterp->click();
+  QCOMPARE(s.prompts.errors.size(), size_t{1});
+  QVERIFY(s.prompts.errors.front().contains(QStringLiteral("interpretation")));
+  QVERIFY(!s.description().isVisible());
+  QCOMPARE(s.graph().PageControl2->currentIndex(), 0);
+  QCOMPARE(s.description().DescriptionGrid().Cell(1, 1), before.Cell(1, 1));
+  QCOMPARE(Cell(s.output().TabGrid(2), 0, 2), QString());  // only the first run is listed
 }
 
 QTEST_MAIN(QueryWindowsTest)
