@@ -7,9 +7,11 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/ClasFund.h"
 #include "core/Errors.h"
@@ -59,7 +61,9 @@ TFDefQuery::TFDefQuery(vorn::AnalysisState& state, vorn::QueryState& query, Prom
   bold.setBold(true);
   StrGrdResult->setFont(bold);
   StrGrdResult->verticalHeader()->setDefaultSectionSize(24);
-  resultModel_ = std::make_unique<StringGridModel>(vorn::StringGrid(3, 5, 1, 1));
+  vorn::StringGrid result(3, 5, 1, 1);
+  result.ClearSelection();  // nothing is highlighted before a term is applied
+  resultModel_ = std::make_unique<StringGridModel>(std::move(result));
   BindGridView(*StrGrdResult, *resultModel_, &prompts_);
 
   BitBtn1 = MakeButton(this, "BitBtn1", QStringLiteral("New Expression"), QRect(8, 340, 180, 30));
@@ -123,6 +127,18 @@ const vorn::StringGrid& TFDefQuery::BasicStatisticsGrid() const { return statsMo
 bool TFDefQuery::event(QEvent* event) {
   if (event->type() == QEvent::WindowActivate) FormActivate();
   return QDialog::event(event);
+}
+
+void TFDefQuery::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // The first time, beside the graph window (which sits at the top left):
+  // at the right edge of the screen.
+  if (placed_) return;
+  placed_ = true;
+  if (const QScreen* shown = screen()) {
+    const QRect free = shown->availableGeometry();
+    move(std::max(free.left(), free.right() - frameGeometry().width()), free.top() + 80);
+  }
 }
 
 void TFDefQuery::FormActivate() {

@@ -65,6 +65,7 @@ class TFDefQuery : public QDialog {
 
  protected:
   bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void ListVariables();
@@ -74,6 +75,7 @@ class TFDefQuery : public QDialog {
   Prompts& prompts_;
   std::unique_ptr<StringGridModel> resultModel_;
   std::unique_ptr<StringGridModel> statsModel_;
+  bool placed_ = false;
 };
 
 }  // namespace vorn::ui

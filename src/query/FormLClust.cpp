@@ -38,6 +38,7 @@ TFormLerCluster::TFormLerCluster(vorn::AnalysisState& state, Prompts& prompts, Q
   vorn::StringGrid grid(2, 5, 1, 1);
   grid.SetColWidth(0, 64);
   grid.SetColWidth(1, 149);
+  grid.ClearSelection();
   model_ = std::make_unique<StringGridModel>(std::move(grid));
   BindGridView(*StringGrid1, *model_, &prompts_);
 

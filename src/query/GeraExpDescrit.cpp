@@ -34,6 +34,7 @@ TFormGeraDesc::TFormGeraDesc(vorn::AnalysisState& state, Prompts& prompts, QWidg
   StrGrdConjDesc->setObjectName(QStringLiteral("StrGrdConjDesc"));
   vorn::StringGrid grid(5, 8, 1, 1);
   grid.SetOptions(kDescriptionOptions);
+  grid.ClearSelection();
   model_ = std::make_unique<StringGridModel>(std::move(grid));
   BindGridView(*StrGrdConjDesc, *model_, &prompts_);
   StrGrdConjDesc->horizontalHeader()->setHighlightSections(false);
