@@ -348,8 +348,11 @@ void Run(const Arguments& args) {
       vorn::QueryState& query = session.Query;
       steps.Run("query", [&] {
         for (const Arguments::Term& term : args.terms) {
-          const int32_t var = vorn::FindTextInList(state.NodeFieldNames, term.field);
-          if (var < 1 || state.NodeFieldNames[static_cast<size_t>(var)] != term.field)
+          // The term's variable: the node field of exactly that name.
+          int32_t var = 0;
+          for (int32_t f = 1; f <= vorn::UsableCount(state.NodeFieldNames) && var == 0; ++f)
+            if (state.NodeFieldNames[static_cast<size_t>(f)] == term.field) var = f;
+          if (var == 0)
             throw vorn::VornError("--term: \"" + term.field + "\" is not one of the node fields.");
           vorn::ApplyQueryTerm(query, var, vorn::MakeVectS(term.values), state.AtomVec);
         }

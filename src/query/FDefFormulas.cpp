@@ -151,10 +151,10 @@ void TFDefQuery::FormActivate() {
 }
 
 void TFDefQuery::ListVariables() {
-  const QSignalBlocker quiet(ListBox1);
-  FillListBoxNameKind(*ListBox1, false, false, state_.NodeFieldNames, state_.NodeFieldKinds);
   raise();
   activateWindow();
+  const QSignalBlocker quiet(ListBox1);
+  FillListBoxNameKind(*ListBox1, false, false, state_.NodeFieldNames, state_.NodeFieldKinds);
 }
 
 void TFDefQuery::BitBtn1Click() {
