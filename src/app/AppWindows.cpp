@@ -8,6 +8,11 @@
 #include "data/FormLerDados.h"
 #include "graph/FormNodara.h"
 #include "graph/FormNomeCamps.h"
+#include "query/FDefFormulas.h"
+#include "query/FDiscretiza.h"
+#include "query/FormLClust.h"
+#include "query/GeraExpDescrit.h"
+#include "query/ResEConcl.h"
 #include "tables/FormTabCont.h"
 #include "ui/F_mens.h"
 #include "ui/HelpWindow.h"
@@ -34,9 +39,18 @@ std::unique_ptr<VornWindows> CreateWindows(vorn::Session& session, Prompts& prom
   windows->FormLerDados = std::make_unique<TFormLerDados>(state, prompts);
   windows->FormNomeCamps = std::make_unique<TFormNomeCamps>();
   windows->F_Hist2 = std::make_unique<TF_Hist2>(session.Workbench, state, prompts);
+  windows->FDefQuery = std::make_unique<TFDefQuery>(state, session.Query, prompts);
+  windows->FormDiscret = std::make_unique<TFormDiscret>(state, session.Discretization, prompts);
+  windows->ResEConc = std::make_unique<TResEConc>(prompts);
+  windows->FormGeraDesc = std::make_unique<TFormGeraDesc>(state, prompts);
+  windows->FormLerCluster = std::make_unique<TFormLerCluster>(state, prompts);
   windows->F_Sobre = std::make_unique<TF_Sobre>();
 
   windows->FormNodara->SetFieldChooser(windows->FormNomeCamps.get());
+  windows->FormNodara->SetQueryWindows(windows->FDefQuery.get(), windows->FormLerCluster.get(),
+                                       windows->FormGeraDesc.get(), windows->ResEConc.get(),
+                                       windows->FormDiscret.get());
+  windows->FormGeraDesc->SetOutputWindow(windows->ResEConc.get());
   windows->FormKalimor->SetWindows(windows->FormNodara, windows->FormLerDados.get(), windows->F_Sobre.get());
   windows->FormKalimor->SetTableWindow(windows->FormTabCont);
   // F1 in any window opens its page of the guide, for as long as the main

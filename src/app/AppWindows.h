@@ -21,6 +21,11 @@ class TFormLerDados;
 class TFormNomeCamps;
 class TF_Sobre;
 class TF_Hist2;
+class TFDefQuery;
+class TFormDiscret;
+class TResEConc;
+class TFormGeraDesc;
+class TFormLerCluster;
 
 // Every window of the program, in the order of creation; destroyed in the
 // reverse order, the main window last. Each window has one owner: this set,
@@ -43,6 +48,11 @@ struct VornWindows {
   // The histogram workbench; it makes its class list, data view and
   // statistics window with it.
   std::unique_ptr<TF_Hist2> F_Hist2;
+  std::unique_ptr<TFDefQuery> FDefQuery;
+  std::unique_ptr<TFormDiscret> FormDiscret;
+  std::unique_ptr<TResEConc> ResEConc;
+  std::unique_ptr<TFormGeraDesc> FormGeraDesc;
+  std::unique_ptr<TFormLerCluster> FormLerCluster;
   std::unique_ptr<TF_Sobre> F_Sobre;
 };
 

@@ -7,6 +7,8 @@
 #pragma once
 
 #include "core/ClasFund.h"
+#include "query/Discretize.h"
+#include "query/Query.h"
 #include "tables/ContingencyTable.h"
 #include "workbench/Workbench.h"
 
@@ -30,6 +32,10 @@ struct Session {
 
   // The two samples, scale and classes of the histogram workbench.
   WorkbenchState Workbench;
+  // The expression the query window builds, kept between its showings.
+  QueryState Query;
+  // The variables chosen for interpretation in the discretization dialog.
+  DiscretState Discretization;
 };
 
 }  // namespace vorn

@@ -32,6 +32,8 @@
 #include "graph/Edges.h"
 #include "graph/NodeGrid.h"
 #include "graph/Nodes.h"
+#include "query/Describe.h"
+#include "query/Query.h"
 #include "tables/ContingencyTable.h"
 
 namespace {
@@ -45,13 +47,15 @@ constexpr const char* kUsage =
     "             [--view build|abs|rel|log|resid] [--timings]\n"
     "  vorn-batch save-table TABLE OUT --fields F1,... --rows F,... --cols F,...\n"
     "             [--view build|abs|rel|log|resid] [--timings]\n"
+    "  vorn-batch query TABLE --fields F1,F2,... QUERY [--timings]\n"
+    "  vorn-batch describe TABLE --fields F1,F2,... GROUP|QUERY [--timings]\n"
     "  vorn-batch --help\n"
     "\n"
     "TABLE is a dBase file. Output is UTF-8, tab-separated, one grid row per line;\n"
     "a tab, line feed, carriage return or backslash inside a cell is written as\n"
     "\\t, \\n, \\r or \\\\ (linear TSV), so one line is always one row.\n"
     "--timings (any command) prints each step's wall time on stderr: the step\n"
-    "(read, nodes, edges, table, chi2, cells, save), a tab, the seconds.\n"
+    "(read, nodes, edges, table, chi2, cells, save, query, describe), a tab, the seconds.\n"
     "\n"
     "info   the number of rows (line \"n\"), of fields (line \"p\"), then one line per\n"
     "       field: name, dBase type letter, width, decimals.\n"
@@ -76,6 +80,17 @@ constexpr const char* kUsage =
     "       expected count and, for sparse tables, a Monte Carlo p.\n"
     "save-table  as table, then Save Table to OUT with the TC_ prefix and the\n"
     "       .DBF extension (tab1.dbf -> TC_tab1.DBF); prints the path written.\n"
+    "query  Create Nodes, then the query's terms, then the query window's result\n"
+    "       grid: the titles, one row per row of the support (number, row number).\n"
+    "describe  Create Nodes, then the description of the group (or of the query's\n"
+    "       support, as the query window's OK hands it over): the description grid.\n"
+    "\n"
+    "GROUP  --group 4,9,17 (row numbers, any order, duplicates dropped) or\n"
+    "       --group-file FILE (row numbers separated by blanks, commas or line ends).\n"
+    "QUERY  terms applied in order, as presses of \"--->\": --term FIELD starts a\n"
+    "       term with no value picked, --term FIELD=VALUE one picking VALUE (an\n"
+    "       empty VALUE picks the empty value), --or VALUE picks one more value for\n"
+    "       the term just started.\n"
     "\n"
     "Exit status: 0 done, 1 the work failed (the reason is on stderr), 2 bad usage.\n";
 
@@ -244,6 +259,15 @@ struct Arguments {
   std::vector<std::string> cols;
   vorn::TableView view = vorn::TableView::Build;
   std::string out;  // save-table's file
+  // The group: --group / --group-file, or the query's terms.
+  std::string groupText;
+  std::string groupFile;
+  bool haveGroup = false;
+  struct Term {
+    std::string field;                // cp1252
+    std::vector<std::string> values;  // cp1252
+  };
+  std::vector<Term> terms;
 };
 
 bool IsTableCommand(const std::string& command) {
@@ -263,12 +287,25 @@ std::vector<std::string> SplitFields(const std::string& list) {
   return names;
 }
 
+std::string ReadWholeFile(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) throw vorn::VornError("The group file \"" + path + "\" cannot be read.");
+  std::string text;
+  char buffer[1 << 16];
+  size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) throw vorn::VornError("The group file \"" + path + "\" cannot be read.");
+  return text;
+}
+
 Arguments ParseArguments(const std::vector<std::string>& args) {
   if (args.empty()) throw UsageError{"no command given"};
   Arguments parsed;
   parsed.command = args[0];
   if (parsed.command != "info" && parsed.command != "nodes" && parsed.command != "edges" &&
-      !IsTableCommand(parsed.command))
+      !IsTableCommand(parsed.command) && parsed.command != "query" && parsed.command != "describe")
     throw UsageError{"unknown command \"" + parsed.command + "\""};
   bool haveOut = false;
 
@@ -300,7 +337,7 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
       if (inlineValue) throw UsageError{"--timings takes no value"};
       parsed.timings = true;
     } else if (option == "--fields") {
-      allowed({"nodes", "edges", "table", "chi2", "cells", "save-table"});
+      allowed({"nodes", "edges", "table", "chi2", "cells", "save-table", "query", "describe"});
       parsed.fields = SplitFields(takeValue());
       parsed.haveFields = true;
     } else if (option == "--order") {
@@ -348,6 +385,31 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
       } else {
         throw UsageError{"--view must be build, abs, rel, log or resid, not \"" + view + "\""};
       }
+    } else if (option == "--group" || option == "--group-file") {
+      allowed({"describe"});
+      if (parsed.haveGroup) throw UsageError{"give one group: --group or --group-file, once"};
+      (option == "--group" ? parsed.groupText : parsed.groupFile) = takeValue();
+      parsed.haveGroup = true;
+      if (option == "--group") {
+        try {
+          if (vorn::CountOf(vorn::GroupFromText(parsed.groupText)) == 0)
+            throw vorn::VornError("no row given");
+        } catch (const vorn::VornError& error) {
+          throw UsageError{std::string("--group: ") + error.what()};
+        }
+      }
+    } else if (option == "--term") {
+      allowed({"query", "describe"});
+      const std::string term = takeValue();
+      const size_t equals = term.find('=');
+      Arguments::Term started;
+      started.field = vorn::Utf8ToCp1252(term.substr(0, equals));
+      if (equals != std::string::npos) started.values.push_back(vorn::Utf8ToCp1252(term.substr(equals + 1)));
+      parsed.terms.push_back(std::move(started));
+    } else if (option == "--or") {
+      allowed({"query", "describe"});
+      if (parsed.terms.empty()) throw UsageError{"--or needs a --term before it"};
+      parsed.terms.back().values.push_back(vorn::Utf8ToCp1252(takeValue()));
     } else if (option.rfind("--", 0) == 0) {
       throw UsageError{"unknown option " + option};
     } else if (!haveTable) {
@@ -363,6 +425,9 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
   if (!haveTable) throw UsageError{"no TABLE given"};
   if (parsed.command == "save-table" && !haveOut) throw UsageError{"save-table needs OUT"};
   if (parsed.command != "info" && !parsed.haveFields) throw UsageError{parsed.command + " needs --fields"};
+  if (parsed.command == "query" && parsed.terms.empty()) throw UsageError{"query needs at least one --term"};
+  if (parsed.command == "describe" && parsed.haveGroup == !parsed.terms.empty())
+    throw UsageError{"describe needs a group (--group or --group-file) or a query (--term), not both"};
   return parsed;
 }
 
@@ -437,6 +502,42 @@ void Run(const Arguments& args) {
   vorn::StringGrid grid;
   if (IsTableCommand(args.command)) {
     RunTableCommand(session, args, steps, out);
+    return;
+  }
+  if (args.command == "query" || args.command == "describe") {
+    vorn::VectI group;
+    if (!args.terms.empty()) {
+      vorn::QueryState& query = session.Query;
+      steps.Run("query", [&] {
+        for (const Arguments::Term& term : args.terms) {
+          // The term's variable: the node field of exactly that name.
+          int32_t var = 0;
+          for (int32_t f = 1; f <= vorn::UsableCount(state.NodeFieldNames) && var == 0; ++f)
+            if (state.NodeFieldNames[static_cast<size_t>(f)] == term.field) var = f;
+          if (var == 0)
+            throw vorn::VornError("--term: \"" + term.field + "\" is not one of the node fields.");
+          vorn::ApplyQueryTerm(query, var, vorn::MakeVectS(term.values), state.AtomVec);
+        }
+      });
+      group = query.QuerySupport;
+    } else {
+      group = vorn::GroupFromText(args.groupFile.empty() ? args.groupText : ReadWholeFile(args.groupFile));
+    }
+    if (args.command == "query") {
+      vorn::ShowQuerySupport(group, grid);
+      out.Grid(grid);
+      return;
+    }
+    const int32_t count = vorn::CountOf(group);
+    if (count == 0) throw vorn::VornError("The group is empty: there is nothing to describe.");
+    if (group[static_cast<size_t>(count)] > state.NumObs)
+      throw vorn::VornError("The group names row " + std::to_string(group[static_cast<size_t>(count)]) +
+                            ", but the table has " + std::to_string(state.NumObs) + " rows.");
+    state.ClusterObs = group;
+    vorn::ConjDescription description;
+    steps.Run("describe", [&] { description = vorn::DescribeGroup(state.ClusterObs, state); });
+    vorn::ShowConjDescription(description, state.AtomVec, grid);
+    out.Grid(grid);
     return;
   }
   if (args.command == "nodes") {

@@ -30,6 +30,11 @@
 #include "graph/FormNomeCamps.h"
 #include "graph/NodeGrid.h"
 #include "graph/Nodes.h"
+#include "query/FDefFormulas.h"
+#include "query/FDiscretiza.h"
+#include "query/FormLClust.h"
+#include "query/GeraExpDescrit.h"
+#include "query/ResEConcl.h"
 #include "ui/ButtonPictures.h"
 #include "ui/Controls.h"
 #include "ui/DataNavigator.h"
@@ -169,6 +174,10 @@ TFormNodara::TFormNodara(vorn::AnalysisState& state, Prompts& prompts, QWidget* 
   ConnectClick(BitBtn1, this, prompts_, &TFormNodara::BitBtn1Click);
   ConnectClick(BitBtn3, this, prompts_, &TFormNodara::BitBtn3Click);
   ConnectClick(BitBtn2, this, prompts_, &TFormNodara::BitBtn2Click);
+  ConnectClick(BitBtCaminhos, this, prompts_, &TFormNodara::BitBtCaminhosClick);
+  ConnectClick(BtBtGeraInterp, this, prompts_, &TFormNodara::BtBtGeraInterpClick);
+  ConnectClick(BitBtSaida, this, prompts_, &TFormNodara::BitBtSaidaClick);
+  ConnectClick(BitBtVarsInterp, this, prompts_, &TFormNodara::BitBtVarsInterpClick);
 
   // No button is pressed by Enter: the toolbar's steps run only when clicked.
   for (QPushButton* button : findChildren<QPushButton*>()) {
@@ -236,6 +245,10 @@ void TFormNodara::BuildToolbar() {
   BitBtn4 =
       ToolbarButton(Panel4, "BitBtn4", ButtonPicture::DoubleHistogram,
                     QStringLiteral("IG - Relations Between Two Variables Atoms"), QRect(699, 10, 50, 50));
+  BitBtSaida = ToolbarButton(Panel4, "BitBtSaida", ButtonPicture::BasicStatistics, QStringLiteral("Output"),
+                             QRect(760, 9, 50, 50));
+  BitBtVarsInterp = ToolbarButton(Panel4, "BitBtVarsInterp", ButtonPicture::SortData,
+                                  QStringLiteral("Variables for interpretation"), QRect(816, 9, 50, 50));
 }
 
 void TFormNodara::BuildDataTab() {
@@ -470,6 +483,47 @@ void TFormNodara::OnFocusChanged(QWidget* old, QWidget* now) {
   // it is still the grid's when the user comes back.
   if (!old || !now || !inGrid(old) || inGrid(now) || now->window() != this) return;
   RunHandler(prompts_, this, [this] { DBGrid1Exit(); });
+}
+
+void TFormNodara::SetQueryWindows(TFDefQuery* query, TFormLerCluster* cluster, TFormGeraDesc* description,
+                                  TResEConc* output, TFormDiscret* discretization) {
+  query_ = query;
+  cluster_ = cluster;
+  description_ = description;
+  output_ = output;
+  discretization_ = discretization;
+}
+
+void TFormNodara::BitBtCaminhosClick() {
+  if (!query_) return;
+  query_->show();
+  query_->raise();
+  query_->activateWindow();
+}
+
+void TFormNodara::BtBtGeraInterpClick() {
+  if (!cluster_ || !description_) return;
+  cluster_->SetGridSize(state_.NumObs, 3);
+  // However the dialog is closed, the group as it stands is described.
+  prompts_.Exec(*cluster_);
+  // A failed description stops here: the result window is not shown.
+  if (vorn::CountOf(state_.ClusterObs) > 0) description_->DescribeGroup();
+  description_->show();
+  description_->raise();
+  PageControl2->setCurrentWidget(TbShtInselb2);
+}
+
+void TFormNodara::BitBtSaidaClick() {
+  if (!output_) return;
+  output_->show();
+  output_->raise();
+  output_->activateWindow();
+}
+
+void TFormNodara::BitBtVarsInterpClick() {
+  if (!discretization_) return;
+  discretization_->FillVariables();
+  prompts_.Exec(*discretization_);
 }
 
 void TFormNodara::DBGrid1Exit() { DBGridSelectedRows(*DBGrid1, state_.ClusterObs); }

@@ -35,6 +35,11 @@ class Prompts;
 class StringGridModel;
 class TFormNomeCamps;
 class WorkTableModel;
+class TFDefQuery;
+class TFormLerCluster;
+class TFormGeraDesc;
+class TResEConc;
+class TFormDiscret;
 
 class TFormNodara : public QDialog {
   Q_OBJECT
@@ -44,6 +49,9 @@ class TFormNodara : public QDialog {
 
   // The field chooser that Create Nodes shows.
   void SetFieldChooser(TFormNomeCamps* chooser) { chooser_ = chooser; }
+  // The query and interpretation windows its buttons open.
+  void SetQueryWindows(TFDefQuery* query, TFormLerCluster* cluster, TFormGeraDesc* description,
+                       TResEConc* output, TFormDiscret* discretization);
 
   // Read Data's part in this window: the new table's n and p ...
   void ShowTableSize(int32_t numObs, int32_t numVars);
@@ -65,6 +73,8 @@ class TFormNodara : public QDialog {
   QPushButton* BitBtDegree;
   QPushButton* BitBtRel2Atom;
   QPushButton* BitBtn4;
+  QPushButton* BitBtSaida;       // hint "Output": the output window
+  QPushButton* BitBtVarsInterp;  // hint "Variables for interpretation"
 
   QSplitter* Splitter1;
 
@@ -126,6 +136,10 @@ class TFormNodara : public QDialog {
   void BitBtn3Click();
   void BitBtn2Click();
   void DBGrid1Exit();
+  void BitBtCaminhosClick();
+  void BtBtGeraInterpClick();
+  void BitBtSaidaClick();
+  void BitBtVarsInterpClick();
 
  protected:
   bool event(QEvent* event) override;
@@ -144,6 +158,11 @@ class TFormNodara : public QDialog {
   vorn::AnalysisState& state_;
   Prompts& prompts_;
   TFormNomeCamps* chooser_ = nullptr;
+  TFDefQuery* query_ = nullptr;
+  TFormLerCluster* cluster_ = nullptr;
+  TFormGeraDesc* description_ = nullptr;
+  TResEConc* output_ = nullptr;
+  TFormDiscret* discretization_ = nullptr;
   std::unique_ptr<StringGridModel> nodeGridModel_;
   std::unique_ptr<StringGridModel> edgeGridModel_;
   std::unique_ptr<StringGridModel> freqGridModel_;

@@ -1,0 +1,252 @@
+#include "query/Describe.h"
+
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "core/Errors.h"
+#include "core/Format.h"
+#include "core/Parallel.h"
+#include "core/SetOps.h"
+#include "core/Sorting.h"
+#include "data/WorkTable.h"
+#include "query/Membership.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr uint32_t kTooltipBackground = 0xFFFFE1;
+
+// 1 - c² / (|G| · l), the products formed in doubles.
+double Distance(int32_t shared, int32_t groupSize, int32_t size) {
+  if (groupSize <= 0 || size <= 0) return 1.0;
+  const double c = static_cast<double>(shared);
+  return 1.0 - c * c / (static_cast<double>(groupSize) * static_cast<double>(size));
+}
+
+const VectI& SupportOfRank(int32_t rank, const VectI& candidates, const TCAtoms& atoms) {
+  return atoms[static_cast<size_t>(candidates[static_cast<size_t>(rank)])].Support.Get();
+}
+
+}  // namespace
+
+namespace {
+
+void RankAtoms(const VectI& group, const Membership& inGroup, const TCAtoms& atoms, const VectI& fieldColumns,
+               const VectI& allowedColumns, VectI& candidates, VectR& distances) {
+  const int32_t groupSize = UsableCount(group);
+  const int32_t n = UsableCount(atoms);
+  const int32_t fields = UsableCount(fieldColumns);
+  const int32_t allowed = UsableCount(allowedColumns);
+  // Whether each node field's column is listed, looked up once per field.
+  std::vector<bool> fieldAllowed(static_cast<size_t>(fields) + 1, false);
+  for (int32_t f = 1; f <= fields; ++f)
+    fieldAllowed[static_cast<size_t>(f)] =
+        PositionInSet(allowedColumns, fieldColumns[static_cast<size_t>(f)]) <= allowed;
+
+  VectI ids{0};
+  for (int32_t i = 1; i <= n; ++i) {
+    const int32_t field = atoms[static_cast<size_t>(i)].FieldPos;
+    if (field >= 1 && field <= fields && fieldAllowed[static_cast<size_t>(field)]) ids.push_back(i);
+  }
+  const int32_t m = static_cast<int32_t>(ids.size() - 1);
+  ids[0] = m;
+  // Each candidate's rows in the group, counted on several threads (each
+  // writes its own distance, so the result does not depend on the schedule).
+  VectR dist(static_cast<size_t>(m) + 1, 0.0);
+  dist[0] = m;
+  ForEachIndex(static_cast<size_t>(m), HardwareThreads(), [&](size_t k, size_t) {
+    const TCAtom& atom = atoms[static_cast<size_t>(ids[k + 1])];
+    dist[k + 1] = Distance(inGroup.CountIn(atom.Support), groupSize, UsableCount(atom.Support));
+  });
+  QuickSortRI(dist, ids, m);
+  candidates = std::move(ids);
+  distances = std::move(dist);
+}
+
+}  // namespace
+
+void RankAtomsForGroup(const VectI& group, const TCAtoms& atoms, const VectI& fieldColumns,
+                       const VectI& allowedColumns, VectI& candidates, VectR& distances) {
+  RankAtoms(group, Membership(group), atoms, fieldColumns, allowedColumns, candidates, distances);
+}
+
+namespace {
+
+// The supports of the conjunctions of the b best ranks, each built once.
+// Rows are looked up in a membership bitmap of each ranked atom, so that an
+// intersection costs one pass over the smaller set rather than a merge of both.
+class ConjunctionSupports {
+ public:
+  ConjunctionSupports(int32_t b, const VectI& candidates, const TCAtoms& atoms) : b_(b) {
+    for (int32_t rank = 1; rank <= b; ++rank) {
+      supports_.push_back(&SupportOfRank(rank, candidates, atoms));
+      members_.emplace_back(*supports_.back());
+    }
+  }
+
+  // The support of a code of two digits or more; `prefix` is the support of
+  // the code without its last digit (null for a two-digit code).
+  VectI Extend(const std::string& code, const VectI* prefix) const {
+    const size_t last = static_cast<size_t>(code.back() - '1');
+    if (prefix) return members_[last].Filter(*prefix);
+    const size_t first = static_cast<size_t>(code[0] - '1');
+    // Filter the smaller support by the larger one's bitmap.
+    return CountOf(*supports_[first]) <= CountOf(*supports_[last]) ? members_[last].Filter(*supports_[first])
+                                                                   : members_[first].Filter(*supports_[last]);
+  }
+
+ private:
+  int32_t b_;
+  std::vector<const VectI*> supports_;
+  std::vector<Membership> members_;
+};
+
+// The search, with the support of the answer: the code at position 1 after
+// the sort and the rows that satisfy its conjunction.
+std::pair<std::string, VectI> SearchConjunctions(const VectI& group, const Membership& inGroup, int32_t cap,
+                                                 const VectI& candidates, const TCAtoms& atoms,
+                                                 const VectR& distances) {
+  const int32_t m = UsableCount(candidates);
+  const int32_t b = std::min(m, cap);
+  if (b <= 0) throw VornError("There is no atom to describe the group with.");
+  VectS codes = Combinations(b);
+  const int32_t total = CountOf(codes);
+  const int32_t groupSize = UsableCount(group);
+  const ConjunctionSupports conjunctions(b, candidates, atoms);
+
+  VectR scores(static_cast<size_t>(total) + 1, 0.0);
+  scores[0] = total;
+  // The support of each code, by its position in the list: a code of length
+  // L extends the code of its first L - 1 digits, scored one length before.
+  std::map<std::string, int32_t> position;
+  for (int32_t k = 1; k <= total; ++k) position.emplace(codes[static_cast<size_t>(k)], k);
+  std::vector<VectI> supports(static_cast<size_t>(total) + 1);
+  int32_t first = 1;
+  while (first <= total) {
+    const size_t length = codes[static_cast<size_t>(first)].size();
+    int32_t last = first;
+    while (last < total && codes[static_cast<size_t>(last) + 1].size() == length) ++last;
+    // The codes of one length are independent of each other: each thread
+    // writes the support and score of its own code only.
+    ForEachIndex(
+        static_cast<size_t>(last - first + 1), length == 1 ? 1 : HardwareThreads(), [&](size_t i, size_t) {
+          const int32_t k = first + static_cast<int32_t>(i);
+          const std::string& code = codes[static_cast<size_t>(k)];
+          if (length == 1) {
+            scores[static_cast<size_t>(k)] = distances[static_cast<size_t>(code[0] - '0')];
+            return;
+          }
+          const VectI* prefix =
+              length == 2 ? nullptr : &supports[static_cast<size_t>(position.at(code.substr(0, length - 1)))];
+          VectI support = conjunctions.Extend(code, prefix);
+          const int32_t l = CountOf(support);
+          scores[static_cast<size_t>(k)] = l == 0 ? 100.0 : Distance(inGroup.CountIn(support), groupSize, l);
+          supports[static_cast<size_t>(k)] = std::move(support);
+        });
+    // The next length extends this one only: the supports two lengths back
+    // are no longer needed, and go (a group of a million rows keeps few).
+    for (int32_t k = 1; k < first; ++k)
+      if (codes[static_cast<size_t>(k)].size() + 1 == length) VectI().swap(supports[static_cast<size_t>(k)]);
+    first = last + 1;
+  }
+  // The sort moves the codes; their supports stay where they were scored.
+  QuickSortRS(scores, codes, total);
+  const std::string& answer = codes[1];
+  VectI support;
+  if (answer.size() == 1) {
+    support = SupportOfRank(answer[0] - '0', candidates, atoms);
+  } else if (VectI& kept = supports[static_cast<size_t>(position.at(answer))]; !kept.empty()) {
+    support = std::move(kept);
+  } else {
+    SupportOfAtoms(DecodeConjunction(answer, candidates), atoms, support);
+    support.resize(static_cast<size_t>(UsableCount(support)) + 1);
+  }
+  return {answer, std::move(support)};
+}
+
+}  // namespace
+
+std::string SearchBestConjunction(const VectI& group, int32_t cap, const VectI& candidates,
+                                  const TCAtoms& atoms, const VectR& distances) {
+  return SearchConjunctions(group, Membership(group), cap, candidates, atoms, distances).first;
+}
+
+VectI DecodeConjunction(const std::string& code, const VectI& candidates) {
+  VectI chosen = EmptyVectI();
+  for (char digit : code) AppendCounted(chosen, candidates[static_cast<size_t>(digit - '0')]);
+  return chosen;
+}
+
+ConjDescription DescribeGroup(const VectI& group, const TCAtoms& atoms, const VectI& fieldColumns,
+                              const VectI& allowedColumns) {
+  if (UsableCount(group) <= 0) throw VornError("The group is empty: there is nothing to describe.");
+  if (UsableCount(atoms) <= 0) throw VornError("There are no atoms: create the nodes first.");
+  const Membership inGroup(group);
+  VectI candidates;
+  VectR distances;
+  RankAtoms(group, inGroup, atoms, fieldColumns, allowedColumns, candidates, distances);
+  if (CountOf(candidates) <= 0)
+    throw VornError(
+        "No atom belongs to a variable chosen for interpretation: there is nothing to describe "
+        "the group with.");
+  auto [code, support] = SearchConjunctions(group, inGroup, kDescriptionCap, candidates, atoms, distances);
+
+  ConjDescription result;
+  result.Chosen = DecodeConjunction(code, candidates);
+  // The search has built the answer's support already: the intersection of
+  // the chosen atoms' supports, the same set as SupportOfAtoms gives.
+  result.Support = std::move(support);
+  result.GroupSize = UsableCount(group);
+  result.Shared = inGroup.CountIn(result.Support);
+  result.Affinity = AffinityOf(result.Shared, result.GroupSize, UsableCount(result.Support));
+  return result;
+}
+
+VectI NodeFieldColumns(const AnalysisState& state) {
+  const int32_t fields = UsableCount(state.NodeFieldNames);
+  VectI columns = EmptyVectI();
+  for (int32_t f = 1; f <= fields; ++f) {
+    int32_t column = -1;
+    if (state.WorkDataSet) {
+      column = state.WorkDataSet->FieldIndex(state.NodeFieldNames[static_cast<size_t>(f)]);
+    } else if (f <= UsableCount(state.NodeFieldIdx)) {
+      column = state.NodeFieldIdx[static_cast<size_t>(f)];
+    }
+    AppendCounted(columns, column);
+  }
+  return columns;
+}
+
+ConjDescription DescribeGroup(const VectI& group, const AnalysisState& state) {
+  return DescribeGroup(group, state.AtomVec, NodeFieldColumns(state), state.NodeFieldIdx);
+}
+
+void ShowConjDescription(const ConjDescription& description, const TCAtoms& atoms, StringGrid& grid) {
+  const int32_t n = UsableCount(description.Chosen);
+  ClearGridColumns(grid);
+  grid.SetColor(kTooltipBackground);
+  grid.SetFixedColor(colors::SkyBlue);
+  grid.SetColCount(n + 10);
+  grid.SetRowCount(8);
+  grid.SetColWidth(0, 350);
+  grid.SetColWidth(1, 200);
+  grid.SetCell(0, 1, " Conj.Expression   :  ");
+  grid.SetCell(0, 2, " Cardinal of Atoms :  ");
+  for (int32_t k = 1; k <= n; ++k) {
+    const TCAtom& atom = atoms[static_cast<size_t>(description.Chosen[static_cast<size_t>(k)])];
+    grid.SetCell(k, 1, atom.Symbol);
+    grid.SetCell(k, 2, std::to_string(atom.Count));
+    // Each atom's column is as wide as its symbol.
+    grid.SetColWidth(k, 10 * static_cast<int>(atom.Symbol.size()));
+  }
+  grid.SetCell(0, 3, "Cardinal of Conj. Expression|: ");
+  grid.SetCell(1, 3, std::to_string(UsableCount(description.Support)));
+  grid.SetCell(0, 5, "Cardinal Of Group :    ");
+  grid.SetCell(1, 5, std::to_string(description.GroupSize));
+  grid.SetCell(0, 7, "Affinity Between Group And Conj. Expression:  ");
+  grid.SetCell(1, 7, FormatReal(4, 2, description.Affinity));
+}
+
+}  // namespace vorn

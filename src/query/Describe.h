@@ -1,0 +1,65 @@
+// The description of a group: the conjunction of at most five atoms whose
+// support is closest to the group, closeness being 1 - affinity. Every
+// candidate atom is ranked by its own distance to the group, then every
+// conjunction of the five best is scored and the closest wins; the sorts and
+// their tie orders are the program's QuickSortRI and QuickSortRS.
+//
+// Cost: one pass over each candidate's support against a membership bitmap
+// of the group, then at most 26 intersections (each conjunction extends the
+// one without its last atom, which was scored before it).
+#pragma once
+
+#include <string>
+
+#include "core/ClasFund.h"
+#include "core/StringGrid.h"
+
+namespace vorn {
+
+// At most this many ranked atoms are combined: codes are digits 1..5.
+inline constexpr int32_t kDescriptionCap = 5;
+
+// The answer of one description.
+struct ConjDescription {
+  VectI Chosen;           // counted atom ids, in rank order
+  VectI Support;          // counted: rows of the whole table that satisfy the conjunction
+  int32_t GroupSize = 0;  // |G|
+  int32_t Shared = 0;     // |G ∩ Support|
+  double Affinity = 0.0;  // Shared² / (|G| · |Support|)
+};
+
+// The atoms that may take part, ranked: every atom whose field's column (the
+// column of the node field at its FieldPos, fieldColumns[FieldPos]) is listed
+// in allowedColumns, with its distance to G; then sorted by distance with
+// QuickSortRI. Counted: element 0 holds m (as a real in distances).
+void RankAtomsForGroup(const VectI& group, const TCAtoms& atoms, const VectI& fieldColumns,
+                       const VectI& allowedColumns, VectI& candidates, VectR& distances);
+
+// Scores every conjunction of the first min(m, cap) ranked candidates and
+// returns the code (digits of ranks) of the closest one.
+std::string SearchBestConjunction(const VectI& group, int32_t cap, const VectI& candidates,
+                                  const TCAtoms& atoms, const VectR& distances);
+
+// The atom ids of a code's ranks, left to right (counted).
+VectI DecodeConjunction(const std::string& code, const VectI& candidates);
+
+// The whole description. Throws VornError when there are no atoms or no
+// candidate atom, and when the group is empty.
+ConjDescription DescribeGroup(const VectI& group, const TCAtoms& atoms, const VectI& fieldColumns,
+                              const VectI& allowedColumns);
+
+// The same on the analysis state: the group, the atoms, the columns of the
+// node fields and NodeFieldIdx as the list of allowed columns.
+ConjDescription DescribeGroup(const VectI& group, const AnalysisState& state);
+
+// The columns of the node fields by FieldPos (counted): each node field's
+// column in the working table, found by its name, so that NodeFieldIdx can be
+// replaced by a choice of columns without losing which column an atom is of.
+VectI NodeFieldColumns(const AnalysisState& state);
+
+// Fills the result grid StrGrdConjDesc: n + 10 columns, 8 rows, the chosen
+// atoms' symbols and counts, the support size, the group size and the
+// affinity as FormatReal(4, 2, ...).
+void ShowConjDescription(const ConjDescription& description, const TCAtoms& atoms, StringGrid& grid);
+
+}  // namespace vorn

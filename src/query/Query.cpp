@@ -1,0 +1,215 @@
+#include "query/Query.h"
+
+#include <algorithm>
+#include <charconv>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "core/Errors.h"
+#include "core/Format.h"
+#include "core/SetOps.h"
+
+namespace vorn {
+
+namespace {
+
+// The result grid's rows, rendered from a copy of the support.
+class SupportRows : public GridRows {
+ public:
+  explicit SupportRows(VectI support) : support_(std::move(support)) {}
+  int LastCol(int row) const override { return row >= 0 && row < UsableCount(support_) ? 1 : -1; }
+  std::string Cell(int col, int row) const override {
+    if (row < 0 || row >= UsableCount(support_)) return {};
+    if (col == 0) return std::to_string(row + 1);
+    if (col == 1) return std::to_string(support_[static_cast<size_t>(row) + 1]);
+    return {};
+  }
+
+ private:
+  VectI support_;
+};
+
+// The cluster dialog's rows: the members in column 1.
+class MemberRows : public GridRows {
+ public:
+  explicit MemberRows(VectI members) : members_(std::move(members)) {}
+  int LastCol(int row) const override { return row >= 0 && row < UsableCount(members_) ? 1 : -1; }
+  std::string Cell(int col, int row) const override {
+    if (col != 1 || row < 0 || row >= UsableCount(members_)) return {};
+    return std::to_string(members_[static_cast<size_t>(row) + 1]);
+  }
+
+ private:
+  VectI members_;
+};
+
+// The union of several sorted sets: one merge for one or two sets, a
+// membership pass over the rows for more (a term may pick dozens of values).
+VectI UnionOfSupports(const std::vector<const VectI*>& sets) {
+  VectI result = EmptyVectI();
+  if (sets.size() <= 2) {
+    for (const VectI* s : sets) UnionSets(result, *s, result);
+    return result;
+  }
+  int32_t largest = 0;
+  int64_t total = 0;
+  for (const VectI* s : sets) {
+    const int32_t n = UsableCount(*s);
+    if (n > 0) largest = std::max(largest, (*s)[static_cast<size_t>(n)]);
+    total += n;
+  }
+  std::vector<uint8_t> in(static_cast<size_t>(std::max(largest, 0)) + 1, 0);
+  for (const VectI* s : sets) {
+    const int32_t n = UsableCount(*s);
+    for (int32_t i = 1; i <= n; ++i) {
+      const int32_t row = (*s)[static_cast<size_t>(i)];
+      if (row > 0) in[static_cast<size_t>(row)] = 1;
+    }
+  }
+  result.reserve(static_cast<size_t>(std::min<int64_t>(total, largest)) + 1);
+  for (int32_t row = 1; row <= largest; ++row)
+    if (in[static_cast<size_t>(row)]) result.push_back(row);
+  result[0] = static_cast<int32_t>(result.size() - 1);
+  return result;
+}
+
+const TCAtom* FindAtom(int32_t var, const std::string& value, const TCAtoms& atoms) {
+  const int32_t n = UsableCount(atoms);
+  for (int32_t i = 1; i <= n; ++i) {
+    const TCAtom& atom = atoms[static_cast<size_t>(i)];
+    if (atom.FieldPos == var && atom.Value == value) return &atom;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+VectI AtomsOfVariable(int32_t var, const TCAtoms& atoms) {
+  VectI ids = EmptyVectI();
+  const int32_t n = UsableCount(atoms);
+  for (int32_t i = 1; i <= n; ++i)
+    if (atoms[static_cast<size_t>(i)].FieldPos == var) AppendCounted(ids, atoms[static_cast<size_t>(i)].Id);
+  return ids;
+}
+
+void AtomSupportByValue(int32_t var, const std::string& value, const TCAtoms& atoms, int32_t& id,
+                        VectI& support) {
+  const TCAtom* atom = FindAtom(var, value, atoms);
+  if (!atom) throw VornError("The value \"" + value + "\" is not a value of the picked variable.");
+  id = atom->Id;
+  support = atom->Support.Get();
+}
+
+void PickQueryVariable(QueryState& query, int32_t var, const TCAtoms& atoms) {
+  const VectI ids = AtomsOfVariable(var, atoms);
+  VectS values = EmptyVectS();
+  const int32_t n = UsableCount(ids);
+  for (int32_t i = 1; i <= n; ++i)
+    AppendCounted(values, atoms[static_cast<size_t>(ids[static_cast<size_t>(i)])].Value);
+  query.QueryVarPos = var;
+  query.QueryValues = std::move(values);
+}
+
+void ApplyQueryTerm(QueryState& query, int32_t var, const VectS& pickedValues, const TCAtoms& atoms) {
+  // Every value is found first, so a failure changes nothing. The supports
+  // are strictly ascending already (atoms are built that way), so they go
+  // into the union as they are.
+  std::vector<const VectI*> supports;
+  const int32_t picked = UsableCount(pickedValues);
+  for (int32_t k = 1; k <= picked; ++k) {
+    const std::string& value = pickedValues[static_cast<size_t>(k)];
+    const TCAtom* atom = FindAtom(var, value, atoms);
+    if (!atom) throw VornError("The value \"" + value + "\" is not a value of the picked variable.");
+    supports.push_back(&atom->Support.Get());
+  }
+  VectI term = UnionOfSupports(supports);
+  VectI expression;
+  if (CountOf(query.QuerySupport) == 0) {
+    expression = term;
+  } else {
+    IntersectSets(query.QuerySupport, term, expression);
+    expression.resize(static_cast<size_t>(UsableCount(expression)) + 1);
+  }
+  query.TermSupport = std::move(term);
+  query.QuerySupport = std::move(expression);
+}
+
+VectI GroupFromText(const std::string& text) {
+  std::vector<int32_t> rows;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t start = text.find_first_not_of(" \t\r\n,", at);
+    if (start == std::string::npos) break;
+    size_t end = text.find_first_of(" \t\r\n,", start);
+    if (end == std::string::npos) end = text.size();
+    const std::string piece = text.substr(start, end - start);
+    int32_t row = 0;
+    const auto [stop, error] = std::from_chars(piece.data(), piece.data() + piece.size(), row);
+    if (error != std::errc() || stop != piece.data() + piece.size() || row < 1)
+      throw VornError("\"" + piece + "\" is not a row number.");
+    rows.push_back(row);
+    at = end;
+  }
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  return MakeVectI(rows);
+}
+
+void NewQueryExpression(QueryState& query) {
+  query.QuerySupport = EmptyVectI();
+  query.TermSupport = EmptyVectI();
+}
+
+GridExtent ShowQuerySupport(const VectI& support, StringGrid& grid) {
+  const int32_t count = UsableCount(support);
+  ClearGridColumns(grid);
+  grid.SetColCount(3);
+  grid.SetRowCount(count + 5);
+  grid.SetCell(0, 0, "N\xBA");
+  grid.SetCell(1, 0, "Obs.N\xBA");
+  grid.SetCell(2, 0, "Identif.");
+  grid.SetColWidth(2, 160);
+  grid.SetRows(1, count, std::make_shared<SupportRows>(support));
+  return GridExtent{1, count};
+}
+
+void ShowClusterMembers(const VectI& group, StringGrid& grid) {
+  const int32_t count = UsableCount(group);
+  if (CountOf(group) <= 0) return;
+  ClearGridColumns(grid);
+  grid.SetRowCount(count + 2);
+  grid.SetColCount(3);
+  grid.SetRows(1, count, std::make_shared<MemberRows>(group));
+}
+
+GridExtent ShowQueryValueCounts(const VectI& support, int32_t var, const TCAtoms& atoms, StringGrid& grid) {
+  const VectI ids = AtomsOfVariable(var, atoms);
+  const int32_t n = UsableCount(ids);
+  const int32_t total = UsableCount(support);
+  ClearGridColumns(grid);
+  grid.SetColCount(3);
+  grid.SetRowCount(n + 3);
+  grid.SetCell(0, 0, "Value");
+  grid.SetCell(1, 0, "N\xBA Of Cases");
+  grid.SetCell(2, 0, "Rel.Freq.");
+  grid.SetColWidth(0, 160);
+  grid.SetColWidth(1, 90);
+  grid.SetColWidth(2, 90);
+  auto share = [total](int32_t cases) {
+    return FormatReal(1, 4, total > 0 ? static_cast<double>(cases) / total : 0.0);
+  };
+  for (int32_t i = 1; i <= n; ++i) {
+    const TCAtom& atom = atoms[static_cast<size_t>(ids[static_cast<size_t>(i)])];
+    const int32_t cases = IntersectionCount(atom.Support, support);
+    grid.SetCell(0, i, atom.Value);
+    grid.SetCell(1, i, std::to_string(cases));
+    grid.SetCell(2, i, share(cases));
+  }
+  grid.SetCell(0, n + 1, "Total");
+  grid.SetCell(1, n + 1, std::to_string(total));
+  grid.SetCell(2, n + 1, share(total));
+  return GridExtent{1, n + 1};
+}
+
+}  // namespace vorn

@@ -1,0 +1,56 @@
+// The choice of the variables for interpretation: the entries listed, how
+// OK reads them, and that a refused entry changes nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/Errors.h"
+#include "query/Discretize.h"
+
+namespace vorn {
+namespace {
+
+TEST(DiscretEntryColumn, ReadsTheNumberBeforeTheArrow) {
+  const std::pair<std::string, int32_t> good[] = {
+      {"7 ->X", 7}, {"12 -> AGE ( C)", 12}, {"0ab>", 0}, {"3 -> A>B", 3}};
+  for (const auto& [entry, column] : good) EXPECT_EQ(DiscretEntryColumn(entry), column) << entry;
+  for (const char* bad : {"SEX ( C)", "->X", " ->X", "x ->X", "-1 ->X", "7->X", "99999999999 ->X"})
+    EXPECT_THROW(DiscretEntryColumn(bad), VornError) << bad;
+}
+
+TEST(DiscretEntries, ListTheNodeFieldsInTheFormOkReads) {
+  AnalysisState state;
+  state.NodeFieldNames = MakeVectS({"CLASS", "SURVIVED"});
+  state.NodeFieldKinds = MakeVectS({"C", "C"});
+  state.NodeFieldIdx = MakeVectI({0, 3});
+  const VectS entries = DiscretEntries(state);
+  EXPECT_EQ(entries, MakeVectS({"0 -> CLASS ( C)", "3 -> SURVIVED ( C)"}));
+  for (int32_t k = 1; k <= CountOf(entries); ++k)
+    EXPECT_EQ(DiscretEntryColumn(entries[static_cast<size_t>(k)]),
+              state.NodeFieldIdx[static_cast<size_t>(k)]);
+}
+
+TEST(ApplyDiscretChoice, ReplacesNodeFieldIdxOrNothing) {
+  AnalysisState state;
+  state.NodeFieldNames = MakeVectS({"A", "B", "C"});
+  state.NodeFieldKinds = MakeVectS({"C", "N", "C"});
+  state.NodeFieldIdx = MakeVectI({0, 5, 7});
+  DiscretState choice;
+  choice.DiscretSelection = MakeVectS({"7 -> C ( C)"});
+  ApplyDiscretChoice(state, choice);
+  EXPECT_EQ(state.NodeFieldIdx, MakeVectI({7}));
+  EXPECT_EQ(CountOf(choice.DiscretNumVars), 0);  // no variable is of kind "R"
+
+  state.NodeFieldIdx = MakeVectI({0, 5, 7});
+  choice.DiscretSelection = MakeVectS({"0 -> A ( C)", "C ( C)"});
+  EXPECT_THROW(ApplyDiscretChoice(state, choice), VornError);
+  EXPECT_EQ(state.NodeFieldIdx, MakeVectI({0, 5, 7}));
+
+  // The start value: one empty entry, count 0, chooses nothing.
+  DiscretState fresh;
+  ApplyDiscretChoice(state, fresh);
+  EXPECT_EQ(state.NodeFieldIdx, EmptyVectI());
+}
+
+}  // namespace
+}  // namespace vorn

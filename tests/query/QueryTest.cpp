@@ -1,0 +1,144 @@
+// Query terms applied one after the other, as presses of "--->", and the
+// grids that list a support.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "WorkedExample.h"
+#include "core/Errors.h"
+#include "query/Query.h"
+
+namespace vorn {
+namespace {
+
+// X has two values that differ only in case; rows 1..6.
+TCAtoms QueryAtoms() {
+  return testing::AtomsOfColumns({"X", "Y"},
+                                 {{"a", "A", "b", "a", "b", "A"}, {"p", "q", "p", "p", "q", "q"}});
+}
+
+struct Term {
+  int32_t var;
+  std::vector<std::string> values;
+};
+
+struct TermsCase {
+  const char* name;
+  std::vector<Term> terms;
+  std::vector<int32_t> support;  // the expression's support after the last term
+};
+
+class QueryTerms : public ::testing::TestWithParam<TermsCase> {};
+
+TEST_P(QueryTerms, SupportAfterTheTerms) {
+  const TCAtoms atoms = QueryAtoms();
+  QueryState query;
+  for (const Term& term : GetParam().terms) ApplyQueryTerm(query, term.var, MakeVectS(term.values), atoms);
+  EXPECT_EQ(MembersOf(query.QuerySupport), GetParam().support);
+  EXPECT_EQ(static_cast<size_t>(CountOf(query.QuerySupport)) + 1, query.QuerySupport.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terms, QueryTerms,
+    ::testing::Values(TermsCase{"FirstTermIsTheSupport", {{1, {"a"}}}, {1, 4}},
+                      TermsCase{"OrWithinATerm", {{1, {"a", "b"}}}, {1, 3, 4, 5}},
+                      TermsCase{"AndAcrossTerms", {{1, {"a", "b"}}, {2, {"p"}}}, {1, 3, 4}},
+                      TermsCase{"EmptyTermEmptiesTheExpression", {{1, {"a"}}, {2, {}}}, {}},
+                      TermsCase{"EmptyExpressionStaysEmpty", {{2, {}}}, {}},
+                      TermsCase{"RestartAfterEmpty", {{1, {"a"}}, {2, {}}, {2, {"q"}}}, {2, 5, 6}},
+                      TermsCase{"NoRowMatchedThenAFreshStart", {{1, {"a"}}, {2, {"q"}}, {1, {"b"}}}, {3, 5}},
+                      TermsCase{"SameVariableTwice", {{1, {"a", "b"}}, {1, {"b", "A"}}}, {3, 5}},
+                      TermsCase{"CaseDifferentValuesAreTwoAtoms", {{1, {"A"}}}, {2, 6}},
+                      TermsCase{"EveryValueGivesEveryRow", {{1, {"A", "a", "b"}}}, {1, 2, 3, 4, 5, 6}}),
+    [](const ::testing::TestParamInfo<TermsCase>& info) { return std::string(info.param.name); });
+
+TEST(ApplyQueryTerm, AValueWithNoAtomChangesNothing) {
+  const TCAtoms atoms = QueryAtoms();
+  QueryState query;
+  ApplyQueryTerm(query, 1, MakeVectS({"a"}), atoms);
+  EXPECT_THROW(ApplyQueryTerm(query, 1, MakeVectS({"b", "p"}), atoms), VornError);  // p is Y's
+  EXPECT_EQ(MembersOf(query.QuerySupport), (std::vector<int32_t>{1, 4}));
+  int32_t id = 0;
+  VectI support;
+  EXPECT_THROW(AtomSupportByValue(2, "a", atoms, id, support), VornError);
+  AtomSupportByValue(2, "q", atoms, id, support);
+  EXPECT_EQ(id, 4);
+  EXPECT_EQ(support, MakeVectI({2, 5, 6}));
+}
+
+TEST(PickQueryVariable, ListsTheValuesInAtomOrder) {
+  QueryState query;
+  PickQueryVariable(query, 1, QueryAtoms());
+  EXPECT_EQ(query.QueryVarPos, 1);
+  EXPECT_EQ(query.QueryValues, MakeVectS({"a", "A", "b"}));
+  EXPECT_EQ(AtomsOfVariable(2, QueryAtoms()), MakeVectI({2, 4}));
+  PickQueryVariable(query, 3, QueryAtoms());
+  EXPECT_EQ(CountOf(query.QueryValues), 0);
+}
+
+TEST(ShowQuerySupport, ListsRowsUnderTheTitles) {
+  StringGrid grid;
+  grid.SetCell(2, 3, "old");
+  const GridExtent rows = ShowQuerySupport(MakeVectI({4, 9, 17}), grid);
+  EXPECT_EQ(grid.RowCount(), 8);
+  EXPECT_EQ(grid.ColCount(), 3);
+  EXPECT_EQ(grid.ColWidth(2), 160);
+  EXPECT_EQ(rows.RowCount, 3);
+  const std::vector<std::vector<std::string>> expected = {
+      {"N\xBA", "Obs.N\xBA", "Identif."}, {"1", "4", ""}, {"2", "9", ""}, {"3", "17", ""}, {"", "", ""}};
+  for (int r = 0; r < 5; ++r)
+    for (int c = 0; c < 3; ++c)
+      EXPECT_EQ(grid.Cell(c, r), expected[static_cast<size_t>(r)][static_cast<size_t>(c)]);
+  EXPECT_EQ(grid.StoredCellCount(), 3u);  // only the titles are stored
+}
+
+TEST(ShowClusterMembers, EmptyGroupChangesNothingOtherwiseColumnOne) {
+  StringGrid grid(3, 100, 1, 1);
+  grid.SetCell(1, 1, "typed");
+  ShowClusterMembers(EmptyVectI(), grid);
+  EXPECT_EQ(grid.Cell(1, 1), "typed");
+  EXPECT_EQ(grid.RowCount(), 100);
+  ShowClusterMembers(MakeVectI({4, 9, 17}), grid);
+  EXPECT_EQ(grid.RowCount(), 5);
+  EXPECT_EQ(grid.ColCount(), 3);
+  EXPECT_EQ((std::vector<std::string>{grid.Cell(1, 1), grid.Cell(1, 2), grid.Cell(1, 3), grid.Cell(1, 4)}),
+            (std::vector<std::string>{"4", "9", "17", ""}));
+  EXPECT_EQ(grid.Cell(0, 1) + grid.Cell(2, 1), "");
+  EXPECT_EQ(grid.StoredCellCount(), 0u);
+}
+
+TEST(ShowQueryValueCounts, CountsEachValueInsideTheSupport) {
+  StringGrid grid;
+  ShowQueryValueCounts(MakeVectI({1, 2, 3, 4}), 1, QueryAtoms(), grid);
+  const std::vector<std::vector<std::string>> expected = {{"Value", "N\xBA Of Cases", "Rel.Freq."},
+                                                          {"a", "2", "0.5000"},
+                                                          {"A", "1", "0.2500"},
+                                                          {"b", "1", "0.2500"},
+                                                          {"Total", "4", "1.0000"}};
+  for (int r = 0; r < 5; ++r)
+    for (int c = 0; c < 3; ++c)
+      EXPECT_EQ(grid.Cell(c, r), expected[static_cast<size_t>(r)][static_cast<size_t>(c)]);
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+TEST(GroupFromText, SortedRowsWithoutDuplicatesOrTheBadPieceNamed) {
+  EXPECT_EQ(GroupFromText("17 4,9\n\r\n4, 9\t"), MakeVectI({4, 9, 17}));
+  EXPECT_EQ(GroupFromText(" \n"), EmptyVectI());
+  for (const char* bad : {"4,x", "0", "-3", "4.5", "99999999999"}) {
+    try {
+      GroupFromText(bad);
+      ADD_FAILURE() << bad;
+    } catch (const VornError& error) {
+      EXPECT_NE(std::string(error.what()).find('"'), std::string::npos) << error.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,292 @@
+// The query and interpretation windows on the Titanic table, driven through
+// the graph window as a user would: a query built term by term, OK, the
+// cluster dialog, the description, the output window and its save, and the
+// choice of the variables a description may use.
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "app/AppWindows.h"
+#include "app/Session.h"
+#include "core/Format.h"
+#include "core/SetOps.h"
+#include "data/FormKalimor.h"
+#include "graph/FormNodara.h"
+#include "graph/FormNomeCamps.h"
+#include "query/FDefFormulas.h"
+#include "query/FDiscretiza.h"
+#include "query/FormLClust.h"
+#include "query/GeraExpDescrit.h"
+#include "query/Output.h"
+#include "query/ResEConcl.h"
+#include "ui/F_mens.h"
+#include "ui/Prompts.h"
+#include "ui/Text.h"
+
+using namespace vorn::ui;
+
+namespace {
+
+const QString kTitanic = QStringLiteral(VORN_EXAMPLES_DIR "/titanic.dbf");
+
+struct Program {
+  vorn::Session session;
+  vorn::AnalysisState& state = session.Analysis;
+  ScriptedPrompts prompts;
+  std::unique_ptr<VornWindows> windows = CreateWindows(session, prompts);
+
+  TFormNodara& graph() { return *windows->FormNodara; }
+  TFDefQuery& query() { return *windows->FDefQuery; }
+  TFormGeraDesc& description() { return *windows->FormGeraDesc; }
+  TResEConc& output() { return *windows->ResEConc; }
+
+  void ReadData() {
+    prompts.openAnswers.push_back(kTitanic);
+    windows->FormKalimor->BitBtn1->click();
+  }
+  void CreateNodes() {
+    prompts.dialogActions.push_back([](QDialog& dialog) {
+      auto& chooser = dynamic_cast<TFormNomeCamps&>(dialog);
+      for (int i = 0; i < chooser.ListBox1->count(); ++i) chooser.ListBox1->item(i)->setSelected(true);
+      return int(QDialog::Accepted);
+    });
+    graph().BitBtnGeraGrafo->click();
+  }
+  // Clicks the variable's entry, then selects the values and presses "--->".
+  void ApplyTerm(const QString& variable, const QStringList& values) {
+    const auto entries = query().ListBox1->findItems(variable, Qt::MatchExactly);
+    QVERIFY2(!entries.isEmpty(), qPrintable(variable));
+    query().ListBox1->setCurrentItem(entries.front());
+    for (const QString& value : values) {
+      const auto found = query().ListBox2->findItems(value, Qt::MatchExactly);
+      QVERIFY2(!found.isEmpty(), qPrintable(value));
+      found.front()->setSelected(true);
+    }
+    query().BitBtnActualiza->click();
+  }
+};
+
+QStringList Entries(const QListWidget* list) {
+  QStringList texts;
+  for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+  return texts;
+}
+
+// The support of the atoms with these symbols, intersected.
+vorn::VectI SupportOf(const vorn::TCAtoms& atoms, const std::vector<std::string>& symbols) {
+  vorn::VectI support;
+  bool first = true;
+  for (const std::string& symbol : symbols)
+    for (size_t i = 1; i < atoms.size(); ++i)
+      if (atoms[i].Symbol == symbol) {
+        if (first) {
+          support = atoms[i].Support.Get();
+          first = false;
+        } else {
+          vorn::IntersectSets(support, atoms[i].Support, support);
+          support.resize(static_cast<size_t>(vorn::CountOf(support)) + 1);
+        }
+      }
+  return support;
+}
+
+QString Cell(const vorn::StringGrid& grid, int col, int row) { return ToQString(grid.Cell(col, row)); }
+
+}  // namespace
+
+class QueryWindowsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void queryBeforeAnyNodesTellsTheUser();
+  void queryOkInterpretDescriptionOutput();
+  void interpretWithoutAGroupShowsTheEmptyDescription();
+  void failedDescriptionShowsNoWindow();
+};
+
+void QueryWindowsTest::queryBeforeAnyNodesTellsTheUser() {
+  Program s;
+  s.ReadData();
+  s.graph().BitBtCaminhos->click();
+  QVERIFY(s.query().isVisible());
+  s.query().BitBtn1->click();
+  QCOMPARE(s.query().ListBox1->count(), 0);
+  QString told;
+  s.prompts.dialogActions.push_back([&told](QDialog& dialog) {
+    told = dynamic_cast<TF_mens&>(dialog).Label_M->text();
+    return int(QDialog::Accepted);
+  });
+  s.query().BitBtnActualiza->click();
+  QVERIFY(told.contains(QStringLiteral("create the nodes")));
+  QCOMPARE(vorn::CountOf(s.session.Query.QuerySupport), 0);
+  QVERIFY(s.prompts.errors.empty());
+}
+
+void QueryWindowsTest::queryOkInterpretDescriptionOutput() {
+  Program s;
+  s.ReadData();
+  s.CreateNodes();
+  QCOMPARE(s.graph().BitBtSaida->toolTip(), QStringLiteral("Output"));
+  QCOMPARE(s.graph().BitBtVarsInterp->toolTip(), QStringLiteral("Variables for interpretation"));
+  s.graph().BitBtCaminhos->click();
+  QVERIFY(s.query().isVisible());
+  QCOMPARE(s.query().windowTitle(), QStringLiteral("Vorn - Tessaly - k-Way Tables"));
+
+  s.query().BitBtn1->click();  // New Expression
+  QCOMPARE(Entries(s.query().ListBox1), (QStringList{"CLASS ( C)", "SEX ( C)", "AGE ( C)", "SURVIVED ( C)"}));
+  s.ApplyTerm(QStringLiteral("SEX ( C)"), {QStringLiteral("Female")});
+  QCOMPARE(Entries(s.query().ListBox2), (QStringList{"Female", "Male"}));
+  QCOMPARE(vorn::CountOf(s.session.Query.QuerySupport), 470);
+  s.ApplyTerm(QStringLiteral("CLASS ( C)"), {QStringLiteral("1st"), QStringLiteral("2nd")});
+  const vorn::VectI expected = [&] {
+    vorn::VectI classes;
+    vorn::UnionSets(SupportOf(s.state.AtomVec, {"CLASS = 1st"}), SupportOf(s.state.AtomVec, {"CLASS = 2nd"}),
+                    classes);
+    vorn::VectI both;
+    vorn::IntersectSets(classes, SupportOf(s.state.AtomVec, {"SEX = Female"}), both);
+    both.resize(static_cast<size_t>(vorn::CountOf(both)) + 1);
+    return both;
+  }();
+  QCOMPARE(s.session.Query.QuerySupport, expected);
+  const int count = vorn::CountOf(expected);
+  const vorn::StringGrid& result = s.query().ResultGrid();
+  QCOMPARE(result.RowCount(), count + 5);
+  QCOMPARE(Cell(result, 1, 0), QStringLiteral("Obs.Nº"));
+  QCOMPARE(Cell(result, 1, count), QString::number(expected[static_cast<size_t>(count)]));
+  QCOMPARE(s.query().StrGrdResult->model()->rowCount(), count + 4);
+
+  // Basic Statistics (Ctrl+E): the picked variable's values inside the support.
+  s.query().EstBas->trigger();
+  QVERIFY(s.query().EstBasWindow->isVisible());
+  // CLASS's values in atom order; no woman of the third class is left.
+  QCOMPARE(Cell(s.query().BasicStatisticsGrid(), 0, 1), QStringLiteral("3rd"));
+  QCOMPARE(Cell(s.query().BasicStatisticsGrid(), 1, 1), QStringLiteral("0"));
+  QCOMPARE(Cell(s.query().BasicStatisticsGrid(), 0, 5), QStringLiteral("Total"));
+  QCOMPARE(Cell(s.query().BasicStatisticsGrid(), 1, 5), QString::number(count));
+
+  s.query().BitBtTerminar->click();  // OK
+  QVERIFY(!s.query().isVisible());
+  QCOMPARE(s.state.ClusterObs, expected);
+
+  // Interpretation: the dialog shows the group, the description follows.
+  int dialogRows = 0;
+  QString firstMember;
+  int shownRows = 0;
+  s.prompts.dialogActions.push_back([&](QDialog& dialog) {
+    auto& cluster = dynamic_cast<TFormLerCluster&>(dialog);
+    dialogRows = cluster.ClusterGrid().RowCount();
+    cluster.BitBtn5->click();  // Read SELECTED  Objects
+    firstMember = ToQString(cluster.ClusterGrid().Cell(1, 1));
+    shownRows = cluster.ClusterGrid().RowCount();
+    cluster.BitBtn4->click();  // Erase Grid: the group stays
+    cluster.BitBtn2->click();
+    return int(QDialog::Accepted);
+  });
+  s.graph().PageControl2->setCurrentIndex(0);
+  s.graph().BtBtGeraInterp->click();
+  QVERIFY(s.prompts.errors.empty());
+  QCOMPARE(dialogRows, s.state.NumObs);
+  QCOMPARE(shownRows, count + 2);
+  QCOMPARE(firstMember, QString::number(expected[1]));
+  QVERIFY(s.description().isVisible());
+  QCOMPARE(s.graph().PageControl2->currentWidget(), s.graph().TbShtInselb2);
+
+  const vorn::StringGrid& desc = s.description().DescriptionGrid();
+  const vorn::ConjDescription answer = vorn::DescribeGroup(expected, s.state);
+  QCOMPARE(desc.ColCount(), vorn::CountOf(answer.Chosen) + 10);
+  QCOMPARE(Cell(desc, 0, 1), QStringLiteral(" Conj.Expression   :  "));
+  QCOMPARE(Cell(desc, 1, 1), ToQString(s.state.AtomVec[static_cast<size_t>(answer.Chosen[1])].Symbol));
+  QCOMPARE(Cell(desc, 1, 5), QString::number(count));
+  QCOMPARE(Cell(desc, 1, 7), ToQString(vorn::FormatReal(4, 2, answer.Affinity)));
+
+  // The output window lists the description as group 1.
+  s.graph().BitBtSaida->click();
+  QVERIFY(s.output().isVisible());
+  const vorn::StringGrid& conj = s.output().TabGrid(2);
+  QCOMPARE(Cell(conj, 0, 1), QStringLiteral("1"));
+  QCOMPARE(Cell(conj, 3, 1), QString::number(count));
+  const vorn::StringGrid& modes = s.output().TabGrid(1);
+  QCOMPARE(Cell(modes, 1, 2), QStringLiteral("SEX"));
+  QCOMPARE(Cell(modes, 3, 2), QStringLiteral("Female"));
+  QCOMPARE(Cell(modes, 4, 2), QString::number(count));
+
+  // Save writes the selected rows of the tab in front.
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("out.txt"));
+  s.output().ResEConc->setCurrentIndex(2);
+  s.output().StGrdExpConj->selectRow(0);
+  s.prompts.saveAnswers.push_back(path);
+  s.output().BitBtn6->click();
+  QVERIFY(s.prompts.errors.empty());
+  QFile saved(path);
+  QVERIFY(saved.open(QIODevice::ReadOnly));
+  const QByteArray text = saved.readAll();
+  QCOMPARE(text, QByteArray(vorn::OutputSaveText(conj, " | ").c_str()));
+  QVERIFY(text.startsWith("1 | "));
+  QVERIFY(text.endsWith(QByteArray(" | ") + QByteArray::number(count) + " | " +
+                        QByteArray(vorn::FormatReal(4, 2, answer.Affinity).c_str()) + "\r\n"));
+  QVERIFY(!s.output().BitBtn5->isEnabled());
+
+  // Only SEX may describe the group now; the next description is group 2.
+  s.prompts.dialogActions.push_back([](QDialog& dialog) {
+    auto& discret = dynamic_cast<TFormDiscret&>(dialog);
+    for (int i = 0; i < discret.LBxVars->count(); ++i) {
+      QListWidgetItem* item = discret.LBxVars->item(i);
+      item->setSelected(item->text() == QStringLiteral("1 -> SEX ( C)"));
+    }
+    discret.BitBtn2->click();
+    return discret.result();
+  });
+  s.graph().BitBtVarsInterp->click();
+  QVERIFY(s.prompts.errors.empty());
+  QCOMPARE(s.state.NodeFieldIdx, vorn::MakeVectI({1}));
+  s.graph().BtBtGeraInterp->click();
+  QVERIFY(s.prompts.errors.empty());
+  QCOMPARE(Cell(s.description().DescriptionGrid(), 1, 1), QStringLiteral("SEX = Female"));
+  QCOMPARE(Cell(s.description().DescriptionGrid(), 2, 1), QString());
+  QCOMPARE(Cell(s.output().TabGrid(2), 0, 2), QStringLiteral("2"));
+  QCOMPARE(Cell(s.output().TabGrid(2), 1, 2), QStringLiteral("SEX = Female"));
+}
+
+void QueryWindowsTest::interpretWithoutAGroupShowsTheEmptyDescription() {
+  Program s;
+  s.ReadData();
+  s.CreateNodes();
+  s.graph().BtBtGeraInterp->click();    // the dialog closes at once
+  QCOMPARE(s.prompts.dialogsShown, 2);  // the field chooser, the cluster dialog
+  QVERIFY(s.prompts.errors.empty());
+  QVERIFY(s.description().isVisible());
+  QCOMPARE(s.description().DescriptionGrid().LastFilledRow(), -1);
+  QCOMPARE(s.output().TabGrid(2).LastFilledRow(), -1);
+}
+
+void QueryWindowsTest::failedDescriptionShowsNoWindow() {
+  Program s;
+  s.ReadData();
+  s.CreateNodes();
+  s.state.ClusterObs = vorn::MakeVectI({4, 9, 17});
+  s.graph().BtBtGeraInterp->click();
+  QVERIFY(s.prompts.errors.empty());
+  const vorn::StringGrid before = s.description().DescriptionGrid();
+  s.description().hide();
+  // No variable left for interpretation: the error box, nothing else.
+  s.state.NodeFieldIdx = vorn::EmptyVectI();
+  s.graph().PageControl2->setCurrentIndex(0);
+  s.graph().BtBtGeraInterp->click();
+  QCOMPARE(s.prompts.errors.size(), size_t{1});
+  QVERIFY(s.prompts.errors.front().contains(QStringLiteral("interpretation")));
+  QVERIFY(!s.description().isVisible());
+  QCOMPARE(s.graph().PageControl2->currentIndex(), 0);
+  QCOMPARE(s.description().DescriptionGrid().Cell(1, 1), before.Cell(1, 1));
+  QCOMPARE(Cell(s.output().TabGrid(2), 0, 2), QString());  // only the first run is listed
+}
+
+QTEST_MAIN(QueryWindowsTest)
+#include "QueryWindowsTest.moc"
