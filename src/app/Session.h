@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/ClasFund.h"
+#include "graph/Dot.h"
 
 namespace vorn {
 
@@ -18,6 +19,8 @@ struct Session {
 
   // The table, the nodes, the edges and the group under study.
   AnalysisState Analysis;
+  // The drawing parameters and the styled DOT text of the last save.
+  GraphDrawingState Drawing;
 
   // The state of each further module joins here, one member each, defined by
   // the subsystem that builds it: the query, the discretization choice, the
