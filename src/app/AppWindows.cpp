@@ -4,8 +4,10 @@
 #include "data/F_Sobre.h"
 #include "data/FormKalimor.h"
 #include "data/FormLerDados.h"
+#include "graph/FormGraphViz.h"
 #include "graph/FormNodara.h"
 #include "graph/FormNomeCamps.h"
+#include "graph/TestaGraphViz.h"
 #include "ui/F_mens.h"
 
 namespace vorn::ui {
@@ -27,9 +29,13 @@ std::unique_ptr<VornWindows> CreateWindows(vorn::Session& session, Prompts& prom
   windows->F_mens = std::make_unique<TF_mens>();
   windows->FormLerDados = std::make_unique<TFormLerDados>(state, prompts);
   windows->FormNomeCamps = std::make_unique<TFormNomeCamps>();
+  windows->ExampleForm = std::make_unique<TExampleForm>(session.Drawing, prompts);
+  windows->FGraphViz = std::make_unique<TFGraphViz>(session.Drawing.GraphVizParams, prompts);
   windows->F_Sobre = std::make_unique<TF_Sobre>();
 
   windows->FormNodara->SetFieldChooser(windows->FormNomeCamps.get());
+  windows->FormNodara->SetDrawingWindows(session.Drawing, windows->FGraphViz.get(),
+                                         windows->ExampleForm.get());
   windows->FormKalimor->SetWindows(windows->FormNodara, windows->FormLerDados.get(), windows->F_Sobre.get());
   return windows;
 }

@@ -18,6 +18,8 @@ class TFormNodara;
 class TF_mens;
 class TFormLerDados;
 class TFormNomeCamps;
+class TExampleForm;
+class TFGraphViz;
 class TF_Sobre;
 
 // Every window of the program, in the order of creation; destroyed in the
@@ -36,6 +38,8 @@ struct VornWindows {
   std::unique_ptr<TF_mens> F_mens;  // created as the program always did; never shown
   std::unique_ptr<TFormLerDados> FormLerDados;
   std::unique_ptr<TFormNomeCamps> FormNomeCamps;
+  std::unique_ptr<TExampleForm> ExampleForm;
+  std::unique_ptr<TFGraphViz> FGraphViz;
   std::unique_ptr<TF_Sobre> F_Sobre;
 };
 

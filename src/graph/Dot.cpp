@@ -8,6 +8,7 @@
 
 #include "core/Errors.h"
 #include "core/Format.h"
+#include "core/Parse.h"
 #include "core/SetOps.h"
 
 namespace vorn {
@@ -80,6 +81,30 @@ void AppendXml(std::string& out, const std::string& utf8) {
 
 TGraphViz DefaultGraphVizParams() {
   return TGraphViz{"Intersection Graph", 25, 25, "Yellow", "yellow", "ellipse", "filled", "red"};
+}
+
+void ReadGraphVizParams(const GraphVizControls& controls, TGraphViz& params) {
+  params.Title = "Image of Intersection Graph";
+  params.NodeColor = "yellow";
+  params.FillColor = "yellow";
+  params.Shape = "box";
+  params.Style = "filled";
+  params.EdgeColor = "black";
+  params.Title = controls.Title;
+  const auto size = [](const std::string& text, const char* label) {
+    try {
+      return static_cast<double>(ParseLimit(text));
+    } catch (const VornError& e) {
+      throw VornError(std::string(label) + e.what());
+    }
+  };
+  params.SizeX = size(controls.SizeX, "Graph Dimensions X: ");
+  params.SizeY = size(controls.SizeY, "Graph Dimensions Y: ");
+  params.NodeColor = controls.Names[0];
+  params.FillColor = controls.Names[1];
+  params.Shape = controls.Names[2];
+  params.Style = controls.Names[3];
+  params.EdgeColor = controls.Names[4];
 }
 
 std::string DotFileText(const std::string& graphName, const TArcsCAtom& edges, const TCAtoms& atoms) {

@@ -27,6 +27,19 @@ struct TGraphViz {
 // What the drawing dialog's OK gives when nothing in it was changed.
 TGraphViz DefaultGraphVizParams();
 
+// The drawing dialog's controls as texts: the title, the two sizes and the
+// chosen item of each of the five lists (node colour, fill colour, shape,
+// style, edge colour).
+struct GraphVizControls {
+  std::string Title, SizeX, SizeY;
+  std::string Names[5];
+};
+// Reads the controls into the record as the dialog's OK does: presets, the
+// title, the sizes, then the five names. A size that is not an integer
+// throws VornError when it is met, so the record keeps the title, its former
+// sizes and the presets of the five names.
+void ReadGraphVizParams(const GraphVizControls& controls, TGraphViz& params);
+
 // The module's state: the parameters of the last OK and the styled text of
 // the last confirmed save (UTF-8; empty until then).
 struct GraphDrawingState {

@@ -10,8 +10,11 @@
 
 #include <QDialog>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/StringGrid.h"
+#include "graph/Neighbourhood.h"
 
 class QChartView;
 class QFrame;
@@ -26,13 +29,16 @@ class QTabWidget;
 
 namespace vorn {
 struct AnalysisState;
-}
+struct GraphDrawingState;
+}  // namespace vorn
 
 namespace vorn::ui {
 
 class DataNavigator;
 class Prompts;
 class StringGridModel;
+class TExampleForm;
+class TFGraphViz;
 class TFormNomeCamps;
 class WorkTableModel;
 
@@ -44,6 +50,13 @@ class TFormNodara : public QDialog {
 
   // The field chooser that Create Nodes shows.
   void SetFieldChooser(TFormNomeCamps* chooser) { chooser_ = chooser; }
+  // The drawing state, its parameters dialog and the rendering window that
+  // the save button uses.
+  void SetDrawingWindows(vorn::GraphDrawingState& drawing, TFGraphViz* parameters, TExampleForm* rendering) {
+    drawing_ = &drawing;
+    graphViz_ = parameters;
+    rendering_ = rendering;
+  }
 
   // Read Data's part in this window: the new table's n and p ...
   void ShowTableSize(int32_t numObs, int32_t numVars);
@@ -126,6 +139,15 @@ class TFormNodara : public QDialog {
   void BitBtn3Click();
   void BitBtn2Click();
   void DBGrid1Exit();
+  void BTNGuardaGrafClick();
+  void BtBtDistGrausClick();
+  void BitBtConectClick();
+  void BitBtDegreeClick();
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  // Saves the radial drawing as PNG or SVG (the picture's context menu).
+  void SaveRadialPicture();
 
  protected:
   bool event(QEvent* event) override;
@@ -140,6 +162,9 @@ class TFormNodara : public QDialog {
   void BuildRightPanel();
   void ShowNodes(int order);
   void OnFocusChanged(QWidget* old, QWidget* now);
+  int32_t EdgeCountFromBox() const;
+  void ShowDistribution(const std::vector<std::string>& distinct, const vorn::VectI& counts, bool degrees);
+  void SortEdges(int key);
 
   vorn::AnalysisState& state_;
   Prompts& prompts_;
@@ -148,6 +173,10 @@ class TFormNodara : public QDialog {
   std::unique_ptr<StringGridModel> edgeGridModel_;
   std::unique_ptr<StringGridModel> freqGridModel_;
   std::unique_ptr<StringGridModel> neighbourGridModel_;
+  vorn::GraphDrawingState* drawing_ = nullptr;
+  TFGraphViz* graphViz_ = nullptr;
+  TExampleForm* rendering_ = nullptr;
+  vorn::RadialLayout radialLayout_;  // the drawing Image1 shows
 };
 
 }  // namespace vorn::ui

@@ -32,6 +32,15 @@ QString QtPrompts::SaveFileName(QWidget* parent, const QString& suggested) {
   return QFileDialog::getSaveFileName(parent, QString(), suggested);
 }
 
+QString QtPrompts::SaveFileName(QWidget* parent, const QString& suggested, const QStringList& filters,
+                                QString* chosenFilter) {
+  QString selected = filters.isEmpty() ? QString() : filters.front();
+  const QString name = QFileDialog::getSaveFileName(parent, QString(), suggested,
+                                                    filters.join(QStringLiteral(";;")), &selected);
+  if (chosenFilter) *chosenFilter = selected;
+  return name;
+}
+
 int QtPrompts::Exec(QDialog& dialog) { return dialog.exec(); }
 
 void QtPrompts::ShowError(QWidget* parent, const QString& text) {

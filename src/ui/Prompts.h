@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -19,6 +20,14 @@ class Prompts {
   virtual QString OpenFileName(QWidget* parent) = 0;
   // A file to save to; the empty text when the user cancels.
   virtual QString SaveFileName(QWidget* parent, const QString& suggested) = 0;
+  // The same with file-type filters ("PNG picture (*.png)"); chosenFilter,
+  // when given, receives the filter the user left chosen (the first one
+  // unless the dialog says otherwise).
+  virtual QString SaveFileName(QWidget* parent, const QString& suggested, const QStringList& filters,
+                               QString* chosenFilter) {
+    if (chosenFilter) *chosenFilter = filters.isEmpty() ? QString() : filters.front();
+    return SaveFileName(parent, suggested);
+  }
   // Shows a dialog modally (a field chooser, the message window) and returns
   // its result code.
   virtual int Exec(QDialog& dialog) = 0;
@@ -33,6 +42,8 @@ class QtPrompts : public Prompts {
  public:
   QString OpenFileName(QWidget* parent) override;
   QString SaveFileName(QWidget* parent, const QString& suggested) override;
+  QString SaveFileName(QWidget* parent, const QString& suggested, const QStringList& filters,
+                       QString* chosenFilter) override;
   int Exec(QDialog& dialog) override;
   void ShowError(QWidget* parent, const QString& text) override;
   bool Confirm(QWidget* parent, const QString& text) override;
@@ -45,6 +56,7 @@ class QtPrompts : public Prompts {
 // are answered no.
 class ScriptedPrompts : public Prompts {
  public:
+  using Prompts::SaveFileName;
   std::vector<QString> openAnswers;  // front first
   std::vector<QString> saveAnswers;
   std::vector<std::function<int(QDialog&)>> dialogActions;  // front first

@@ -67,6 +67,34 @@ TEST(StyledDotTest, DefaultsAndNoEdges) {
       "       edge [color = red]}");
 }
 
+TEST(GraphVizParamsTest, ReadsTheControlsAndStopsAtASizeThatIsNotAnInteger) {
+  GraphVizControls controls{"My Graph", "30", "40", {"red", "", "box", "dotted", "blue"}};
+  TGraphViz params;
+  ReadGraphVizParams(controls, params);
+  EXPECT_EQ(params.Title, "My Graph");
+  EXPECT_EQ(params.SizeX, 30);
+  EXPECT_EQ(params.SizeY, 40);
+  EXPECT_EQ(params.FillColor, "");
+  EXPECT_EQ(params.EdgeColor, "blue");
+
+  for (const char* bad : {"2.5", "", "x"}) {
+    SCOPED_TRACE(bad);
+    GraphVizControls wrong = controls;
+    wrong.Title = "Next";
+    wrong.SizeY = bad;
+    TGraphViz kept = params;
+    EXPECT_THROW(ReadGraphVizParams(wrong, kept), VornError);
+    EXPECT_EQ(kept.Title, "Next");
+    EXPECT_EQ(kept.SizeX, 30);  // read before the bad size
+    EXPECT_EQ(kept.SizeY, 40);
+    EXPECT_EQ(kept.NodeColor, "yellow");
+    EXPECT_EQ(kept.FillColor, "yellow");
+    EXPECT_EQ(kept.Shape, "box");
+    EXPECT_EQ(kept.Style, "filled");
+    EXPECT_EQ(kept.EdgeColor, "black");
+  }
+}
+
 TEST(GraphMLTest, KnowsItsFileNames) {
   for (const char* name : {"g.graphml", "/tmp/G.GraphML"}) EXPECT_TRUE(IsGraphMLName(name)) << name;
   for (const char* name : {"g.dot", "graphml", "g.graphml.txt", ""})
