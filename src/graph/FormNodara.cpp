@@ -5,6 +5,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCursor>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +23,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
@@ -513,23 +515,50 @@ void TFormNodara::ShowDistribution(const std::vector<std::string>& distinct, con
   auto* set = new QBarSet(QString());
   set->setColor(QColor(255, 0, 0));
   set->setBorderColor(QColor(255, 0, 0));
-  QStringList labels;
+  QList<qreal> values;
+  barLabels_.clear();
   double largest = 0;
   for (const vorn::FreqBar& bar : bars.Bars) {
-    *set << bar.Value;
-    labels << ToQString(bar.Label);
+    values << bar.Value;
+    barLabels_ << ToQString(bar.Label);
     largest = std::max(largest, bar.Value);
   }
+  set->append(values);
   Series1->append(set);
-  auto* categories = new QBarCategoryAxis();
-  categories->append(labels);
-  chart->addAxis(categories, Qt::AlignLeft);
-  Series1->attachAxis(categories);
-  auto* values = new QValueAxis();
-  values->setRange(0, largest > 0 ? largest : 1);
-  values->setLabelFormat(QStringLiteral("%.0f"));
-  chart->addAxis(values, Qt::AlignBottom);
-  Series1->attachAxis(values);
+  // Each bar names its value when the pointer rests on it.
+  connect(set, &QBarSet::hovered, this, [this, set](bool over, int index) {
+    if (over && index >= 0 && index < barLabels_.size()) {
+      QToolTip::showText(QCursor::pos(),
+                         barLabels_[index] + QStringLiteral(": ") + QString::number(set->at(index)));
+    } else {
+      QToolTip::hideText();
+    }
+  });
+  // The values' labels stand on the axis while they can be read; a category
+  // axis checks every new label against all the others, so ten thousand
+  // weights would keep the window busy for nothing that could be read.
+  constexpr qsizetype kLabelledBars = 400;
+  if (barLabels_.size() <= kLabelledBars) {
+    auto* categories = new QBarCategoryAxis();
+    categories->append(barLabels_);
+    chart->addAxis(categories, Qt::AlignLeft);
+    Series1->attachAxis(categories);
+  } else {
+    auto* positions = new QValueAxis();
+    positions->setRange(-0.5, static_cast<double>(barLabels_.size()) - 0.5);
+    positions->setLabelsVisible(false);
+    positions->setGridLineVisible(false);
+    positions->setTickCount(2);
+    chart->addAxis(positions, Qt::AlignLeft);
+    Series1->attachAxis(positions);
+  }
+  auto* countAxis = new QValueAxis();
+  countAxis->setRange(0, largest > 0 ? largest : 1);
+  countAxis->setLabelFormat(QStringLiteral("%.0f"));
+  countAxis->setTickCount(3);
+  countAxis->applyNiceNumbers();
+  chart->addAxis(countAxis, Qt::AlignBottom);
+  Series1->attachAxis(countAxis);
 
   PageControl1->setCurrentWidget(TbShtFreqs);
   PageControl2->setCurrentWidget(TbShtGrafBarras);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 #include <memory>
 #include <string>
 #include <vector>
@@ -177,6 +178,7 @@ class TFormNodara : public QDialog {
   TFGraphViz* graphViz_ = nullptr;
   TExampleForm* rendering_ = nullptr;
   vorn::RadialLayout radialLayout_;  // the drawing Image1 shows
+  QStringList barLabels_;            // the chart's bars' values, bottom up
 };
 
 }  // namespace vorn::ui

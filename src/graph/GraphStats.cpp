@@ -76,6 +76,8 @@ GridExtent FreqTableByCount(const std::vector<std::string>& distinct, const Vect
   grid.SetColCount(7);
   if (m <= 0) return GridExtent{1, 0};
   grid.SetRowCount(std::max(m + 5, 7));
+  // Room for an atom's symbol in the value column.
+  grid.SetColWidth(1, 150);
   grid.SetCell(0, 0, headers.Number);
   grid.SetCell(1, 0, headers.Value);
   grid.SetCell(2, 0, headers.Count);
