@@ -6,8 +6,10 @@
 #include "data/F_Sobre.h"
 #include "data/FormKalimor.h"
 #include "data/FormLerDados.h"
+#include "graph/FormGraphViz.h"
 #include "graph/FormNodara.h"
 #include "graph/FormNomeCamps.h"
+#include "graph/TestaGraphViz.h"
 #include "query/FDefFormulas.h"
 #include "query/FDiscretiza.h"
 #include "query/FormLClust.h"
@@ -38,11 +40,13 @@ std::unique_ptr<VornWindows> CreateWindows(vorn::Session& session, Prompts& prom
   windows->FormTabCont = new TFormTabCont(state, session.Tables, prompts, windows->FormKalimor.get());
   windows->FormLerDados = std::make_unique<TFormLerDados>(state, prompts);
   windows->FormNomeCamps = std::make_unique<TFormNomeCamps>();
-  windows->F_Hist2 = std::make_unique<TF_Hist2>(session.Workbench, state, prompts);
   windows->FDefQuery = std::make_unique<TFDefQuery>(state, session.Query, prompts);
+  windows->F_Hist2 = std::make_unique<TF_Hist2>(session.Workbench, state, prompts);
+  windows->ExampleForm = std::make_unique<TExampleForm>(session.Drawing, prompts);
   windows->FormDiscret = std::make_unique<TFormDiscret>(state, session.Discretization, prompts);
   windows->ResEConc = std::make_unique<TResEConc>(prompts);
   windows->FormGeraDesc = std::make_unique<TFormGeraDesc>(state, prompts);
+  windows->FGraphViz = std::make_unique<TFGraphViz>(session.Drawing.GraphVizParams, prompts);
   windows->FormLerCluster = std::make_unique<TFormLerCluster>(state, prompts);
   windows->F_Sobre = std::make_unique<TF_Sobre>();
 
@@ -51,6 +55,8 @@ std::unique_ptr<VornWindows> CreateWindows(vorn::Session& session, Prompts& prom
                                        windows->FormGeraDesc.get(), windows->ResEConc.get(),
                                        windows->FormDiscret.get());
   windows->FormGeraDesc->SetOutputWindow(windows->ResEConc.get());
+  windows->FormNodara->SetDrawingWindows(session.Drawing, windows->FGraphViz.get(),
+                                         windows->ExampleForm.get());
   windows->FormKalimor->SetWindows(windows->FormNodara, windows->FormLerDados.get(), windows->F_Sobre.get());
   windows->FormKalimor->SetTableWindow(windows->FormTabCont);
   // F1 in any window opens its page of the guide, for as long as the main

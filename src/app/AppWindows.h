@@ -19,6 +19,8 @@ class TFormTabCont;
 class TF_mens;
 class TFormLerDados;
 class TFormNomeCamps;
+class TExampleForm;
+class TFGraphViz;
 class TF_Sobre;
 class TF_Hist2;
 class TFDefQuery;
@@ -53,6 +55,8 @@ struct VornWindows {
   std::unique_ptr<TResEConc> ResEConc;
   std::unique_ptr<TFormGeraDesc> FormGeraDesc;
   std::unique_ptr<TFormLerCluster> FormLerCluster;
+  std::unique_ptr<TExampleForm> ExampleForm;
+  std::unique_ptr<TFGraphViz> FGraphViz;
   std::unique_ptr<TF_Sobre> F_Sobre;
 };
 

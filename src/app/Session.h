@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/ClasFund.h"
+#include "graph/Dot.h"
 #include "query/Discretize.h"
 #include "query/Query.h"
 #include "tables/ContingencyTable.h"
@@ -24,6 +25,8 @@ struct Session {
   AnalysisState Analysis;
   // The contingency table window's variables, its last table and test.
   ContingencyState Tables;
+  // The drawing parameters and the styled DOT text of the last save.
+  GraphDrawingState Drawing;
 
   // The state of each further module joins here, one member each, defined by
   // the subsystem that builds it: the query, the discretization choice, the

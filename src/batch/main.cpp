@@ -6,12 +6,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fstream>
 #include <mutex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -19,19 +23,25 @@
 #include <vector>
 
 #include "app/Session.h"
+#include "batch/Picture.h"
 #include "core/ClasFund.h"
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "core/GridText.h"
+#include "core/NumberLocale.h"
 #include "core/Parallel.h"
 #include "core/Parse.h"
 #include "core/Progress.h"
 #include "core/StringGrid.h"
 #include "data/DBaseFile.h"
 #include "data/WorkTable.h"
+#include "graph/Dot.h"
 #include "graph/Edges.h"
+#include "graph/GraphStats.h"
+#include "graph/Neighbourhood.h"
 #include "graph/NodeGrid.h"
 #include "graph/Nodes.h"
+#include "graph/Render.h"
 #include "query/Describe.h"
 #include "query/Query.h"
 #include "tables/ContingencyTable.h"
@@ -49,13 +59,20 @@ constexpr const char* kUsage =
     "             [--view build|abs|rel|log|resid] [--timings]\n"
     "  vorn-batch query TABLE --fields F1,F2,... QUERY [--timings]\n"
     "  vorn-batch describe TABLE --fields F1,F2,... GROUP|QUERY [--timings]\n"
+    "  vorn-batch weights|degrees TABLE --fields F1,F2,... [--limit L] [--timings]\n"
+    "  vorn-batch neighbours TABLE --fields ... GROUP|QUERY [--picture "
+    "FILE.png]\n"
+    "  vorn-batch dot TABLE OUT --fields ... [--limit L] [--styled] [styled options]\n"
+    "  vorn-batch graphml TABLE OUT --fields ... [--limit L]\n"
+    "  vorn-batch render TABLE OUT.gif --fields ... [--limit L] [styled options]\n"
     "  vorn-batch --help\n"
     "\n"
     "TABLE is a dBase file. Output is UTF-8, tab-separated, one grid row per line;\n"
     "a tab, line feed, carriage return or backslash inside a cell is written as\n"
     "\\t, \\n, \\r or \\\\ (linear TSV), so one line is always one row.\n"
     "--timings (any command) prints each step's wall time on stderr: the step\n"
-    "(read, nodes, edges, table, chi2, cells, save, query, describe), a tab, the seconds.\n"
+    "(read, nodes, edges, then the command's own: table, chi2, cells, save, query,\n"
+    "describe, neighbours, dot, graphml, render...), a tab, the seconds.\n"
     "\n"
     "info   the number of rows (line \"n\"), of fields (line \"p\"), then one line per\n"
     "       field: name, dBase type letter, width, decimals.\n"
@@ -67,7 +84,20 @@ constexpr const char* kUsage =
     "       are left out, so each line ends with the atom's last support row.\n"
     "edges  Create Nodes, then Create Edges with the intersection limit L (default\n"
     "       1), then the edge grid: the title row and one row per edge, all ten\n"
-    "       columns as the grid shows them (columns 5 and 9 are empty).\n"
+    "       columns as the grid shows them (columns 5 and 9 are empty). Each --sort\n"
+    "       re-orders the table as the sort buttons do, in the order given.\n"
+    "weights the edge-weight frequency table; degrees the degree table of the\n"
+    "       atoms (percentages in the locale's decimal separator).\n"
+    "neighbours the neighbourhood grid of the group (row numbers, any order);\n"
+    "       --picture also saves the radial drawing (.png, or .svg by extension).\n"
+    "dot    writes the DOT file as the save button does (graph IntGraph, cp1252,\n"
+    "       CR LF); --styled prints the styled DOT text (UTF-8) instead.\n"
+    "graphml writes the graph as GraphML (UTF-8, undirected): node keys field,\n"
+    "       value, symbol, count; edge keys number, weight, distance, affinity.\n"
+    "render draws the styled DOT text with Graphviz's dot (gif, png, svg or pdf\n"
+    "       by the extension of OUT).\n"
+    "Styled options (defaults as the drawing dialog's OK): --title T, --size X,Y,\n"
+    "       --node-color C, --fill-color C, --shape S, --style S, --edge-color C.\n"
     "table  Create Nodes, then See Table with the row fields --rows and the column\n"
     "       fields --cols (node fields, concatenated in node-field order), shown in\n"
     "       the view --view (default build: the table as See Table leaves it), then\n"
@@ -258,7 +288,7 @@ struct Arguments {
   std::vector<std::string> rows;  // cp1252
   std::vector<std::string> cols;
   vorn::TableView view = vorn::TableView::Build;
-  std::string out;  // save-table's file
+  std::string out;  // OUT of save-table, dot, graphml and render
   // The group: --group / --group-file, or the query's terms.
   std::string groupText;
   std::string groupFile;
@@ -268,10 +298,48 @@ struct Arguments {
     std::vector<std::string> values;  // cp1252
   };
   std::vector<Term> terms;
+  std::vector<int> edgeSorts;
+  bool haveOut = false;
+  bool styled = false;
+  vorn::TGraphViz params = vorn::DefaultGraphVizParams();
+  std::vector<int32_t> neighbourGroup;  // neighbours: --group / --group-file rows as given
+  std::string picture;
 };
 
 bool IsTableCommand(const std::string& command) {
   return command == "table" || command == "chi2" || command == "cells" || command == "save-table";
+}
+
+// Row numbers separated by blanks, commas or line ends.
+std::vector<int32_t> ParseRows(const std::string& text, const std::string& option) {
+  std::vector<int32_t> rows;
+  std::string word;
+  auto flush = [&] {
+    if (word.empty()) return;
+    try {
+      rows.push_back(vorn::ParseLimit(word));
+    } catch (const vorn::VornError& error) {
+      throw UsageError{option + ": " + error.what()};
+    }
+    word.clear();
+  };
+  for (char c : text) {
+    if (c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      flush();
+    } else {
+      word += c;
+    }
+  }
+  flush();
+  return rows;
+}
+
+int32_t SizeValue(const std::string& text) {
+  try {
+    return vorn::ParseLimit(text);
+  } catch (const vorn::VornError& error) {
+    throw UsageError{std::string("--size: ") + error.what()};
+  }
 }
 
 std::vector<std::string> SplitFields(const std::string& list) {
@@ -305,9 +373,12 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
   Arguments parsed;
   parsed.command = args[0];
   if (parsed.command != "info" && parsed.command != "nodes" && parsed.command != "edges" &&
-      !IsTableCommand(parsed.command) && parsed.command != "query" && parsed.command != "describe")
+      !IsTableCommand(parsed.command) && parsed.command != "query" && parsed.command != "describe" &&
+      parsed.command != "weights" && parsed.command != "degrees" && parsed.command != "neighbours" &&
+      parsed.command != "dot" && parsed.command != "graphml" && parsed.command != "render")
     throw UsageError{"unknown command \"" + parsed.command + "\""};
-  bool haveOut = false;
+  const bool writesFile = parsed.command == "dot" || parsed.command == "graphml" ||
+                          parsed.command == "render" || parsed.command == "save-table";
 
   bool haveTable = false;
   for (size_t i = 1; i < args.size(); ++i) {
@@ -337,7 +408,8 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
       if (inlineValue) throw UsageError{"--timings takes no value"};
       parsed.timings = true;
     } else if (option == "--fields") {
-      allowed({"nodes", "edges", "table", "chi2", "cells", "save-table", "query", "describe"});
+      allowed({"nodes", "edges", "table", "chi2", "cells", "save-table", "query", "describe", "weights",
+               "degrees", "neighbours", "dot", "graphml", "render"});
       parsed.fields = SplitFields(takeValue());
       parsed.haveFields = true;
     } else if (option == "--order") {
@@ -357,7 +429,7 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
       if (inlineValue) throw UsageError{"--support takes no value"};
       parsed.support = true;
     } else if (option == "--limit") {
-      allowed({"edges"});
+      allowed({"edges", "weights", "degrees", "dot", "graphml", "render"});
       try {
         parsed.limit = vorn::ParseLimit(takeValue());
       } catch (const vorn::VornError& error) {
@@ -386,20 +458,34 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
         throw UsageError{"--view must be build, abs, rel, log or resid, not \"" + view + "\""};
       }
     } else if (option == "--group" || option == "--group-file") {
-      allowed({"describe"});
-      if (parsed.haveGroup) throw UsageError{"give one group: --group or --group-file, once"};
-      (option == "--group" ? parsed.groupText : parsed.groupFile) = takeValue();
-      parsed.haveGroup = true;
-      if (option == "--group") {
-        try {
-          if (vorn::CountOf(vorn::GroupFromText(parsed.groupText)) == 0)
-            throw vorn::VornError("no row given");
-        } catch (const vorn::VornError& error) {
-          throw UsageError{std::string("--group: ") + error.what()};
+      allowed({"describe", "neighbours"});
+      if (parsed.command == "neighbours") {
+        std::string text = takeValue();
+        if (option == "--group-file") {
+          std::ifstream file(text, std::ios::binary);
+          if (!file) throw UsageError{"--group-file: cannot read " + text};
+          std::ostringstream all;
+          all << file.rdbuf();
+          text = all.str();
+        }
+        const std::vector<int32_t> rows = ParseRows(text, option);
+        parsed.neighbourGroup.insert(parsed.neighbourGroup.end(), rows.begin(), rows.end());
+        parsed.haveGroup = true;
+      } else {
+        if (parsed.haveGroup) throw UsageError{"give one group: --group or --group-file, once"};
+        (option == "--group" ? parsed.groupText : parsed.groupFile) = takeValue();
+        parsed.haveGroup = true;
+        if (option == "--group") {
+          try {
+            if (vorn::CountOf(vorn::GroupFromText(parsed.groupText)) == 0)
+              throw vorn::VornError("no row given");
+          } catch (const vorn::VornError& error) {
+            throw UsageError{std::string("--group: ") + error.what()};
+          }
         }
       }
     } else if (option == "--term") {
-      allowed({"query", "describe"});
+      allowed({"query", "describe", "neighbours"});
       const std::string term = takeValue();
       const size_t equals = term.find('=');
       Arguments::Term started;
@@ -407,27 +493,65 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
       if (equals != std::string::npos) started.values.push_back(vorn::Utf8ToCp1252(term.substr(equals + 1)));
       parsed.terms.push_back(std::move(started));
     } else if (option == "--or") {
-      allowed({"query", "describe"});
+      allowed({"query", "describe", "neighbours"});
       if (parsed.terms.empty()) throw UsageError{"--or needs a --term before it"};
       parsed.terms.back().values.push_back(vorn::Utf8ToCp1252(takeValue()));
+    } else if (option == "--sort") {
+      allowed({"edges"});
+      const std::string key = takeValue();
+      if (key == "node1") {
+        parsed.edgeSorts.push_back(vorn::ByFirstSymbol);
+      } else if (key == "node2") {
+        parsed.edgeSorts.push_back(vorn::BySecondSymbol);
+      } else if (key == "weight") {
+        parsed.edgeSorts.push_back(vorn::ByWeight);
+      } else {
+        throw UsageError{"--sort must be node1, node2 or weight, not \"" + key + "\""};
+      }
+    } else if (option == "--picture") {
+      allowed({"neighbours"});
+      parsed.picture = takeValue();
+    } else if (option == "--styled") {
+      allowed({"dot"});
+      if (inlineValue) throw UsageError{"--styled takes no value"};
+      parsed.styled = true;
+    } else if (option == "--title" || option == "--size" || option == "--node-color" ||
+               option == "--fill-color" || option == "--shape" || option == "--style" ||
+               option == "--edge-color") {
+      allowed({"dot", "render"});
+      const std::string text = vorn::Utf8ToCp1252(takeValue());
+      if (option == "--title") parsed.params.Title = text;
+      if (option == "--node-color") parsed.params.NodeColor = text;
+      if (option == "--fill-color") parsed.params.FillColor = text;
+      if (option == "--shape") parsed.params.Shape = text;
+      if (option == "--style") parsed.params.Style = text;
+      if (option == "--edge-color") parsed.params.EdgeColor = text;
+      if (option == "--size") {
+        const size_t comma = text.find(',');
+        if (comma == std::string::npos) throw UsageError{"--size must be X,Y"};
+        parsed.params.SizeX = SizeValue(text.substr(0, comma));
+        parsed.params.SizeY = SizeValue(text.substr(comma + 1));
+      }
     } else if (option.rfind("--", 0) == 0) {
       throw UsageError{"unknown option " + option};
     } else if (!haveTable) {
       parsed.table = option;
       haveTable = true;
-    } else if (parsed.command == "save-table" && !haveOut) {
+    } else if (writesFile && !parsed.haveOut) {
       parsed.out = option;
-      haveOut = true;
+      parsed.haveOut = true;
     } else {
       throw UsageError{"unexpected argument \"" + option + "\""};
     }
   }
   if (!haveTable) throw UsageError{"no TABLE given"};
-  if (parsed.command == "save-table" && !haveOut) throw UsageError{"save-table needs OUT"};
   if (parsed.command != "info" && !parsed.haveFields) throw UsageError{parsed.command + " needs --fields"};
   if (parsed.command == "query" && parsed.terms.empty()) throw UsageError{"query needs at least one --term"};
   if (parsed.command == "describe" && parsed.haveGroup == !parsed.terms.empty())
     throw UsageError{"describe needs a group (--group or --group-file) or a query (--term), not both"};
+  if (parsed.command == "neighbours" && parsed.haveGroup == !parsed.terms.empty())
+    throw UsageError{"neighbours needs a group (--group or --group-file) or a query (--term), not both"};
+  if (writesFile && !parsed.haveOut && !parsed.styled) throw UsageError{parsed.command + " needs OUT"};
   return parsed;
 }
 
@@ -478,6 +602,22 @@ void RunTableCommand(vorn::Session& session, const Arguments& args, StepTimer& s
   }
 }
 
+// The query's terms applied in order, as presses of "--->"; the support.
+vorn::VectI ApplyQuery(vorn::QueryState& query, const vorn::AnalysisState& state,
+                       const std::vector<Arguments::Term>& terms, StepTimer& steps) {
+  steps.Run("query", [&] {
+    for (const Arguments::Term& term : terms) {
+      // The term's variable: the node field of exactly that name.
+      int32_t var = 0;
+      for (int32_t f = 1; f <= vorn::UsableCount(state.NodeFieldNames) && var == 0; ++f)
+        if (state.NodeFieldNames[static_cast<size_t>(f)] == term.field) var = f;
+      if (var == 0) throw vorn::VornError("--term: \"" + term.field + "\" is not one of the node fields.");
+      vorn::ApplyQueryTerm(query, var, vorn::MakeVectS(term.values), state.AtomVec);
+    }
+  });
+  return query.QuerySupport;
+}
+
 void Run(const Arguments& args) {
   vorn::Session session;
   vorn::AnalysisState& state = session.Analysis;
@@ -507,19 +647,7 @@ void Run(const Arguments& args) {
   if (args.command == "query" || args.command == "describe") {
     vorn::VectI group;
     if (!args.terms.empty()) {
-      vorn::QueryState& query = session.Query;
-      steps.Run("query", [&] {
-        for (const Arguments::Term& term : args.terms) {
-          // The term's variable: the node field of exactly that name.
-          int32_t var = 0;
-          for (int32_t f = 1; f <= vorn::UsableCount(state.NodeFieldNames) && var == 0; ++f)
-            if (state.NodeFieldNames[static_cast<size_t>(f)] == term.field) var = f;
-          if (var == 0)
-            throw vorn::VornError("--term: \"" + term.field + "\" is not one of the node fields.");
-          vorn::ApplyQueryTerm(query, var, vorn::MakeVectS(term.values), state.AtomVec);
-        }
-      });
-      group = query.QuerySupport;
+      group = ApplyQuery(session.Query, state, args.terms, steps);
     } else {
       group = vorn::GroupFromText(args.groupFile.empty() ? args.groupText : ReadWholeFile(args.groupFile));
     }
@@ -550,9 +678,86 @@ void Run(const Arguments& args) {
     return;
   }
 
+  if (args.command == "neighbours") {
+    // The group as the data grid makes it (ascending, each row once), or
+    // the support of the query, as the query window's OK hands it over.
+    const std::vector<int32_t> given =
+        args.terms.empty() ? args.neighbourGroup
+                           : vorn::MembersOf(ApplyQuery(session.Query, state, args.terms, steps));
+    std::set<int32_t> rows(given.begin(), given.end());
+    for (int32_t row : rows)
+      if (row < 1 || row > state.NumObs)
+        throw vorn::VornError("Row " + std::to_string(row) + " is not a row of the table (1.." +
+                              std::to_string(state.NumObs) + ").");
+    state.ClusterObs = vorn::MakeVectI(std::vector<int32_t>(rows.begin(), rows.end()));
+    vorn::Neighbourhood study;
+    steps.Run("neighbours", [&] {
+      study = vorn::SortedNeighbourhood(state.ClusterObs, state.AtomVec, state.NodeFieldIdx);
+      vorn::ShowNeighbourhood(state.ClusterObs, state.AtomVec, study, grid);
+    });
+    if (!args.picture.empty()) {
+      const vorn::RadialLayout layout = vorn::DrawRadialGraph(state.AtomVec, study, 750, 750);
+      const bool svg =
+          args.picture.size() >= 4 && args.picture.compare(args.picture.size() - 4, 4, ".svg") == 0;
+      if (svg) {
+        std::ofstream file(args.picture, std::ios::binary);
+        file << vorn::RadialSvg(layout);
+        if (!file.flush()) throw vorn::VornError("The picture could not be saved to " + args.picture + ".");
+      } else {
+        vorn::batch::SaveRadialPng(layout, args.picture);
+      }
+    }
+    out.Grid(grid);
+    return;
+  }
+
   steps.Run("edges", [&](vorn::StepProgress& progress) { vorn::CreateEdges(state, args.limit, &progress); });
+  const vorn::TArcsCAtom& arcs = *state.ArcVec;
+  const int32_t edgeCount = vorn::CountOf(arcs);
+  if (args.command == "dot" || args.command == "graphml" || args.command == "render") {
+    if (args.command == "dot" && args.styled) {
+      std::string text;
+      steps.Run("dot", [&] { text = vorn::BuildDotText(arcs, state.AtomVec, args.params); });
+      std::fwrite(text.data(), 1, text.size(), stdout);
+      std::fputc('\n', stdout);
+    } else if (args.command == "dot") {
+      steps.Run("dot", [&] { vorn::WriteDotFile("IntGraph", args.out, arcs, state.AtomVec); });
+    } else if (args.command == "graphml") {
+      steps.Run("graphml",
+                [&] { vorn::WriteGraphMLFile(args.out, arcs, state.AtomVec, state.NodeFieldNames); });
+    } else {
+      const size_t dot = args.out.rfind('.');
+      std::string format = dot == std::string::npos ? "gif" : args.out.substr(dot + 1);
+      for (char& c : format) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (format != "gif" && format != "png" && format != "svg" && format != "pdf") format = "gif";
+      steps.Run("render", [&] {
+        vorn::RenderDot(vorn::BuildDotText(arcs, state.AtomVec, args.params), format, args.out);
+      });
+    }
+    return;
+  }
+
   // The title row and the edges, all ten columns (the spacer row is left out).
   const vorn::GridExtent edges = vorn::ShowEdgeGrid(grid, state.ArcVec, state.AtomVec);
+  if (args.command == "weights" || args.command == "degrees") {
+    const bool degrees = args.command == "degrees";
+    vorn::StringGrid freqs;
+    steps.Run(degrees ? "degrees" : "weights", [&] {
+      const vorn::TextCollator collator = vorn::TextCollator::ForUser();
+      const vorn::Distribution d = degrees ? vorn::DegreeDistribution(grid, edgeCount, collator)
+                                           : vorn::EdgeWeightDistribution(grid, edgeCount, collator);
+      vorn::FreqTableByCount(d.Distinct, d.Counts, freqs,
+                             degrees ? vorn::kDegreeHeaders : vorn::kWeightHeaders,
+                             vorn::UserDecimalSeparator());
+    });
+    out.Grid(freqs);
+    return;
+  }
+  if (!args.edgeSorts.empty())
+    steps.Run("edge-sort", [&] {
+      for (int key : args.edgeSorts) vorn::SortEdgeTable(grid, edgeCount, key);
+    });
+  // The title row and the edges, all ten columns (the spacer row is left out).
   out.Rows(grid, 0, 0, 9);
   out.Rows(grid, edges.FirstRow, edges.FirstRow + edges.RowCount - 1, 9);
 }

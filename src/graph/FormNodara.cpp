@@ -1,9 +1,14 @@
 #include "graph/FormNodara.h"
 
 #include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCursor>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHeaderView>
@@ -12,24 +17,34 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolTip>
 #include <QVBoxLayout>
+#include <QValueAxis>
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "core/Collation.h"
 #include "core/Errors.h"
+#include "core/NumberLocale.h"
 #include "core/Parse.h"
 #include "data/WorkTable.h"
 #include "data/WorkTableModel.h"
+#include "graph/Dot.h"
 #include "graph/Edges.h"
+#include "graph/FormGraphViz.h"
 #include "graph/FormNomeCamps.h"
+#include "graph/GraphStats.h"
 #include "graph/NodeGrid.h"
 #include "graph/Nodes.h"
+#include "graph/RadialDrawing.h"
+#include "graph/TestaGraphViz.h"
 #include "query/FDefFormulas.h"
 #include "query/FDiscretiza.h"
 #include "query/FormLClust.h"
@@ -178,6 +193,22 @@ TFormNodara::TFormNodara(vorn::AnalysisState& state, Prompts& prompts, QWidget* 
   ConnectClick(BtBtGeraInterp, this, prompts_, &TFormNodara::BtBtGeraInterpClick);
   ConnectClick(BitBtSaida, this, prompts_, &TFormNodara::BitBtSaidaClick);
   ConnectClick(BitBtVarsInterp, this, prompts_, &TFormNodara::BitBtVarsInterpClick);
+  ConnectClick(BTNGuardaGraf, this, prompts_, &TFormNodara::BTNGuardaGrafClick);
+  ConnectClick(BtBtDistGraus, this, prompts_, &TFormNodara::BtBtDistGrausClick);
+  ConnectClick(BitBtConect, this, prompts_, &TFormNodara::BitBtConectClick);
+  ConnectClick(BitBtDegree, this, prompts_, &TFormNodara::BitBtDegreeClick);
+  ConnectClick(Button1, this, prompts_, &TFormNodara::Button1Click);
+  ConnectClick(Button2, this, prompts_, &TFormNodara::Button2Click);
+  ConnectClick(Button3, this, prompts_, &TFormNodara::Button3Click);
+  // The radial drawing is saved from its context menu.
+  Image1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(Image1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    QMenu menu(this);
+    QAction* save = menu.addAction(QStringLiteral("Save Picture..."));
+    save->setEnabled(!Image1->pixmap().isNull());
+    if (menu.exec(Image1->mapToGlobal(at)) == save)
+      RunHandler(prompts_, this, [this] { SaveRadialPicture(); });
+  });
 
   // No button is pressed by Enter: the toolbar's steps run only when clicked.
   for (QPushButton* button : findChildren<QPushButton*>()) {
@@ -365,14 +396,11 @@ void TFormNodara::BuildRightPanel() {
   drawingColumn->addWidget(ScrollBox1);
   PageControl2->addTab(TbShtInselb2, QStringLiteral("RADIAL Graph"));
 
-  // Both pictures can leave the program: copied, or saved as PNG or SVG.
+  // The bar chart can leave the program: copied, or saved as PNG or SVG
+  // (the radial drawing has its own menu, which saves its vector form).
   InstallPictureMenu(*Chart1, prompts_,
                      {[this](QPainter& painter, const QRect& place) { Chart1->render(&painter, place); },
                       [this] { return Series1->count() > 0 ? Chart1->size() : QSize(); }});
-  InstallPictureMenu(
-      *Image1, prompts_,
-      {[this](QPainter& painter, const QRect& place) { painter.drawPixmap(place, Image1->pixmap()); },
-       [this] { return Image1->pixmap().size(); }});
   PageControl2->setCurrentWidget(TbShtInselb2);
 }
 
@@ -527,5 +555,182 @@ void TFormNodara::BitBtVarsInterpClick() {
 }
 
 void TFormNodara::DBGrid1Exit() { DBGridSelectedRows(*DBGrid1, state_.ClusterObs); }
+
+int32_t TFormNodara::EdgeCountFromBox() const {
+  try {
+    return vorn::ParseLimit(FromQString(Edit3->text()));
+  } catch (const vorn::VornError& e) {
+    throw vorn::VornError(std::string("N\xFAmero de ARCOS : ") + e.what());
+  }
+}
+
+void TFormNodara::ShowDistribution(const std::vector<std::string>& distinct, const vorn::VectI& counts,
+                                   bool degrees) {
+  vorn::StringGrid grid = freqGridModel_->Grid();
+  vorn::FreqTableByCount(distinct, counts, grid, degrees ? vorn::kDegreeHeaders : vorn::kWeightHeaders,
+                         vorn::UserDecimalSeparator());
+  freqGridModel_->SetGrid(std::move(grid));
+
+  const vorn::FreqChart bars = vorn::FreqChartByCount(counts, distinct, {vorn::kConnectivityTitle});
+  QChart* chart = Chart1->chart();
+  QStringList title;
+  for (const std::string& line : bars.TitleLines) title << ToQString(line);
+  chart->setTitle(title.join(QLatin1Char('\n')));
+  Series1->clear();
+  for (QAbstractAxis* axis : chart->axes()) {
+    chart->removeAxis(axis);
+    delete axis;
+  }
+  auto* set = new QBarSet(QString());
+  set->setColor(QColor(255, 0, 0));
+  set->setBorderColor(QColor(255, 0, 0));
+  QList<qreal> values;
+  barLabels_.clear();
+  double largest = 0;
+  for (const vorn::FreqBar& bar : bars.Bars) {
+    values << bar.Value;
+    barLabels_ << ToQString(bar.Label);
+    largest = std::max(largest, bar.Value);
+  }
+  set->append(values);
+  Series1->append(set);
+  // Each bar names its value when the pointer rests on it.
+  connect(set, &QBarSet::hovered, this, [this, set](bool over, int index) {
+    if (over && index >= 0 && index < barLabels_.size()) {
+      QToolTip::showText(QCursor::pos(),
+                         barLabels_[index] + QStringLiteral(": ") + QString::number(set->at(index)));
+    } else {
+      QToolTip::hideText();
+    }
+  });
+  // The values' labels stand on the axis while they can be read; a category
+  // axis checks every new label against all the others, so ten thousand
+  // weights would keep the window busy for nothing that could be read.
+  constexpr qsizetype kLabelledBars = 400;
+  if (barLabels_.size() <= kLabelledBars) {
+    auto* categories = new QBarCategoryAxis();
+    categories->append(barLabels_);
+    chart->addAxis(categories, Qt::AlignLeft);
+    Series1->attachAxis(categories);
+  } else {
+    auto* positions = new QValueAxis();
+    positions->setRange(-0.5, static_cast<double>(barLabels_.size()) - 0.5);
+    positions->setLabelsVisible(false);
+    positions->setGridLineVisible(false);
+    positions->setTickCount(2);
+    chart->addAxis(positions, Qt::AlignLeft);
+    Series1->attachAxis(positions);
+  }
+  auto* countAxis = new QValueAxis();
+  countAxis->setRange(0, largest > 0 ? largest : 1);
+  countAxis->setLabelFormat(QStringLiteral("%.0f"));
+  countAxis->setTickCount(3);
+  countAxis->applyNiceNumbers();
+  chart->addAxis(countAxis, Qt::AlignBottom);
+  Series1->attachAxis(countAxis);
+
+  PageControl1->setCurrentWidget(TbShtFreqs);
+  PageControl2->setCurrentWidget(TbShtGrafBarras);
+}
+
+void TFormNodara::BitBtConectClick() {
+  const int32_t n = EdgeCountFromBox();
+  const vorn::Distribution d =
+      vorn::EdgeWeightDistribution(edgeGridModel_->Grid(), n, vorn::TextCollator::ForUser());
+  ShowDistribution(d.Distinct, d.Counts, false);
+}
+
+void TFormNodara::BtBtDistGrausClick() {
+  const int32_t n = EdgeCountFromBox();
+  const vorn::Distribution d =
+      vorn::DegreeDistribution(edgeGridModel_->Grid(), n, vorn::TextCollator::ForUser());
+  ShowDistribution(d.Distinct, d.Counts, true);
+}
+
+void TFormNodara::SortEdges(int key) {
+  const int32_t n = EdgeCountFromBox();
+  if (n <= 0) return;
+  vorn::StringGrid grid = edgeGridModel_->Grid();
+  vorn::SortEdgeTable(grid, n, key);
+  edgeGridModel_->SetGrid(std::move(grid));
+}
+
+void TFormNodara::Button1Click() { SortEdges(vorn::ByFirstSymbol); }
+void TFormNodara::Button2Click() { SortEdges(vorn::BySecondSymbol); }
+void TFormNodara::Button3Click() { SortEdges(vorn::ByWeight); }
+
+void TFormNodara::BitBtDegreeClick() {
+  if (vorn::UsableCount(state_.ClusterObs) <= 0) {
+    std::string reply;
+    MsgDialog(prompts_, vorn::kNoGroupMessage, 12, 1, reply, this);
+    return;
+  }
+  const vorn::Neighbourhood study =
+      vorn::SortedNeighbourhood(state_.ClusterObs, state_.AtomVec, state_.NodeFieldIdx);
+  PageControl1->setCurrentWidget(TbShVizinhos);
+  vorn::StringGrid grid = neighbourGridModel_->Grid();
+  vorn::ShowNeighbourhood(state_.ClusterObs, state_.AtomVec, study, grid);
+  neighbourGridModel_->SetGrid(std::move(grid));
+  radialLayout_ = vorn::DrawRadialGraph(state_.AtomVec, study, 750, 750);
+  Image1->setPixmap(QPixmap::fromImage(PaintRadialGraph(radialLayout_)));
+  Image1->adjustSize();
+}
+
+void TFormNodara::SaveRadialPicture() {
+  if (Image1->pixmap().isNull())
+    throw vorn::VornError("There is no radial drawing yet: use the neighbourhood first.");
+  const QStringList filters = {QStringLiteral("PNG picture (*.png)"), QStringLiteral("SVG drawing (*.svg)")};
+  QString filter;
+  QString name = prompts_.SaveFileName(this, QStringLiteral("neighbourhood.png"), filters, &filter);
+  if (name.isEmpty()) return;
+  QString suffix = QFileInfo(name).suffix().toLower();
+  if (suffix != QLatin1String("png") && suffix != QLatin1String("svg")) {
+    suffix = filter.contains(QLatin1String("*.svg")) ? QStringLiteral("svg") : QStringLiteral("png");
+    if (QFileInfo(name).suffix().isEmpty()) name += QLatin1Char('.') + suffix;
+  }
+  bool saved = false;
+  if (suffix == QLatin1String("svg")) {
+    const std::string svg = vorn::RadialSvg(radialLayout_);
+    QFile file(name);
+    saved = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+            file.write(svg.data(), static_cast<qint64>(svg.size())) == static_cast<qint64>(svg.size());
+    saved = file.flush() && saved;
+  } else {
+    saved = Image1->pixmap().save(name, "PNG");
+  }
+  if (!saved) throw vorn::VornError("The picture could not be saved to " + FromQString(name) + ".");
+}
+
+void TFormNodara::BTNGuardaGrafClick() {
+  // The rendering window opens at the end of every press, whatever happened.
+  struct ShowRendering {
+    TExampleForm* window;
+    ~ShowRendering() {
+      if (window) window->show();
+    }
+  } showRendering{rendering_};
+  if (!drawing_ || !graphViz_) throw vorn::VornError("The drawing windows of the graph window are missing.");
+  if (!state_.ArcVec) {
+    std::string reply;
+    MsgDialog(prompts_, "No edges have been created yet: use Create Edges first.", 12, 1, reply, this);
+    return;
+  }
+  prompts_.Exec(*graphViz_);
+  const vorn::TGraphViz params = drawing_->GraphVizParams;
+  QString filter;
+  const QStringList filters = {QStringLiteral("All files (*)"), QStringLiteral("GraphML (*.graphml)")};
+  const QString name = prompts_.SaveFileName(this, QString(), filters, &filter);
+  if (name.isEmpty()) return;
+  if (!prompts_.Confirm(this, QStringLiteral("Save") + name + QStringLiteral("?"))) return;
+  const std::string path = PathFromQString(name);
+  const vorn::TArcsCAtom& edges = *state_.ArcVec;
+  if (filter.contains(QLatin1String("*.graphml")) || vorn::IsGraphMLName(path)) {
+    vorn::WriteGraphMLFile(path, edges, state_.AtomVec, state_.NodeFieldNames);
+  } else {
+    vorn::WriteDotFile("IntGraph", path, edges, state_.AtomVec);
+  }
+  drawing_->GraphDotText.clear();
+  drawing_->GraphDotText = vorn::BuildDotText(edges, state_.AtomVec, params);
+}
 
 }  // namespace vorn::ui

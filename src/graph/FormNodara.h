@@ -9,9 +9,13 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/StringGrid.h"
+#include "graph/Neighbourhood.h"
 
 class QChartView;
 class QFrame;
@@ -26,13 +30,16 @@ class QTabWidget;
 
 namespace vorn {
 struct AnalysisState;
-}
+struct GraphDrawingState;
+}  // namespace vorn
 
 namespace vorn::ui {
 
 class DataNavigator;
 class Prompts;
 class StringGridModel;
+class TExampleForm;
+class TFGraphViz;
 class TFormNomeCamps;
 class WorkTableModel;
 class TFDefQuery;
@@ -52,6 +59,13 @@ class TFormNodara : public QDialog {
   // The query and interpretation windows its buttons open.
   void SetQueryWindows(TFDefQuery* query, TFormLerCluster* cluster, TFormGeraDesc* description,
                        TResEConc* output, TFormDiscret* discretization);
+  // The drawing state, its parameters dialog and the rendering window that
+  // the save button uses.
+  void SetDrawingWindows(vorn::GraphDrawingState& drawing, TFGraphViz* parameters, TExampleForm* rendering) {
+    drawing_ = &drawing;
+    graphViz_ = parameters;
+    rendering_ = rendering;
+  }
 
   // Read Data's part in this window: the new table's n and p ...
   void ShowTableSize(int32_t numObs, int32_t numVars);
@@ -140,6 +154,15 @@ class TFormNodara : public QDialog {
   void BtBtGeraInterpClick();
   void BitBtSaidaClick();
   void BitBtVarsInterpClick();
+  void BTNGuardaGrafClick();
+  void BtBtDistGrausClick();
+  void BitBtConectClick();
+  void BitBtDegreeClick();
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  // Saves the radial drawing as PNG or SVG (the picture's context menu).
+  void SaveRadialPicture();
 
  protected:
   bool event(QEvent* event) override;
@@ -154,6 +177,9 @@ class TFormNodara : public QDialog {
   void BuildRightPanel();
   void ShowNodes(int order);
   void OnFocusChanged(QWidget* old, QWidget* now);
+  int32_t EdgeCountFromBox() const;
+  void ShowDistribution(const std::vector<std::string>& distinct, const vorn::VectI& counts, bool degrees);
+  void SortEdges(int key);
 
   vorn::AnalysisState& state_;
   Prompts& prompts_;
@@ -167,6 +193,11 @@ class TFormNodara : public QDialog {
   std::unique_ptr<StringGridModel> edgeGridModel_;
   std::unique_ptr<StringGridModel> freqGridModel_;
   std::unique_ptr<StringGridModel> neighbourGridModel_;
+  vorn::GraphDrawingState* drawing_ = nullptr;
+  TFGraphViz* graphViz_ = nullptr;
+  TExampleForm* rendering_ = nullptr;
+  vorn::RadialLayout radialLayout_;  // the drawing Image1 shows
+  QStringList barLabels_;            // the chart's bars' values, bottom up
 };
 
 }  // namespace vorn::ui

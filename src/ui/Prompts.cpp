@@ -116,6 +116,15 @@ QString QtPrompts::SaveFileNameAs(QWidget* parent, const QString& suggested, con
   return dialog.selectedFiles().front();
 }
 
+QString QtPrompts::SaveFileName(QWidget* parent, const QString& suggested, const QStringList& filters,
+                                QString* chosenFilter) {
+  QString selected = filters.isEmpty() ? QString() : filters.front();
+  const QString name = QFileDialog::getSaveFileName(parent, QString(), suggested,
+                                                    filters.join(QStringLiteral(";;")), &selected);
+  if (chosenFilter) *chosenFilter = selected;
+  return name;
+}
+
 int QtPrompts::Exec(QDialog& dialog) { return dialog.exec(); }
 
 void QtPrompts::ShowHelp(QWidget* parent, const QString& page) {

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -30,6 +31,14 @@ class Prompts {
   // (*.ext)") and default extension; by default the plain question above.
   virtual QString SaveFileNameAs(QWidget* parent, const QString& suggested, const QString& /*title*/,
                                  const QString& /*filter*/, const QString& /*defaultSuffix*/) {
+    return SaveFileName(parent, suggested);
+  }
+  // The same with file-type filters ("PNG picture (*.png)"); chosenFilter,
+  // when given, receives the filter the user left chosen (the first one
+  // unless the dialog says otherwise).
+  virtual QString SaveFileName(QWidget* parent, const QString& suggested, const QStringList& filters,
+                               QString* chosenFilter) {
+    if (chosenFilter) *chosenFilter = filters.isEmpty() ? QString() : filters.front();
     return SaveFileName(parent, suggested);
   }
   // Shows a dialog modally (a field chooser, the message window) and returns
@@ -60,6 +69,8 @@ class QtPrompts : public Prompts {
   QString SaveFileName(QWidget* parent, const QString& suggested) override;
   QString SaveFileNameAs(QWidget* parent, const QString& suggested, const QString& title,
                          const QString& filter, const QString& defaultSuffix) override;
+  QString SaveFileName(QWidget* parent, const QString& suggested, const QStringList& filters,
+                       QString* chosenFilter) override;
   int Exec(QDialog& dialog) override;
   void ShowError(QWidget* parent, const QString& text) override;
   bool Confirm(QWidget* parent, const QString& text) override;
@@ -80,6 +91,7 @@ class QtPrompts : public Prompts {
 // are answered no.
 class ScriptedPrompts : public Prompts {
  public:
+  using Prompts::SaveFileName;
   std::vector<QString> openAnswers;  // front first
   std::vector<QString> saveAnswers;
   std::vector<std::function<int(QDialog&)>> dialogActions;  // front first

@@ -1,0 +1,181 @@
+#include "graph/Render.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "core/Errors.h"
+
+extern char** environ;
+
+namespace vorn {
+
+namespace {
+
+std::string TemporaryDir() {
+  const char* dir = std::getenv("TMPDIR");
+  return dir && *dir ? dir : "/tmp";
+}
+
+// A new empty file from a mkstemp pattern; its name comes back.
+std::string MakeTemporary(std::string pattern) {
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = mkstemp(name.data());
+  if (fd < 0)
+    throw VornError("Could not create a temporary file in " + pattern + ": " + std::strerror(errno));
+  close(fd);
+  return std::string(name.data());
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::string s = text.str();
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+GraphRender::GraphRender(const std::string& dotText, const std::string& format, const std::string& outPath)
+    : outPath_(outPath) {
+  inPath_ = MakeTemporary(TemporaryDir() + "/vorn-graph-XXXXXX");
+  errPath_ = MakeTemporary(TemporaryDir() + "/vorn-dot-errors-XXXXXX");
+  try {
+    // The picture is written beside the target, so that the final rename
+    // stays on one file system.
+    partPath_ = MakeTemporary(outPath + ".part-XXXXXX");
+  } catch (...) {
+    RemoveTemporaries();
+    throw VornError("The picture cannot be written to " + outPath + ": " + std::strerror(errno));
+  }
+  {
+    std::ofstream text(inPath_, std::ios::binary);
+    text << dotText;
+    if (!text.flush()) {
+      RemoveTemporaries();
+      throw VornError("Could not write the graph for Graphviz to " + inPath_);
+    }
+  }
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath_.c_str(), O_WRONLY | O_TRUNC, 0);
+  const std::string typeArg = "-T" + format;
+  std::vector<std::string> args = {"dot", "-Kdot", typeArg, "-o", partPath_, inPath_};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  // No shell: the file names reach dot as they are.
+  const int failed = posix_spawnp(&child_, "dot", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) {
+    child_ = -1;
+    RemoveTemporaries();
+    throw VornError(std::string("Graphviz's dot could not be started (") + std::strerror(failed) +
+                    "): is Graphviz installed?");
+  }
+}
+
+GraphRender::~GraphRender() {
+  if (state_ == State::Running) Cancel();
+  RemoveTemporaries();
+}
+
+void GraphRender::RemoveTemporaries() {
+  for (const std::string* path : {&inPath_, &errPath_, &partPath_})
+    if (!path->empty()) std::remove(path->c_str());
+}
+
+GraphRender::State GraphRender::Finish(int status) {
+  child_ = -1;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    // The temporary file was made private; the picture gets the usual mode.
+    const mode_t mask = umask(0);
+    umask(mask);
+    chmod(partPath_.c_str(), 0666 & ~mask);
+    if (std::rename(partPath_.c_str(), outPath_.c_str()) == 0) {
+      partPath_.clear();
+      state_ = State::Done;
+    } else {
+      message_ = "The picture could not be written to " + outPath_ + ": " + std::strerror(errno);
+      state_ = State::Failed;
+    }
+  } else {
+    const std::string said = ReadAll(errPath_);
+    if (WIFSIGNALED(status)) {
+      message_ = "Graphviz stopped with signal " + std::to_string(WTERMSIG(status));
+    } else {
+      message_ =
+          "Graphviz could not draw the graph (exit status " + std::to_string(WEXITSTATUS(status)) + ")";
+    }
+    if (!said.empty()) message_ += ": " + said;
+    state_ = State::Failed;
+  }
+  RemoveTemporaries();
+  return state_;
+}
+
+GraphRender::State GraphRender::Poll() {
+  if (state_ != State::Running) return state_;
+  int status = 0;
+  const pid_t done = waitpid(child_, &status, WNOHANG);
+  if (done == 0) return state_;
+  if (done < 0) {
+    message_ = std::string("Graphviz was lost: ") + std::strerror(errno);
+    child_ = -1;
+    RemoveTemporaries();
+    return state_ = State::Failed;
+  }
+  return Finish(status);
+}
+
+GraphRender::State GraphRender::Wait() {
+  if (state_ != State::Running) return state_;
+  int status = 0;
+  pid_t done;
+  do {
+    done = waitpid(child_, &status, 0);
+  } while (done < 0 && errno == EINTR);
+  if (done < 0) {
+    message_ = std::string("Graphviz was lost: ") + std::strerror(errno);
+    child_ = -1;
+    RemoveTemporaries();
+    return state_ = State::Failed;
+  }
+  return Finish(status);
+}
+
+void GraphRender::Cancel() {
+  if (state_ != State::Running || child_ <= 0) return;
+  kill(child_, SIGKILL);
+  int status = 0;
+  while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+  }
+  child_ = -1;
+  message_ = "The drawing was cancelled.";
+  state_ = State::Cancelled;
+  RemoveTemporaries();
+}
+
+void RenderDot(const std::string& dotText, const std::string& format, const std::string& outPath) {
+  GraphRender render(dotText, format, outPath);
+  if (render.Wait() != GraphRender::State::Done) throw VornError(render.Message());
+}
+
+}  // namespace vorn

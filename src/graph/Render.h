@@ -1,0 +1,53 @@
+// Rendering DOT text to a picture with Graphviz's `dot`, in a child process.
+//
+// Graphviz can lay out a large graph for a very long time and can crash on
+// odd input, so it never runs inside the program: the text goes to a
+// temporary file, `dot -T<format>` writes a temporary picture beside the
+// target, and only a finished, successful run replaces the target. A cancel
+// kills the child and a failure leaves the former picture as it was.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace vorn {
+
+class GraphRender {
+ public:
+  enum class State { Running, Done, Failed, Cancelled };
+
+  // Starts `dot` on the text (UTF-8) for a picture of the format ("gif",
+  // "png", "svg", "pdf") at outPath. Throws VornError when it cannot start.
+  GraphRender(const std::string& dotText, const std::string& format, const std::string& outPath);
+  ~GraphRender();  // kills a child still running
+  GraphRender(const GraphRender&) = delete;
+  GraphRender& operator=(const GraphRender&) = delete;
+
+  // Looks at the child without waiting; Done once the picture is in place.
+  State Poll();
+  // Waits for the end of the run.
+  State Wait();
+  // Kills a run that is still going.
+  void Cancel();
+  // Why a run failed: Graphviz's own message, or how it ended.
+  const std::string& Message() const { return message_; }
+
+ private:
+  State Finish(int status);
+  void RemoveTemporaries();
+
+  std::string outPath_;
+  std::string inPath_;
+  std::string partPath_;
+  std::string errPath_;
+  pid_t child_ = -1;
+  State state_ = State::Running;
+  std::string message_;
+};
+
+// Renders and waits: the one call of vorn-batch. Throws VornError with the
+// reason when the picture could not be made.
+void RenderDot(const std::string& dotText, const std::string& format, const std::string& outPath);
+
+}  // namespace vorn

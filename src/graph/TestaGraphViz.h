@@ -1,0 +1,52 @@
+// The rendering window: the styled DOT text of the last save, drawn by
+// Graphviz as image.gif in the working directory and shown in a scroll box.
+// Graphviz runs in a child process: after half a second a progress box
+// offers Cancel, and a failed or cancelled drawing keeps the former picture.
+#pragma once
+
+#include <QWidget>
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+
+namespace vorn {
+struct GraphDrawingState;
+}
+
+namespace vorn::ui {
+
+class Prompts;
+
+// Runs `dot` on the text for a picture of the format at path, keeping the
+// window responsive; after half a second a progress box with Cancel shows.
+// Throws VornError with the reason when no picture was made (cancel included).
+void RenderWithProgress(QWidget* parent, const std::string& dotText, const std::string& format,
+                        const std::string& path);
+
+class TExampleForm : public QWidget {
+  Q_OBJECT
+ public:
+  TExampleForm(vorn::GraphDrawingState& drawing, Prompts& prompts, QWidget* parent = nullptr);
+
+  QLineEdit* Edit1;
+  QScrollArea* ScrollBox1;
+  QLabel* Image1;
+  QPushButton* BotDesenhaGrafo;  // "Draw Graph"
+  QPushButton* BitBtnSave;       // saves the picture as PNG, SVG or PDF
+  QPushButton* BitBtn1;          // Help
+  QPushButton* BitBtn2;          // OK
+
+ public Q_SLOTS:
+  void BotDesenhaGrafoClick();
+  void BitBtnSaveClick();
+  void BitBtn2Click();
+
+ private:
+  vorn::GraphDrawingState& drawing_;
+  Prompts& prompts_;
+};
+
+}  // namespace vorn::ui
