@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/ClasFund.h"
+#include "data/TableSort.h"
 
 namespace vorn {
 
@@ -18,6 +19,8 @@ struct Session {
 
   // The table, the nodes, the edges and the group under study.
   AnalysisState Analysis;
+  // The orders the data browser has put the table in.
+  BrowserState Browser;
 
   // The state of each further module joins here, one member each, defined by
   // the subsystem that builds it: the query, the discretization choice, the
