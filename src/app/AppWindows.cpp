@@ -30,6 +30,16 @@ std::unique_ptr<VornWindows> CreateWindows(vorn::Session& session, Prompts& prom
   windows->F_Sobre = std::make_unique<TF_Sobre>();
 
   windows->FormNodara->SetFieldChooser(windows->FormNomeCamps.get());
+  windows->FormLerDados->SetFieldChooser(windows->FormNomeCamps.get());
+  windows->FormLerDados->SetBrowserState(session.Browser);
+  // Both data grids show the one working table: what one window does to its
+  // rows the other shows at once.
+  QObject::connect(windows->FormLerDados.get(), &TFormLerDados::RowsDeleted, windows->FormNodara,
+                   &TFormNodara::TableRowsDeleted);
+  QObject::connect(windows->FormLerDados.get(), &TFormLerDados::OrderChanged, windows->FormNodara,
+                   &TFormNodara::TableReordered);
+  QObject::connect(windows->FormNodara, &TFormNodara::RowsDeleted, windows->FormLerDados.get(),
+                   &TFormLerDados::TableChanged);
   windows->FormKalimor->SetWindows(windows->FormNodara, windows->FormLerDados.get(), windows->F_Sobre.get());
   return windows;
 }

@@ -126,6 +126,17 @@ class TFormNodara : public QDialog {
   void BitBtn3Click();
   void BitBtn2Click();
   void DBGrid1Exit();
+  // Ctrl+Del in the data grid: deletes the selected records after asking.
+  void DeleteRecords();
+  // The working table lost rows (here or in the data browser): n and the data
+  // grid follow; nodes and edges already built are marked as built on the
+  // table before the deletion until Create Nodes runs again.
+  void TableRowsDeleted();
+  // The working table was put into another order in the data browser.
+  void TableReordered();
+
+ Q_SIGNALS:
+  void RowsDeleted();
 
  protected:
   bool event(QEvent* event) override;
@@ -140,6 +151,7 @@ class TFormNodara : public QDialog {
   void BuildRightPanel();
   void ShowNodes(int order);
   void OnFocusChanged(QWidget* old, QWidget* now);
+  void MarkGraphTabs(bool builtBeforeDeletion);
 
   vorn::AnalysisState& state_;
   Prompts& prompts_;

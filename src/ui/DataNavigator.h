@@ -25,6 +25,10 @@ class DataNavigator : public QWidget {
   QToolButton* Next;
   QToolButton* Last;
   QToolButton* Cancel;  // null without cancel
+  QToolButton* Delete = nullptr;  // null until AddDeleteButton
+
+  // Adds the delete button; its click runs the grid window's deletion.
+  QToolButton* AddDeleteButton();
 
  private:
   void MoveTo(int row);
