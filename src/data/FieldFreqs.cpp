@@ -122,7 +122,8 @@ std::string UserDecimalSeparator() {
   const icu::DecimalFormatSymbols symbols(id.empty() ? icu::Locale::getRoot() : icu::Locale(id.c_str()),
                                           status);
   if (U_FAILURE(status)) return ".";
-  const icu::UnicodeString& separator = symbols.getConstSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol);
+  const icu::UnicodeString& separator =
+      symbols.getConstSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol);
   std::string utf8;
   separator.toUTF8String(utf8);
   // Grids hold cp1252; a separator cp1252 lacks falls back to the point.

@@ -7,25 +7,25 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QHorizontalBarSeries>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
 #include <QLinearGradient>
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
-#include <QSvgGenerator>
-#include <QValueAxis>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLayout>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QSvgGenerator>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include "core/Collation.h"
 #include "core/Errors.h"
@@ -37,8 +37,8 @@
 #include "ui/ButtonPictures.h"
 #include "ui/Controls.h"
 #include "ui/DataNavigator.h"
-#include "ui/GridModel.h"
 #include "ui/F_mens.h"
+#include "ui/GridModel.h"
 #include "ui/ListBoxes.h"
 #include "ui/Prompts.h"
 #include "ui/Text.h"
@@ -316,7 +316,8 @@ void TFormLerDados::BitBtn1Click() {
   const std::string field = FirstSelectedItem(*chooser_->ListBox1, position);
   if (position == 0) return;  // a table without fields has nothing to summarise
 
-  const vorn::ValueFreqs freqs = vorn::FieldValueFreqs(*state_.WorkDataSet, field, vorn::TextCollator::ForUser());
+  const vorn::ValueFreqs freqs =
+      vorn::FieldValueFreqs(*state_.WorkDataSet, field, vorn::TextCollator::ForUser());
   SetPanel2Width(400);
   vorn::StringGrid grid = freqGridModel_->Grid();
   vorn::FreqTableInOrder(freqs.distinct, freqs.counts, grid, vorn::UserDecimalSeparator());
@@ -343,7 +344,8 @@ void TFormLerDados::SaveChart() {
     suffix = QStringLiteral("png");
   }
   if (suffix != QLatin1String("png") && suffix != QLatin1String("svg"))
-    throw vorn::VornError("The chart is saved as a .png or a .svg picture, not as ." + FromQString(suffix) + ".");
+    throw vorn::VornError("The chart is saved as a .png or a .svg picture, not as ." + FromQString(suffix) +
+                          ".");
   // Drawn at its size on screen, or a readable size while it is hidden.
   const QSize size = GarfBarras->isVisible() ? GarfBarras->size() : QSize(640, 480);
   if (!GarfBarras->isVisible()) GarfBarras->resize(size);

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "core/ClasFund.h"
-
 #include "core/StringGrid.h"
 
 class QChart;

@@ -51,8 +51,8 @@ std::vector<int> SortKeyColumns(const WorkTable& table, std::string_view key) {
   size_t start = 0;
   while (start <= key.size() && static_cast<int>(columns.size()) < kMaxSortKeyFields) {
     const size_t separator = key.find(';', start);
-    const std::string_view name =
-        Trimmed(key.substr(start, separator == std::string_view::npos ? std::string_view::npos : separator - start));
+    const std::string_view name = Trimmed(
+        key.substr(start, separator == std::string_view::npos ? std::string_view::npos : separator - start));
     const bool last = separator == std::string_view::npos;
     // The final ";" closes the last name and adds no field; an empty name
     // between two separators adds none either.

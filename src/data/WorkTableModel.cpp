@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QFocusEvent>
-#include <QKeyEvent>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QTableView>
 #include <algorithm>
 #include <exception>
@@ -166,11 +166,13 @@ class DeleteKeyFilter : public QObject {
 
 }  // namespace
 
-int32_t DeleteSelectedRecords(QTableView& grid, vorn::AnalysisState& state, Prompts& prompts, QWidget* parent) {
+int32_t DeleteSelectedRecords(QTableView& grid, vorn::AnalysisState& state, Prompts& prompts,
+                              QWidget* parent) {
   auto* model = qobject_cast<WorkTableModel*>(grid.model());
   if (!model || !state.WorkDataSet || model->Table() != state.WorkDataSet) return 0;
   vorn::VectI rows = SelectedRowNumbers(grid);
-  if (vorn::CountOf(rows) == 0 && grid.currentIndex().isValid()) rows = vorn::MakeVectI({grid.currentIndex().row() + 1});
+  if (vorn::CountOf(rows) == 0 && grid.currentIndex().isValid())
+    rows = vorn::MakeVectI({grid.currentIndex().row() + 1});
   if (vorn::CountOf(rows) == 0) return 0;
   if (!prompts.Confirm(parent, QStringLiteral("Delete record?"))) return 0;
   const int32_t deleted = vorn::DeleteWorkRows(state, rows);

@@ -477,8 +477,9 @@ void TFormNodara::TableReordered() { DataGridModel->SetTable(state_.WorkDataSet)
 void TFormNodara::MarkGraphTabs(bool builtBeforeDeletion) {
   // The atoms' supports and the edges' weights count rows of the table as it
   // was: the tabs say so until Create Nodes builds them on the rows left.
-  const QString hint = builtBeforeDeletion ? QStringLiteral("Built on the table before rows were deleted: "
-                                                            "press Create Nodes to build it on the rows left.")
+  const QString hint = builtBeforeDeletion ? QStringLiteral(
+                                                 "Built on the table before rows were deleted: "
+                                                 "press Create Nodes to build it on the rows left.")
                                            : QString();
   const QString mark = builtBeforeDeletion ? QStringLiteral(" *") : QString();
   PageControl1->setTabText(PageControl1->indexOf(TabSheet2), QStringLiteral("Nodes") + mark);

@@ -1,5 +1,3 @@
-#include "data/FieldFreqs.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +6,7 @@
 
 #include "core/Collation.h"
 #include "core/Errors.h"
+#include "data/FieldFreqs.h"
 #include "data/TableSort.h"
 #include "data/WorkTable.h"
 
@@ -38,11 +37,12 @@ TEST_P(FieldValueFreqsTest, ListsDistinctValuesInCollationOrderWithTheirCounts) 
 
 INSTANTIATE_TEST_SUITE_P(
     Values, FieldValueFreqsTest,
-    ::testing::Values(FreqCase{"Sex", {"M", "F", "M", "M"}, {"F", "M"}, {1, 3}},
-                      FreqCase{"CaseIgnoredFirstMetKept", {"alfa", "Alfa", "beta", "ALFA"}, {"alfa", "beta"}, {3, 1}},
-                      FreqCase{"NumbersAsText", {"9", "10", "9"}, {"10", "9"}, {1, 2}},
-                      FreqCase{"EmptyValueFirst", {"b", "", "a", ""}, {"", "a", "b"}, {2, 1, 1}},
-                      FreqCase{"NoRows", {}, {}, {}}),
+    ::testing::Values(
+        FreqCase{"Sex", {"M", "F", "M", "M"}, {"F", "M"}, {1, 3}},
+        FreqCase{"CaseIgnoredFirstMetKept", {"alfa", "Alfa", "beta", "ALFA"}, {"alfa", "beta"}, {3, 1}},
+        FreqCase{"NumbersAsText", {"9", "10", "9"}, {"10", "9"}, {1, 2}},
+        FreqCase{"EmptyValueFirst", {"b", "", "a", ""}, {"", "a", "b"}, {2, 1, 1}},
+        FreqCase{"NoRows", {}, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FieldValueFreqsTest, FollowsTheCurrentOrderAndTheRowsLeft) {

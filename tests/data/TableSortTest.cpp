@@ -1,5 +1,3 @@
-#include "data/TableSort.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 
 #include "core/Collation.h"
 #include "core/Errors.h"
+#include "data/TableSort.h"
 #include "data/WorkTable.h"
 #include "graph/Nodes.h"
 
@@ -52,9 +51,9 @@ TEST_P(SortKeyColumnsTest, ReadsTheFieldsOfTheKeyText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, SortKeyColumnsTest,
-                         ::testing::Values(KeyCase{"A;B;", {0, 1}}, KeyCase{"B;A", {1, 0}},
-                                           KeyCase{"C", {2}}, KeyCase{" B ; c ;", {1, 2}},
-                                           KeyCase{"A;A;", {0, 0}}, KeyCase{"A;;C", {0, 2}}));
+                         ::testing::Values(KeyCase{"A;B;", {0, 1}}, KeyCase{"B;A", {1, 0}}, KeyCase{"C", {2}},
+                                           KeyCase{" B ; c ;", {1, 2}}, KeyCase{"A;A;", {0, 0}},
+                                           KeyCase{"A;;C", {0, 2}}));
 
 TEST(SortKeyColumnsTest, KeepsAtMostSixteenFieldsAndIgnoresTheRest) {
   const WorkTable table = Table({{"A", 'C', 5, 0}}, {});
@@ -83,12 +82,9 @@ TEST(SortKeyColumnsTest, RefusesAnEmptyKeyAndNamesAnUnknownField) {
 
 TEST(SortWorkDataSetTest, SortsByEveryKeyFieldIgnoringCaseAndKeepsTiesInOrder) {
   AnalysisState state;
-  state.WorkDataSet = std::make_shared<WorkTable>(Table({{"A", 'C', 5, 0}, {"B", 'C', 5, 0}, {"ID", 'C', 5, 0}},
-                                                        {{"x", "2", "r1"},
-                                                         {"abc", "1", "r2"},
-                                                         {"ABC", "1", "r3"},
-                                                         {"b", "1", "r4"},
-                                                         {"Abc", "0", "r5"}}));
+  state.WorkDataSet = std::make_shared<WorkTable>(Table(
+      {{"A", 'C', 5, 0}, {"B", 'C', 5, 0}, {"ID", 'C', 5, 0}},
+      {{"x", "2", "r1"}, {"abc", "1", "r2"}, {"ABC", "1", "r3"}, {"b", "1", "r4"}, {"Abc", "0", "r5"}}));
   state.NumObs = 5;
   BrowserState browser;
   const std::string first = SortWorkDataSet(state, browser, "A;", Collator());
@@ -166,8 +162,8 @@ TEST(SortWorkDataSetTest, MatchesAStableSortWithTheCollatorOnRandomTables) {
 
 TEST(DeleteWorkRowsTest, RemovesTheRowsAndKeepsTheOrderOfTheRest) {
   AnalysisState state;
-  state.WorkDataSet = std::make_shared<WorkTable>(
-      Table({{"V", 'C', 2, 0}}, {{"d"}, {"b"}, {"e"}, {"a"}, {"c"}}));
+  state.WorkDataSet =
+      std::make_shared<WorkTable>(Table({{"V", 'C', 2, 0}}, {{"d"}, {"b"}, {"e"}, {"a"}, {"c"}}));
   state.NumObs = 5;
   BrowserState browser;
   SortWorkDataSet(state, browser, "V", Collator());  // a b c d e
