@@ -90,6 +90,7 @@ void FreqChartInOrder(QChart& chart, const QStringList& title, QHorizontalBarSer
   auto* values = new QValueAxis();
   values->setRange(0, std::max(largest, 1));
   values->setLabelFormat(QStringLiteral("%d"));
+  values->applyNiceNumbers();  // round ticks
   chart.addAxis(categories, Qt::AlignLeft);
   chart.addAxis(values, Qt::AlignBottom);
   series.attachAxis(categories);
