@@ -41,8 +41,8 @@ void BM_SortByThreeFields(benchmark::State& state) {
     state.ResumeTiming();
     benchmark::DoNotOptimize(vorn::SortWorkDataSet(analysis, browser, key, collator));
   }
-  state.counters["rows/s"] =
-      benchmark::Counter(static_cast<double>(gTable->RowCount()) * state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["rows/s"] = benchmark::Counter(static_cast<double>(gTable->RowCount()) * state.iterations(),
+                                                benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SortByThreeFields)->Unit(benchmark::kMillisecond)->UseRealTime();
 

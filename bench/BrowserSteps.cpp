@@ -65,8 +65,8 @@ int main(int argc, char** argv) {
   const vorn::WorkTable& table = *session.Analysis.WorkDataSet;
   picture("browser-1-data.png");
 
-  browser.EditNomCamps->setText(ToQString(table.Field(0).Name + ";" + table.Field(1).Name + ";" +
-                                          table.Field(2).Name + ";"));
+  browser.EditNomCamps->setText(
+      ToQString(table.Field(0).Name + ";" + table.Field(1).Name + ";" + table.Field(2).Name + ";"));
   Timed("sort by three fields", [&] { QTest::mouseDClick(browser.EditNomCamps, Qt::LeftButton); });
   picture("browser-2-sorted.png");
 

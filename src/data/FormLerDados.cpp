@@ -324,7 +324,13 @@ void TFormLerDados::BitBtn1Click() {
   vorn::FreqTableInOrder(freqs.distinct, freqs.counts, grid, vorn::UserDecimalSeparator());
   freqGridModel_->SetGrid(std::move(grid));
   GarfBarras->show();
-  FreqChartInOrder(*GarfBarras->chart(), {ToQString(field)}, *Series1, freqs.counts, freqs.distinct);
+  QStringList title{ToQString(field)};
+  const auto values = static_cast<int>(freqs.distinct.size());
+  if (values > kMaxChartBars)
+    title << QStringLiteral("(the first %1 of %2 values; the table lists them all)")
+                 .arg(kMaxChartBars)
+                 .arg(values);
+  FreqChartInOrder(*GarfBarras->chart(), title, *Series1, freqs.counts, freqs.distinct);
 }
 
 void TFormLerDados::BtSelDadosClick() { ShowDataTab(); }
