@@ -57,6 +57,16 @@ std::unique_ptr<VornWindows> CreateWindows(vorn::Session& session, Prompts& prom
   windows->FormGeraDesc->SetOutputWindow(windows->ResEConc.get());
   windows->FormNodara->SetDrawingWindows(session.Drawing, windows->FGraphViz.get(),
                                          windows->ExampleForm.get());
+  windows->FormLerDados->SetFieldChooser(windows->FormNomeCamps.get());
+  windows->FormLerDados->SetBrowserState(session.Browser);
+  // Both data grids show the one working table: what one window does to its
+  // rows the other shows at once.
+  QObject::connect(windows->FormLerDados.get(), &TFormLerDados::RowsDeleted, windows->FormNodara,
+                   &TFormNodara::TableRowsDeleted);
+  QObject::connect(windows->FormLerDados.get(), &TFormLerDados::OrderChanged, windows->FormNodara,
+                   &TFormNodara::TableReordered);
+  QObject::connect(windows->FormNodara, &TFormNodara::RowsDeleted, windows->FormLerDados.get(),
+                   &TFormLerDados::TableChanged);
   windows->FormKalimor->SetWindows(windows->FormNodara, windows->FormLerDados.get(), windows->F_Sobre.get());
   windows->FormKalimor->SetTableWindow(windows->FormTabCont);
   // F1 in any window opens its page of the guide, for as long as the main

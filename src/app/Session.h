@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/ClasFund.h"
+#include "data/TableSort.h"
 #include "graph/Dot.h"
 #include "query/Discretize.h"
 #include "query/Query.h"
@@ -27,6 +28,8 @@ struct Session {
   ContingencyState Tables;
   // The drawing parameters and the styled DOT text of the last save.
   GraphDrawingState Drawing;
+  // The orders the data browser has put the table in.
+  BrowserState Browser;
 
   // The state of each further module joins here, one member each, defined by
   // the subsystem that builds it: the query, the discretization choice, the

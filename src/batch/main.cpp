@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include "app/Session.h"
 #include "batch/Picture.h"
 #include "core/ClasFund.h"
+#include "core/Collation.h"
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "core/GridText.h"
@@ -34,6 +36,8 @@
 #include "core/Progress.h"
 #include "core/StringGrid.h"
 #include "data/DBaseFile.h"
+#include "data/FieldFreqs.h"
+#include "data/TableSort.h"
 #include "data/WorkTable.h"
 #include "graph/Dot.h"
 #include "graph/Edges.h"
@@ -65,14 +69,19 @@ constexpr const char* kUsage =
     "  vorn-batch dot TABLE OUT --fields ... [--limit L] [--styled] [styled options]\n"
     "  vorn-batch graphml TABLE OUT --fields ... [--limit L]\n"
     "  vorn-batch render TABLE OUT.gif --fields ... [--limit L] [styled options]\n"
+    "  vorn-batch freq TABLE --field F [--timings]\n"
+    "  vorn-batch rows TABLE [--from I] [--to J] [--timings]\n"
     "  vorn-batch --help\n"
     "\n"
     "TABLE is a dBase file. Output is UTF-8, tab-separated, one grid row per line;\n"
     "a tab, line feed, carriage return or backslash inside a cell is written as\n"
     "\\t, \\n, \\r or \\\\ (linear TSV), so one line is always one row.\n"
     "--timings (any command) prints each step's wall time on stderr: the step\n"
-    "(read, nodes, edges, then the command's own: table, chi2, cells, save, query,\n"
-    "describe, neighbours, dot, graphml, render...), a tab, the seconds.\n"
+    "(read, sort, nodes, edges, then the command's own: table, chi2, cells, save,\n"
+    "query, describe, neighbours, dot, graphml, render, freq...), a tab, the seconds.\n"
+    "--sort-key 'A;B;' (any command) sorts the table by that key right after\n"
+    "reading it, as the data browser's double-click does: every field ascending,\n"
+    "case ignored; row numbers then follow the sorted order.\n"
     "\n"
     "info   the number of rows (line \"n\"), of fields (line \"p\"), then one line per\n"
     "       field: name, dBase type letter, width, decimals.\n"
@@ -121,6 +130,11 @@ constexpr const char* kUsage =
     "       term with no value picked, --term FIELD=VALUE one picking VALUE (an\n"
     "       empty VALUE picks the empty value), --or VALUE picks one more value for\n"
     "       the term just started.\n"
+    "freq   the data browser's frequency table of field F: the title row, one row\n"
+    "       per distinct value (case ignored, in collation order) with its count\n"
+    "       and percentage (in the locale's decimal separator), and the total row.\n"
+    "rows   a title row of the field names, then rows I to J (default all) of\n"
+    "       the table in its current order, one field per column.\n"
     "\n"
     "Exit status: 0 done, 1 the work failed (the reason is on stderr), 2 bad usage.\n";
 
@@ -304,6 +318,12 @@ struct Arguments {
   vorn::TGraphViz params = vorn::DefaultGraphVizParams();
   std::vector<int32_t> neighbourGroup;  // neighbours: --group / --group-file rows as given
   std::string picture;
+  std::string sortKey;  // cp1252
+  bool haveSortKey = false;
+  std::string field;  // cp1252; freq
+  bool haveField = false;
+  int32_t from = 0;  // rows; 0: not given
+  int32_t to = 0;
 };
 
 bool IsTableCommand(const std::string& command) {
@@ -375,7 +395,8 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
   if (parsed.command != "info" && parsed.command != "nodes" && parsed.command != "edges" &&
       !IsTableCommand(parsed.command) && parsed.command != "query" && parsed.command != "describe" &&
       parsed.command != "weights" && parsed.command != "degrees" && parsed.command != "neighbours" &&
-      parsed.command != "dot" && parsed.command != "graphml" && parsed.command != "render")
+      parsed.command != "dot" && parsed.command != "graphml" && parsed.command != "render" &&
+      parsed.command != "freq" && parsed.command != "rows")
     throw UsageError{"unknown command \"" + parsed.command + "\""};
   const bool writesFile = parsed.command == "dot" || parsed.command == "graphml" ||
                           parsed.command == "render" || parsed.command == "save-table";
@@ -532,6 +553,21 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
         parsed.params.SizeX = SizeValue(text.substr(0, comma));
         parsed.params.SizeY = SizeValue(text.substr(comma + 1));
       }
+    } else if (option == "--sort-key") {
+      parsed.sortKey = vorn::Utf8ToCp1252(takeValue());
+      parsed.haveSortKey = true;
+    } else if (option == "--field") {
+      allowed({"freq"});
+      parsed.field = vorn::Utf8ToCp1252(takeValue());
+      parsed.haveField = true;
+    } else if (option == "--from" || option == "--to") {
+      allowed({"rows"});
+      const std::string text = takeValue();
+      int32_t number = 0;
+      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+      if (error != std::errc() || end != text.data() + text.size() || number < 1)
+        throw UsageError{option + " must be a row number (1 or more), not \"" + text + "\""};
+      (option == "--from" ? parsed.from : parsed.to) = number;
     } else if (option.rfind("--", 0) == 0) {
       throw UsageError{"unknown option " + option};
     } else if (!haveTable) {
@@ -545,7 +581,9 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
     }
   }
   if (!haveTable) throw UsageError{"no TABLE given"};
-  if (parsed.command != "info" && !parsed.haveFields) throw UsageError{parsed.command + " needs --fields"};
+  const bool needsFields = parsed.command != "info" && parsed.command != "freq" && parsed.command != "rows";
+  if (needsFields && !parsed.haveFields) throw UsageError{parsed.command + " needs --fields"};
+  if (parsed.command == "freq" && !parsed.haveField) throw UsageError{"freq needs --field"};
   if (parsed.command == "query" && parsed.terms.empty()) throw UsageError{"query needs at least one --term"};
   if (parsed.command == "describe" && parsed.haveGroup == !parsed.terms.empty())
     throw UsageError{"describe needs a group (--group or --group-file) or a query (--term), not both"};
@@ -624,6 +662,11 @@ void Run(const Arguments& args) {
   StepTimer steps(args.timings);
   steps.Run("read",
             [&](vorn::StepProgress& progress) { vorn::LoadWorkDataSet(state, args.table, &progress); });
+  if (args.haveSortKey) {
+    steps.Run("sort", [&] {
+      vorn::SortWorkDataSet(state, session.Browser, args.sortKey, vorn::TextCollator::ForUser());
+    });
+  }
   Printer out;
 
   if (args.command == "info") {
@@ -632,6 +675,42 @@ void Run(const Arguments& args) {
     for (const vorn::FieldDef& field : state.WorkDataSet->Fields())
       out.Line({field.Name, std::string(1, field.Type), std::to_string(field.Width),
                 std::to_string(field.Decimals)});
+    return;
+  }
+
+  if (args.command == "freq") {
+    vorn::StringGrid grid;
+    steps.Run("freq", [&] {
+      const vorn::ValueFreqs freqs =
+          vorn::FieldValueFreqs(*state.WorkDataSet, args.field, vorn::TextCollator::ForUser());
+      vorn::FreqTableInOrder(freqs.distinct, freqs.counts, grid, vorn::UserDecimalSeparatorText());
+    });
+    out.Grid(grid);
+    return;
+  }
+
+  if (args.command == "rows") {
+    const vorn::WorkTable& table = *state.WorkDataSet;
+    const int32_t n = table.RowCount();
+    const int32_t from = args.from > 0 ? args.from : 1;
+    const int32_t to = args.to > 0 ? args.to : n;
+    if (args.from > n || args.to > n || (args.to > 0 && from > to)) {
+      throw vorn::VornError("rows " + std::to_string(from) + " to " + std::to_string(to) +
+                            " are not rows of the table, which has " + std::to_string(n));
+    }
+    std::vector<std::string> cells;
+    // A line is a grid row: trailing empty cells are left out.
+    auto line = [&] {
+      while (!cells.empty() && cells.back().empty()) cells.pop_back();
+      out.Line(cells);
+    };
+    for (const vorn::FieldDef& field : table.Fields()) cells.push_back(field.Name);
+    line();
+    for (int32_t row = from; row <= to; ++row) {
+      cells.clear();
+      for (int col = 0; col < table.FieldCount(); ++col) cells.push_back(table.Value(col, row));
+      line();
+    }
     return;
   }
 

@@ -1,24 +1,47 @@
 #include "data/FormLerDados.h"
 
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHorizontalBarSeries>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QLinearGradient>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QSvgGenerator>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
+#include "core/Collation.h"
+#include "core/Errors.h"
+#include "data/FieldFreqs.h"
+#include "data/TableSort.h"
+#include "data/WorkTable.h"
 #include "data/WorkTableModel.h"
+#include "graph/FormNomeCamps.h"
 #include "ui/ButtonPictures.h"
 #include "ui/Controls.h"
 #include "ui/DataNavigator.h"
+#include "ui/F_mens.h"
 #include "ui/GridModel.h"
+#include "ui/ListBoxes.h"
 #include "ui/Prompts.h"
+#include "ui/Text.h"
 
 namespace vorn::ui {
 
@@ -32,8 +55,54 @@ QPushButton* StripButton(QWidget* parent, const char* name, ButtonPicture pictur
 
 }  // namespace
 
+void FreqChartInOrder(QChart& chart, const QStringList& title, QHorizontalBarSeries& series,
+                      const vorn::VectI& counts, const std::vector<std::string>& distinct) {
+  chart.setTitle(title.join(QLatin1Char('\n')));
+  series.clear();
+  for (QAbstractAxis* axis : chart.axes()) {
+    chart.removeAxis(axis);
+    delete axis;
+  }
+  const int m = std::min({static_cast<int>(distinct.size()), vorn::UsableCount(counts), kMaxChartBars});
+  if (m <= 0) return;
+  auto* bars = new QBarSet(QString());
+  // Red, shaded from left to right along each bar.
+  QLinearGradient shade(0, 0, 1, 0);
+  shade.setCoordinateMode(QGradient::ObjectBoundingMode);
+  shade.setColorAt(0, QColor(255, 150, 150));
+  shade.setColorAt(1, QColor(255, 0, 0));
+  bars->setBrush(QBrush(shade));
+  bars->setColor(QColor(255, 0, 0));
+  bars->setBorderColor(QColor(160, 0, 0));
+  QStringList labels;
+  int32_t largest = 0;
+  for (int i = 0; i < m; ++i) {
+    bars->append(static_cast<double>(counts[static_cast<size_t>(i) + 1]));
+    largest = std::max(largest, counts[static_cast<size_t>(i) + 1]);
+    // A category axis takes no empty or repeated label: the empty value
+    // shows as a blank.
+    QString label = ToQString(distinct[static_cast<size_t>(i)]);
+    labels << (label.isEmpty() ? QStringLiteral(" ") : label);
+  }
+  series.append(bars);
+  auto* categories = new QBarCategoryAxis();
+  categories->append(labels);
+  auto* values = new QValueAxis();
+  values->setRange(0, std::max(largest, 1));
+  values->setLabelFormat(QStringLiteral("%d"));
+  values->applyNiceNumbers();  // round ticks
+  chart.addAxis(categories, Qt::AlignLeft);
+  chart.addAxis(values, Qt::AlignBottom);
+  series.attachAxis(categories);
+  series.attachAxis(values);
+}
+
 TFormLerDados::TFormLerDados(vorn::AnalysisState& state, Prompts& prompts, QWidget* parent)
-    : QWidget(parent, Qt::Window), state_(state), prompts_(prompts) {
+    : QWidget(parent, Qt::Window),
+      ownBrowser_(std::make_unique<vorn::BrowserState>()),
+      browser_(ownBrowser_.get()),
+      state_(state),
+      prompts_(prompts) {
   setObjectName(QStringLiteral("FormLerDados"));
   setWindowTitle(QStringLiteral("Vorn - Tessaly - Read Data"));
   setWindowIcon(QIcon(ProgramPicture(64)));
@@ -66,6 +135,10 @@ TFormLerDados::TFormLerDados(vorn::AnalysisState& state, Prompts& prompts, QWidg
   EditNomCamps->setObjectName(QStringLiteral("EditNomCamps"));
   EditNomCamps->setToolTip(QStringLiteral("Edit key using mark, copy cut, paste"));
   EditNomCamps->setMinimumWidth(260);
+  // A double-click sorts; the box keeps every other mouse gesture of an edit.
+  EditNomCamps->installEventFilter(this);
+  BtSaveChart = MakeButton(top, "BtSaveChart", QStringLiteral("Save Chart..."), QRect());
+  BtSaveChart->setToolTip(QStringLiteral("Save the bar chart as a PNG or SVG picture"));
 
   topRow->addWidget(BitBtn1);
   topRow->addWidget(BtSelDados);
@@ -74,6 +147,8 @@ TFormLerDados::TFormLerDados(vorn::AnalysisState& state, Prompts& prompts, QWidg
   topRow->addWidget(EditNomCamps, 1);
   topRow->addSpacing(12);
   topRow->addWidget(Label1);
+  topRow->addStretch(1);
+  topRow->addWidget(BtSaveChart);
 
   // --- left panel: the tabs; right panel: the chart area ----------------------
   Splitter1 = new QSplitter(Qt::Horizontal, this);
@@ -98,12 +173,14 @@ TFormLerDados::TFormLerDados(vorn::AnalysisState& state, Prompts& prompts, QWidg
   DataGridModel->SetReadOnly(true);
   DBGrid1->setModel(DataGridModel);
   InstallDataGridCopy(*DBGrid1, &prompts_);
+  InstallDeleteKey(*DBGrid1, prompts_, [this] { DeleteRecords(); });
   DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
   DBGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   UseFixedRowHeights(*DBGrid1);
   DBNavigator1 = new DataNavigator(*DBGrid1, false, TbshtDados);
   DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
+  ConnectClick(DBNavigator1->AddDeleteButton(), this, prompts_, &TFormLerDados::DeleteRecords);
   dataColumn->addWidget(DBNavigator1, 0, Qt::AlignLeft);
   dataColumn->addWidget(DBGrid1, 1);
   PgCtrlDados->addTab(TbshtDados, QStringLiteral("Data"));
@@ -128,7 +205,26 @@ TFormLerDados::TFormLerDados(vorn::AnalysisState& state, Prompts& prompts, QWidg
   ScrollBox1 = new QScrollArea(Panel3);
   ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
   ScrollBox1->setBackgroundRole(QPalette::Base);
+  ScrollBox1->setWidgetResizable(true);
   rightColumn->addWidget(ScrollBox1);
+  auto* chart = new QChart();
+  chart->legend()->hide();
+  Series1 = new QHorizontalBarSeries(chart);
+  Series1->setObjectName(QStringLiteral("Series1"));
+  Series1->setLabelsVisible(false);
+  chart->addSeries(Series1);
+  GarfBarras = new QChartView(chart);  // the view owns the chart
+  GarfBarras->setObjectName(QStringLiteral("GarfBarras"));
+  GarfBarras->setRenderHint(QPainter::Antialiasing);
+  GarfBarras->setMinimumSize(300, 240);
+  GarfBarras->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(GarfBarras, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    QMenu menu;
+    QAction* save = menu.addAction(QStringLiteral("Save Chart..."));
+    if (menu.exec(GarfBarras->mapToGlobal(at)) == save) RunHandler(prompts_, this, [this] { SaveChart(); });
+  });
+  ScrollBox1->setWidget(GarfBarras);
+  GarfBarras->hide();  // shown by the first summary
 
   Splitter1->addWidget(Panel2);
   Splitter1->addWidget(Panel3);
@@ -148,6 +244,11 @@ TFormLerDados::TFormLerDados(vorn::AnalysisState& state, Prompts& prompts, QWidg
   column->addWidget(StatusBar1);
 
   SetPanel2Width(640);
+
+  ConnectClick(BitBtOrdenar, this, prompts_, &TFormLerDados::BitBtOrdenarClick);
+  ConnectClick(BitBtn1, this, prompts_, &TFormLerDados::BitBtn1Click);
+  ConnectClick(BtSelDados, this, prompts_, &TFormLerDados::BtSelDadosClick);
+  ConnectClick(BtSaveChart, this, prompts_, &TFormLerDados::SaveChart);
 }
 
 TFormLerDados::~TFormLerDados() = default;
@@ -167,5 +268,117 @@ void TFormLerDados::SetPanel2Width(int width) {
 const vorn::StringGrid& TFormLerDados::FreqGrid() const { return freqGridModel_->Grid(); }
 
 void TFormLerDados::ShowDataTab() { PgCtrlDados->setCurrentWidget(TbshtDados); }
+
+bool TFormLerDados::eventFilter(QObject* object, QEvent* event) {
+  if (object == EditNomCamps && event->type() == QEvent::MouseButtonDblClick) {
+    RunHandler(prompts_, this, [this] { EditNomCampsDblClick(); });
+    return true;
+  }
+  return QWidget::eventFilter(object, event);
+}
+
+bool TFormLerDados::HaveTable() {
+  if (state_.WorkDataSet) return true;
+  std::string reply;
+  MsgDialog(prompts_, "No table has been read yet: use Read Data first.", 12, 1, reply, this);
+  return false;
+}
+
+void TFormLerDados::BitBtOrdenarClick() {
+  ShowDataTab();
+  if (!HaveTable()) return;
+  if (!chooser_) throw vorn::VornError("The field chooser of the data browser is missing.");
+  std::vector<std::string> fieldNames;
+  vorn::FieldNamesToList(*state_.WorkDataSet, fieldNames);
+  FillListBoxFromList(*chooser_->ListBox1, false, true, fieldNames);
+  // However the chooser is closed, the key is built from its selection.
+  prompts_.Exec(*chooser_);
+  EditNomCamps->setText(ToQString(vorn::SortKeyText(vorn::MembersOf(SelectedItems(*chooser_->ListBox1)))));
+}
+
+void TFormLerDados::EditNomCampsDblClick() {
+  if (!HaveTable()) return;
+  // Checked whole before the order changes: a refused key leaves it as it was.
+  const std::string key = FromQString(EditNomCamps->text());
+  const vorn::TextCollator collator = vorn::TextCollator::ForUser();
+  vorn::SortedTable sorted;
+  prompts_.RunStep(this, QStringLiteral("Sort"), [&](vorn::StepProgress& progress) {
+    sorted = vorn::SortTable(state_, key, collator, &progress);
+  });
+  vorn::ApplySortedTable(state_, *browser_, std::move(sorted));
+  DataGridModel->SetTable(state_.WorkDataSet);
+  DBGrid1->setVisible(true);
+  emit OrderChanged();
+}
+
+void TFormLerDados::BitBtn1Click() {
+  PgCtrlDados->setCurrentWidget(TbShtTabFreqs);
+  if (!HaveTable()) return;
+  if (!chooser_) throw vorn::VornError("The field chooser of the data browser is missing.");
+  std::vector<std::string> fieldNames;
+  vorn::FieldNamesToList(*state_.WorkDataSet, fieldNames);
+  FillListBoxFromList(*chooser_->ListBox1, false, false, fieldNames);
+  prompts_.Exec(*chooser_);
+  int32_t position = 0;
+  const std::string field = FirstSelectedItem(*chooser_->ListBox1, position);
+  if (position == 0) return;  // a table without fields has nothing to summarise
+
+  const vorn::ValueFreqs freqs =
+      vorn::FieldValueFreqs(*state_.WorkDataSet, field, vorn::TextCollator::ForUser());
+  SetPanel2Width(400);
+  vorn::StringGrid grid = freqGridModel_->Grid();
+  vorn::FreqTableInOrder(freqs.distinct, freqs.counts, grid, vorn::UserDecimalSeparatorText());
+  freqGridModel_->SetGrid(std::move(grid));
+  GarfBarras->show();
+  QStringList title{ToQString(field)};
+  const auto values = static_cast<int>(freqs.distinct.size());
+  if (values > kMaxChartBars)
+    title << QStringLiteral("(the first %1 of %2 values; the table lists them all)")
+                 .arg(kMaxChartBars)
+                 .arg(values);
+  FreqChartInOrder(*GarfBarras->chart(), title, *Series1, freqs.counts, freqs.distinct);
+}
+
+void TFormLerDados::BtSelDadosClick() { ShowDataTab(); }
+
+void TFormLerDados::DeleteRecords() {
+  if (DeleteSelectedRecords(*DBGrid1, state_, prompts_, this) == 0) return;
+  emit RowsDeleted();
+}
+
+void TFormLerDados::TableChanged() { DataGridModel->SetTable(state_.WorkDataSet); }
+
+void TFormLerDados::SaveChart() {
+  QString path = prompts_.SaveFileName(this, QStringLiteral("chart.png"));
+  if (path.isEmpty()) return;
+  QString suffix = QFileInfo(path).suffix().toLower();
+  if (suffix.isEmpty()) {
+    path += QStringLiteral(".png");
+    suffix = QStringLiteral("png");
+  }
+  if (suffix != QLatin1String("png") && suffix != QLatin1String("svg"))
+    throw vorn::VornError("The chart is saved as a .png or a .svg picture, not as ." + FromQString(suffix) +
+                          ".");
+  // Drawn at its size on screen, or a readable size while it is hidden.
+  const QSize size = GarfBarras->isVisible() ? GarfBarras->size() : QSize(640, 480);
+  if (!GarfBarras->isVisible()) GarfBarras->resize(size);
+  bool saved = false;
+  if (suffix == QLatin1String("svg")) {
+    QSvgGenerator svg;
+    svg.setFileName(path);
+    svg.setSize(size);
+    svg.setViewBox(QRect(QPoint(0, 0), size));
+    svg.setTitle(GarfBarras->chart()->title());
+    QPainter painter;
+    if (painter.begin(&svg)) {
+      GarfBarras->render(&painter);
+      saved = painter.end();
+    }
+    saved = saved && QFileInfo::exists(path);
+  } else {
+    saved = GarfBarras->grab().save(path, "PNG");
+  }
+  if (!saved) throw vorn::VornError("The chart could not be saved to " + FromQString(path) + ".");
+}
 
 }  // namespace vorn::ui

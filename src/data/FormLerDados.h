@@ -3,12 +3,19 @@
 // Shown without waiting, by Read Data and by the main window.
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "core/ClasFund.h"
 #include "core/StringGrid.h"
 
+class QChart;
+class QChartView;
 class QFrame;
+class QHorizontalBarSeries;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -20,6 +27,7 @@ class QTabWidget;
 
 namespace vorn {
 struct AnalysisState;
+struct BrowserState;
 class WorkTable;
 }  // namespace vorn
 
@@ -28,7 +36,18 @@ namespace vorn::ui {
 class DataNavigator;
 class Prompts;
 class StringGridModel;
+class TFormNomeCamps;
 class WorkTableModel;
+
+// The most bars the chart draws: past a few thousand a bar chart can neither
+// be read nor drawn at the speed of a click.
+constexpr int kMaxChartBars = 2000;
+
+// Fills the bar chart: the title lines, then one red bar per value
+// (counts[i + 1] labelled distinct[i]), in the order given, at most
+// kMaxChartBars of them.
+void FreqChartInOrder(QChart& chart, const QStringList& title, QHorizontalBarSeries& series,
+                      const vorn::VectI& counts, const std::vector<std::string>& distinct);
 
 class TFormLerDados : public QWidget {
   Q_OBJECT
@@ -42,6 +61,10 @@ class TFormLerDados : public QWidget {
   void SetPanel2Width(int width);
   // Brings the "Data" tab to the front.
   void ShowDataTab();
+  // The field chooser the key and the statistics ask in, and the state that
+  // keeps the orders this run has defined.
+  void SetFieldChooser(TFormNomeCamps* chooser) { chooser_ = chooser; }
+  void SetBrowserState(vorn::BrowserState& browser) { browser_ = &browser; }
 
   QLabel* Label1;
   QPushButton* BitBtn1;
@@ -58,12 +81,39 @@ class TFormLerDados : public QWidget {
   QTableView* GradeFreqs;
   QFrame* Panel3;
   QScrollArea* ScrollBox1;
+  QChartView* GarfBarras;
+  QHorizontalBarSeries* Series1;
+  QPushButton* BtSaveChart;
   QStatusBar* StatusBar1;
   WorkTableModel* DataGridModel;
   // What GradeFreqs shows; replaced whole by the step that fills it.
   const vorn::StringGrid& FreqGrid() const;
 
+ public Q_SLOTS:
+  void BitBtOrdenarClick();
+  void EditNomCampsDblClick();
+  void BitBtn1Click();
+  void BtSelDadosClick();
+  // Ctrl+Del in the data grid and the navigator's delete button.
+  void DeleteRecords();
+  // Saves the bar chart as a PNG or SVG picture.
+  void SaveChart();
+  // The working table changed elsewhere (rows deleted in the graph window):
+  // the data grid shows it as it is now.
+  void TableChanged();
+
+ Q_SIGNALS:
+  void RowsDeleted();
+  void OrderChanged();
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override;
+
  private:
+  bool HaveTable();
+  std::unique_ptr<vorn::BrowserState> ownBrowser_;
+  vorn::BrowserState* browser_;
+  TFormNomeCamps* chooser_ = nullptr;
   std::unique_ptr<StringGridModel> freqGridModel_;
   vorn::AnalysisState& state_;
   Prompts& prompts_;

@@ -113,6 +113,46 @@ void WorkTable::SetOrder(std::vector<uint32_t> physicalRows) {
   order_ = std::move(physicalRows);
 }
 
+int32_t WorkTable::DeleteRows(const std::vector<int32_t>& rowNumbers) {
+  std::vector<bool> gone(static_cast<size_t>(rowCount_), false);
+  int32_t count = 0;
+  for (int32_t row : rowNumbers) {
+    if (row < 1 || row > rowCount_) {
+      throw VornError("row " + std::to_string(row) + " cannot be deleted: the table has " +
+                      std::to_string(rowCount_) + " rows");
+    }
+    const uint32_t physical = PhysicalRow(row);
+    if (!gone[physical]) {
+      gone[physical] = true;
+      ++count;
+    }
+  }
+  if (count == 0) return 0;
+
+  std::vector<uint32_t> moved(gone.size());
+  uint32_t next = 0;
+  for (size_t p = 0; p < gone.size(); ++p) moved[p] = gone[p] ? UINT32_MAX : next++;
+  for (Column& column : columns_) {
+    std::visit(
+        [&](auto& codes) {
+          size_t kept = 0;
+          for (size_t p = 0; p < codes.size(); ++p)
+            if (!gone[p]) codes[kept++] = codes[p];
+          codes.resize(kept);
+        },
+        column.codes);
+  }
+  if (!order_.empty()) {
+    std::vector<uint32_t> order;
+    order.reserve(order_.size() - static_cast<size_t>(count));
+    for (uint32_t physical : order_)
+      if (!gone[physical]) order.push_back(moved[physical]);
+    order_ = std::move(order);
+  }
+  rowCount_ -= count;
+  return count;
+}
+
 std::string_view WorkTable::CheckedEdit(int col, std::string_view text) const {
   const FieldDef& field = fields_[static_cast<size_t>(col)];
   if (field.Width <= 0) return text;

@@ -103,6 +103,12 @@ class WorkTable {
   // Makes a new order current: physicalRows[k] is the physical row that
   // becomes row number k + 1. It must be a permutation of 0..RowCount()-1.
   void SetOrder(std::vector<uint32_t> physicalRows);
+  // Removes the rows with these row numbers (any order, repeats allowed);
+  // the rows after them move up and the current order of the rest is kept.
+  // A row number outside 1..RowCount() is refused with VornError before
+  // anything changes. The distinct texts stay, so a code may then stand for
+  // a text that no row holds any more. Returns how many rows went.
+  int32_t DeleteRows(const std::vector<int32_t>& rowNumbers);
 
   // An edit from the data grid: sets one value of the working table. A text
   // that does not fit the field is refused with VornError and nothing

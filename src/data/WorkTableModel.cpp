@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QTableView>
 #include <algorithm>
 #include <exception>
 #include <utility>
 
+#include "data/TableSort.h"
 #include "ui/GridModel.h"
+#include "ui/Prompts.h"
 #include "ui/Text.h"
 
 namespace vorn::ui {
@@ -139,6 +142,51 @@ void InstallDataGridCopy(QTableView& grid, Prompts* prompts) {
     auto* model = qobject_cast<WorkTableModel*>(view->model());
     return vorn::TableAsGrid(model ? model->Table() : nullptr);
   });
+}
+
+namespace {
+
+class DeleteKeyFilter : public QObject {
+ public:
+  DeleteKeyFilter(QTableView& grid, Prompts& prompts, std::function<void()> handler)
+      : QObject(&grid), grid_(grid), prompts_(prompts), handler_(std::move(handler)) {}
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (object == &grid_ && event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier)) {
+        RunHandler(prompts_, grid_.window(), handler_);
+        return true;
+      }
+    }
+    return QObject::eventFilter(object, event);
+  }
+
+ private:
+  QTableView& grid_;
+  Prompts& prompts_;
+  std::function<void()> handler_;
+};
+
+}  // namespace
+
+int32_t DeleteSelectedRecords(QTableView& grid, vorn::AnalysisState& state, Prompts& prompts,
+                              QWidget* parent) {
+  auto* model = qobject_cast<WorkTableModel*>(grid.model());
+  if (!model || !state.WorkDataSet || model->Table() != state.WorkDataSet) return 0;
+  vorn::VectI rows = SelectedRowNumbers(grid);
+  if (vorn::CountOf(rows) == 0 && grid.currentIndex().isValid())
+    rows = vorn::MakeVectI({grid.currentIndex().row() + 1});
+  if (vorn::CountOf(rows) == 0) return 0;
+  if (!prompts.Confirm(parent, QStringLiteral("Delete record?"))) return 0;
+  const int32_t deleted = vorn::DeleteWorkRows(state, rows);
+  model->SetTable(state.WorkDataSet);  // the rows after the deleted ones move up
+  return deleted;
+}
+
+void InstallDeleteKey(QTableView& grid, Prompts& prompts, std::function<void()> handler) {
+  grid.installEventFilter(new DeleteKeyFilter(grid, prompts, std::move(handler)));
 }
 
 }  // namespace vorn::ui

@@ -74,4 +74,15 @@ vorn::VectI SelectedRowNumbers(const QTableView& grid);
 // tab-separated.
 void InstallDataGridCopy(QTableView& grid, Prompts* prompts);
 
+// Deleting records from a data grid: asks "Delete record?" and, on Yes,
+// removes the selected rows (the current row when none is selected) from the
+// working table, never from the file; NumObs follows and the grid shows the
+// rows that are left. Returns how many rows went (0: nothing to delete, or
+// the user said no).
+int32_t DeleteSelectedRecords(QTableView& grid, vorn::AnalysisState& state, Prompts& prompts,
+                              QWidget* parent);
+
+// Ctrl+Del in a data grid runs the handler (through the error box).
+void InstallDeleteKey(QTableView& grid, Prompts& prompts, std::function<void()> handler);
+
 }  // namespace vorn::ui

@@ -307,6 +307,7 @@ void TFormNodara::BuildDataTab() {
   DataGridModel->SetEditErrorHandler([this](const QString& text) { prompts_.ShowError(this, text); });
   DBGrid1->setModel(DataGridModel);
   InstallDataGridCopy(*DBGrid1, &prompts_);
+  InstallDeleteKey(*DBGrid1, prompts_, [this] { DeleteRecords(); });
   // Leaving the grid for another control drops an unfinished edit.
   DBGrid1->setItemDelegate(new DataGridDelegate(*DBGrid1));
   DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -468,6 +469,7 @@ void TFormNodara::BitBtnGeraGrafoClick() {
   Edit4->setText(QString::number(vorn::CountOf(state_.AtomVec)));
   BitBtnGeraArcos->setEnabled(true);
   PageControl1->setCurrentWidget(TabSheet2);
+  MarkGraphTabs(false);
 }
 
 void TFormNodara::BitBtnGeraArcosClick() {
@@ -731,6 +733,36 @@ void TFormNodara::BTNGuardaGrafClick() {
   }
   drawing_->GraphDotText.clear();
   drawing_->GraphDotText = vorn::BuildDotText(edges, state_.AtomVec, params);
+}
+
+void TFormNodara::DeleteRecords() {
+  if (DeleteSelectedRecords(*DBGrid1, state_, prompts_, this) == 0) return;
+  TableRowsDeleted();
+  emit RowsDeleted();
+}
+
+void TFormNodara::TableRowsDeleted() {
+  Edit1->setText(QString::number(state_.NumObs));
+  DataGridModel->SetTable(state_.WorkDataSet);
+  const bool graphBuilt = state_.AtomList || vorn::CountOf(state_.AtomVec) > 0 ||
+                          (state_.ArcVec && vorn::CountOf(*state_.ArcVec) > 0);
+  if (graphBuilt) MarkGraphTabs(true);
+}
+
+void TFormNodara::TableReordered() { DataGridModel->SetTable(state_.WorkDataSet); }
+
+void TFormNodara::MarkGraphTabs(bool builtBeforeDeletion) {
+  // The atoms' supports and the edges' weights count rows of the table as it
+  // was: the tabs say so until Create Nodes builds them on the rows left.
+  const QString hint = builtBeforeDeletion ? QStringLiteral(
+                                                 "Built on the table before rows were deleted: "
+                                                 "press Create Nodes to build it on the rows left.")
+                                           : QString();
+  const QString mark = builtBeforeDeletion ? QStringLiteral(" *") : QString();
+  PageControl1->setTabText(PageControl1->indexOf(TabSheet2), QStringLiteral("Nodes") + mark);
+  PageControl1->setTabText(PageControl1->indexOf(TabSheet3), QStringLiteral("Edges") + mark);
+  PageControl1->setTabToolTip(PageControl1->indexOf(TabSheet2), hint);
+  PageControl1->setTabToolTip(PageControl1->indexOf(TabSheet3), hint);
 }
 
 }  // namespace vorn::ui

@@ -163,6 +163,17 @@ class TFormNodara : public QDialog {
   void Button3Click();
   // Saves the radial drawing as PNG or SVG (the picture's context menu).
   void SaveRadialPicture();
+  // Ctrl+Del in the data grid: deletes the selected records after asking.
+  void DeleteRecords();
+  // The working table lost rows (here or in the data browser): n and the data
+  // grid follow; nodes and edges already built are marked as built on the
+  // table before the deletion until Create Nodes runs again.
+  void TableRowsDeleted();
+  // The working table was put into another order in the data browser.
+  void TableReordered();
+
+ Q_SIGNALS:
+  void RowsDeleted();
 
  protected:
   bool event(QEvent* event) override;
@@ -180,6 +191,7 @@ class TFormNodara : public QDialog {
   int32_t EdgeCountFromBox() const;
   void ShowDistribution(const std::vector<std::string>& distinct, const vorn::VectI& counts, bool degrees);
   void SortEdges(int key);
+  void MarkGraphTabs(bool builtBeforeDeletion);
 
   vorn::AnalysisState& state_;
   Prompts& prompts_;

@@ -65,7 +65,11 @@ const vorn::StringGrid& TFormGeraDesc::DescriptionGrid() const { return model_->
 
 void TFormGeraDesc::DescribeGroup() {
   const vorn::VectI group = state_.ClusterObs;
-  const vorn::ConjDescription description = vorn::DescribeGroup(group, state_);
+  // A group of a million rows is ranked on a worker, with progress and
+  // Cancel when it takes long; nothing is shown until it is done.
+  vorn::ConjDescription description;
+  prompts_.RunStep(this, QStringLiteral("Description of the group"),
+                   [&](vorn::StepProgress&) { description = vorn::DescribeGroup(group, state_); });
   vorn::StringGrid grid = model_->Grid();
   vorn::ShowConjDescription(description, state_.AtomVec, grid);
   SetBaseColour(StrGrdConjDesc, Rgb(grid.Color()));

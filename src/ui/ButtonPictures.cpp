@@ -284,6 +284,12 @@ void Draw(QPainter& p, ButtonPicture picture) {
     case ButtonPicture::CancelEdit:
       Cross(p, QRectF(14, 14, 36, 36), kRed, 8);
       break;
+    case ButtonPicture::DeleteRecord:
+      // A minus: the navigator's usual sign for removing the record.
+      p.setPen(Qt::NoPen);
+      p.setBrush(kRed);
+      p.drawRect(QRectF(10, 27, 44, 10));
+      break;
   }
 }
 

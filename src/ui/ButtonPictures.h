@@ -33,6 +33,7 @@ enum class ButtonPicture {
   Next,
   Last,
   CancelEdit,
+  DeleteRecord,
 };
 QIcon ButtonIcon(ButtonPicture picture);
 // The program's own picture (a small intersection graph), size × size pixels.

@@ -53,6 +53,18 @@ DataNavigator::DataNavigator(QTableView& grid, bool withCancel, QWidget* parent)
   if (Cancel) connect(Cancel, &QToolButton::clicked, this, [this] { CancelEdit(); });
 }
 
+QToolButton* DataNavigator::AddDeleteButton() {
+  if (Delete) return Delete;
+  Delete = new QToolButton(this);
+  Delete->setObjectName(QStringLiteral("Delete"));
+  Delete->setIcon(ButtonIcon(ButtonPicture::DeleteRecord));
+  Delete->setIconSize(QSize(16, 16));
+  Delete->setToolTip(QStringLiteral("Delete record"));
+  Delete->setFocusPolicy(Qt::NoFocus);
+  layout()->addWidget(Delete);
+  return Delete;
+}
+
 void DataNavigator::MoveTo(int row) {
   QAbstractItemModel* model = grid_.model();
   if (!model || model->rowCount() == 0 || model->columnCount() == 0) return;

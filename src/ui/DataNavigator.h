@@ -24,7 +24,11 @@ class DataNavigator : public QWidget {
   QToolButton* Prior;
   QToolButton* Next;
   QToolButton* Last;
-  QToolButton* Cancel;  // null without cancel
+  QToolButton* Cancel;            // null without cancel
+  QToolButton* Delete = nullptr;  // null until AddDeleteButton
+
+  // Adds the delete button; its click runs the grid window's deletion.
+  QToolButton* AddDeleteButton();
 
  private:
   void MoveTo(int row);

@@ -1,0 +1,81 @@
+// Times the data browser's steps in the real windows: Read Data, sorting by a
+// key of three fields (the double-click on the key box) and the frequency
+// table and bar chart of one field, each until the window has repainted.
+// Run it on a real screen or under Xvfb:
+//
+//   xvfb-run -a -s "-screen 0 1400x900x24" vorn-browser-steps TABLE.dbf [PICTURE_DIR]
+//
+// With PICTURE_DIR, a picture of the browser is saved there after each step.
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <cstdio>
+
+#include "app/AppWindows.h"
+#include "app/Session.h"
+#include "data/FormKalimor.h"
+#include "data/FormLerDados.h"
+#include "data/WorkTable.h"
+#include "graph/FormNomeCamps.h"
+#include "ui/Prompts.h"
+#include "ui/Text.h"
+
+using namespace vorn::ui;
+
+namespace {
+
+template <typename Step>
+void Timed(const char* name, Step step) {
+  QElapsedTimer timer;
+  timer.start();
+  step();
+  QApplication::processEvents();  // the window has repainted when this returns
+  std::printf("%-34s %8.1f ms\n", name, timer.nsecsElapsed() / 1e6);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: vorn-browser-steps TABLE.dbf [PICTURE_DIR]\n");
+    return 2;
+  }
+  const QString pictures = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
+  vorn::Session session;
+  ScriptedPrompts prompts;
+  auto windows = CreateWindows(session, prompts);
+  TFormKalimor& main = *windows->FormKalimor;
+  TFormLerDados& browser = *windows->FormLerDados;
+  auto picture = [&](const char* name) {
+    if (!pictures.isEmpty()) browser.grab().save(pictures + QLatin1Char('/') + QLatin1String(name));
+  };
+  main.show();
+
+  prompts.openAnswers.push_back(QString::fromLocal8Bit(argv[1]));
+  Timed("Read Data", [&] { main.BitBtn1->click(); });
+  if (!prompts.errors.empty() || !session.Analysis.WorkDataSet) {
+    std::fprintf(stderr, "%s\n", prompts.errors.empty() ? "no table" : qPrintable(prompts.errors.front()));
+    return 1;
+  }
+  const vorn::WorkTable& table = *session.Analysis.WorkDataSet;
+  picture("browser-1-data.png");
+
+  browser.EditNomCamps->setText(
+      ToQString(table.Field(0).Name + ";" + table.Field(1).Name + ";" + table.Field(2).Name + ";"));
+  Timed("sort by three fields", [&] { QTest::mouseDClick(browser.EditNomCamps, Qt::LeftButton); });
+  picture("browser-2-sorted.png");
+
+  prompts.dialogActions.push_back([](QDialog& dialog) {
+    dynamic_cast<TFormNomeCamps&>(dialog).ListBox1->item(0)->setSelected(true);
+    return int(QDialog::Accepted);
+  });
+  Timed("frequency table of the first field", [&] { browser.BitBtn1->click(); });
+  picture("browser-3-frequencies.png");
+  for (const QString& error : prompts.errors) std::fprintf(stderr, "%s\n", qPrintable(error));
+  return prompts.errors.empty() ? 0 : 1;
+}

@@ -1,0 +1,178 @@
+#include "data/TableSort.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "core/Collation.h"
+#include "core/Errors.h"
+#include "core/Format.h"
+#include "core/Progress.h"
+#include "data/WorkTable.h"
+
+namespace vorn {
+
+namespace {
+
+std::string_view Trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+int FindKeyField(const WorkTable& table, std::string_view name) {
+  const int exact = table.FieldIndex(name);
+  if (exact >= 0) return exact;
+  for (int col = 0; col < table.FieldCount(); ++col)
+    if (EqualIgnoringCase(table.Field(col).Name, name)) return col;
+  return -1;
+}
+
+bool IsNumericField(const FieldDef& field) { return field.Type == 'N' || field.Type == 'F'; }
+
+}  // namespace
+
+std::string SortKeyText(const std::vector<std::string>& fieldNamesInListOrder) {
+  std::string key;
+  for (const std::string& name : fieldNamesInListOrder) key += name + ";";
+  return key;
+}
+
+std::vector<int> SortKeyColumns(const WorkTable& table, std::string_view key) {
+  std::vector<int> columns;
+  size_t start = 0;
+  while (start <= key.size() && static_cast<int>(columns.size()) < kMaxSortKeyFields) {
+    const size_t separator = key.find(';', start);
+    const std::string_view name = Trimmed(
+        key.substr(start, separator == std::string_view::npos ? std::string_view::npos : separator - start));
+    const bool last = separator == std::string_view::npos;
+    // The final ";" closes the last name and adds no field; an empty name
+    // between two separators adds none either.
+    if (!name.empty()) {
+      const int col = FindKeyField(table, name);
+      if (col < 0) {
+        throw VornError("The sort key names the field \"" + std::string(name) +
+                        "\", which the table does not have; the order of the rows is unchanged.");
+      }
+      columns.push_back(col);
+    }
+    if (last) break;
+    start = separator + 1;
+  }
+  if (columns.empty()) throw VornError("Choose the key fields first");
+  return columns;
+}
+
+std::vector<uint32_t> RankColumnCodes(const WorkTable& table, int col, const TextCollator& collator) {
+  const std::vector<std::string>& texts = table.Distinct(col);
+  const bool numeric = IsNumericField(table.Field(col));
+  struct Key {
+    int kind;  // 0 empty, 1 not a number, 2 a number: empty values first
+    double value;
+    std::string collated;
+  };
+  std::vector<Key> keys(texts.size());
+  for (size_t code = 0; code < texts.size(); ++code) {
+    Key& k = keys[code];
+    const std::string_view text = numeric ? Trimmed(texts[code]) : std::string_view(texts[code]);
+    double value = 0;
+    if (numeric && text.empty()) {
+      k = {0, 0, {}};
+    } else if (numeric && ParseReal(text, value)) {
+      k = {2, value, {}};
+    } else {
+      k = {1, 0, collator.SortKey(text)};
+    }
+  }
+  auto before = [&](uint32_t a, uint32_t b) {
+    const Key& x = keys[a];
+    const Key& y = keys[b];
+    if (x.kind != y.kind) return x.kind < y.kind;
+    if (x.kind == 2) return x.value < y.value;
+    return x.collated < y.collated;
+  };
+  std::vector<uint32_t> codes(texts.size());
+  std::iota(codes.begin(), codes.end(), 0u);
+  std::sort(codes.begin(), codes.end(), before);
+  std::vector<uint32_t> rank(texts.size(), 0);
+  uint32_t current = 0;
+  for (size_t k = 0; k < codes.size(); ++k) {
+    if (k > 0 && before(codes[k - 1], codes[k])) ++current;
+    rank[codes[k]] = current;
+  }
+  return rank;
+}
+
+std::vector<uint32_t> SortedOrder(const WorkTable& table, const std::vector<int>& columns,
+                                  const TextCollator& collator) {
+  const auto n = static_cast<size_t>(table.RowCount());
+  std::vector<uint32_t> order(n);
+  for (size_t k = 0; k < n; ++k) order[k] = table.PhysicalRow(static_cast<int32_t>(k + 1));
+  std::vector<uint32_t> next(n);
+  std::vector<uint32_t> rowRank(n);
+  // Least significant field first; each counting pass is stable, so rows
+  // that tie on the later fields keep the order the earlier passes gave.
+  for (auto field = columns.rbegin(); field != columns.rend(); ++field) {
+    const std::vector<uint32_t> rank = RankColumnCodes(table, *field, collator);
+    const uint32_t ranks = rank.empty() ? 0 : *std::max_element(rank.begin(), rank.end()) + 1;
+    std::vector<size_t> start(static_cast<size_t>(ranks) + 1, 0);
+    table.PhysicalCodes(*field).Visit([&](const auto* codes) {
+      for (size_t k = 0; k < n; ++k) {
+        rowRank[k] = rank[codes[order[k]]];
+        ++start[rowRank[k] + 1];
+      }
+    });
+    for (size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
+    for (size_t k = 0; k < n; ++k) next[start[rowRank[k]]++] = order[k];
+    order.swap(next);
+  }
+  return order;
+}
+
+SortedTable SortTable(const AnalysisState& state, std::string_view key, const TextCollator& collator,
+                      StepProgress* progress) {
+  SortedTable sorted;
+  if (!state.WorkDataSet) return sorted;
+  const WorkTable& table = *state.WorkDataSet;
+  sorted.columns = SortKeyColumns(table, key);
+  SetStage(progress, "Sorting the table");
+  sorted.order = SortedOrder(table, sorted.columns, collator);
+  CheckStop(progress);
+  return sorted;
+}
+
+std::string ApplySortedTable(AnalysisState& state, BrowserState& browser, SortedTable sorted) {
+  if (!state.WorkDataSet) return {};
+  WorkTable& table = *state.WorkDataSet;
+  SortIndex index;
+  index.Name = "F" + std::to_string(browser.NextIndexNumber);
+  for (int col : sorted.columns) index.Fields.push_back(table.Field(col).Name);
+  table.SetOrder(std::move(sorted.order));
+  ++browser.NextIndexNumber;
+  browser.Indexes.push_back(std::move(index));
+  return browser.Indexes.back().Name;
+}
+
+std::string SortWorkDataSet(AnalysisState& state, BrowserState& browser, std::string_view key,
+                            const TextCollator& collator) {
+  return ApplySortedTable(state, browser, SortTable(state, key, collator));
+}
+
+int32_t DeleteWorkRows(AnalysisState& state, const VectI& rows) {
+  if (!state.WorkDataSet) return 0;
+  const std::vector<int32_t> members = MembersOf(rows);
+  const int32_t deleted = state.WorkDataSet->DeleteRows(members);
+  state.NumObs = state.WorkDataSet->RowCount();
+  return deleted;
+}
+
+}  // namespace vorn

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/Collation.h"
+#include "core/Errors.h"
+#include "data/TableSort.h"
+#include "data/WorkTable.h"
+#include "graph/Nodes.h"
+
+namespace vorn {
+namespace {
+
+WorkTable Table(const std::vector<FieldDef>& fields, const std::vector<std::vector<std::string>>& rows) {
+  WorkTable table(fields);
+  for (const auto& row : rows) table.AppendRow(row);
+  return table;
+}
+
+// The texts of one column in the current order.
+std::vector<std::string> Column(const WorkTable& table, int col) {
+  std::vector<std::string> values;
+  for (int32_t row = 1; row <= table.RowCount(); ++row) values.push_back(table.Value(col, row));
+  return values;
+}
+
+const TextCollator& Collator() {
+  static const TextCollator collator("en_US");
+  return collator;
+}
+
+TEST(SortKeyTextTest, FieldsInListOrderEachFollowedByASeparator) {
+  EXPECT_EQ(SortKeyText({"A", "B"}), "A;B;");
+  EXPECT_EQ(SortKeyText({"A", "C"}), "A;C;");
+  EXPECT_EQ(SortKeyText({}), "");
+}
+
+struct KeyCase {
+  const char* key;
+  std::vector<int> columns;
+};
+
+class SortKeyColumnsTest : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(SortKeyColumnsTest, ReadsTheFieldsOfTheKeyText) {
+  const WorkTable table = Table({{"A", 'C', 5, 0}, {"B", 'C', 5, 0}, {"C", 'C', 5, 0}}, {});
+  EXPECT_EQ(SortKeyColumns(table, GetParam().key), GetParam().columns);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SortKeyColumnsTest,
+                         ::testing::Values(KeyCase{"A;B;", {0, 1}}, KeyCase{"B;A", {1, 0}}, KeyCase{"C", {2}},
+                                           KeyCase{" B ; c ;", {1, 2}}, KeyCase{"A;A;", {0, 0}},
+                                           KeyCase{"A;;C", {0, 2}}));
+
+TEST(SortKeyColumnsTest, KeepsAtMostSixteenFieldsAndIgnoresTheRest) {
+  const WorkTable table = Table({{"A", 'C', 5, 0}}, {});
+  std::string key;
+  for (int k = 0; k < 16; ++k) key += "A;";
+  EXPECT_EQ(SortKeyColumns(table, key + "NOSUCH;").size(), 16u);
+}
+
+TEST(SortKeyColumnsTest, RefusesAnEmptyKeyAndNamesAnUnknownField) {
+  const WorkTable table = Table({{"A", 'C', 5, 0}}, {});
+  for (const char* empty : {"", ";", "  "}) {
+    try {
+      SortKeyColumns(table, empty);
+      FAIL() << "accepted \"" << empty << "\"";
+    } catch (const VornError& e) {
+      EXPECT_STREQ(e.what(), "Choose the key fields first");
+    }
+  }
+  try {
+    SortKeyColumns(table, "A;ZZ;");
+    FAIL();
+  } catch (const VornError& e) {
+    EXPECT_NE(std::string(e.what()).find("\"ZZ\""), std::string::npos) << e.what();
+  }
+}
+
+TEST(SortWorkDataSetTest, SortsByEveryKeyFieldIgnoringCaseAndKeepsTiesInOrder) {
+  AnalysisState state;
+  state.WorkDataSet = std::make_shared<WorkTable>(Table(
+      {{"A", 'C', 5, 0}, {"B", 'C', 5, 0}, {"ID", 'C', 5, 0}},
+      {{"x", "2", "r1"}, {"abc", "1", "r2"}, {"ABC", "1", "r3"}, {"b", "1", "r4"}, {"Abc", "0", "r5"}}));
+  state.NumObs = 5;
+  BrowserState browser;
+  const std::string first = SortWorkDataSet(state, browser, "A;", Collator());
+  // abc, ABC and Abc are equal keys: they lie together, in the order they had.
+  EXPECT_EQ(Column(*state.WorkDataSet, 2), (std::vector<std::string>{"r2", "r3", "r5", "r4", "r1"}));
+  const std::string second = SortWorkDataSet(state, browser, "B;A", Collator());
+  EXPECT_EQ(Column(*state.WorkDataSet, 2), (std::vector<std::string>{"r5", "r2", "r3", "r4", "r1"}));
+  EXPECT_NE(first, second);
+  ASSERT_EQ(browser.Indexes.size(), 2u);
+  EXPECT_EQ(browser.Indexes[1].Fields, (std::vector<std::string>{"B", "A"}));
+}
+
+TEST(SortWorkDataSetTest, ARefusedKeyLeavesTheOrderAsItWas) {
+  AnalysisState state;
+  state.WorkDataSet = std::make_shared<WorkTable>(Table({{"A", 'C', 5, 0}}, {{"b"}, {"a"}}));
+  BrowserState browser;
+  EXPECT_THROW(SortWorkDataSet(state, browser, "A;NOPE;", Collator()), VornError);
+  EXPECT_THROW(SortWorkDataSet(state, browser, "", Collator()), VornError);
+  EXPECT_EQ(Column(*state.WorkDataSet, 0), (std::vector<std::string>{"b", "a"}));
+  EXPECT_TRUE(browser.Indexes.empty());
+}
+
+TEST(SortWorkDataSetTest, NumericFieldsSortByValueWithEmptyValuesFirst) {
+  AnalysisState state;
+  state.WorkDataSet = std::make_shared<WorkTable>(
+      Table({{"AGE", 'N', 4, 0}, {"CODE", 'C', 4, 0}}, {{"10", "10"}, {"9", "9"}, {"", ""}, {"-1.5", "-1"}}));
+  BrowserState browser;
+  SortWorkDataSet(state, browser, "AGE", Collator());
+  EXPECT_EQ(Column(*state.WorkDataSet, 0), (std::vector<std::string>{"", "-1.5", "9", "10"}));
+  SortWorkDataSet(state, browser, "CODE", Collator());  // text: 10 before 9
+  EXPECT_EQ(Column(*state.WorkDataSet, 1), (std::vector<std::string>{"", "-1", "10", "9"}));
+}
+
+TEST(SortWorkDataSetTest, AtomsBuiltAfterASortFollowTheNewRowNumbersAndTheGroupKeepsItsOwn) {
+  AnalysisState state;
+  state.WorkDataSet = std::make_shared<WorkTable>(Table({{"SEX", 'C', 1, 0}}, {{"M"}, {"F"}, {"M"}, {"F"}}));
+  state.NumObs = 4;
+  state.ClusterObs = MakeVectI({1, 3});
+  BrowserState browser;
+  SortWorkDataSet(state, browser, "SEX;", Collator());
+  CreateNodes(state, NodeFieldsByName(*state.WorkDataSet, {"SEX"}));
+  ASSERT_EQ(state.AtomList->size(), 2u);
+  EXPECT_EQ((*state.AtomList)[0].Value, "F");
+  EXPECT_EQ((*state.AtomList)[0].Support.Get(), MakeVectI({1, 2}));
+  EXPECT_EQ((*state.AtomList)[1].Support.Get(), MakeVectI({3, 4}));
+  EXPECT_EQ(state.ClusterObs, MakeVectI({1, 3}));
+}
+
+// The counting sort against the literal definition: a stable sort of the
+// rows comparing every key field with the collator.
+TEST(SortWorkDataSetTest, MatchesAStableSortWithTheCollatorOnRandomTables) {
+  std::mt19937 random(11);
+  const std::vector<std::string> words = {"a", "A", "b", "B", "ab", "Ab", "", "10", "9", "é", "e", "z"};
+  for (int trial = 0; trial < 20; ++trial) {
+    WorkTable table({{"P", 'C', 3, 0}, {"Q", 'C', 3, 0}, {"R", 'C', 3, 0}, {"ID", 'C', 6, 0}});
+    const int rows = 1 + static_cast<int>(random() % 200);
+    for (int r = 0; r < rows; ++r) {
+      table.AppendRow({words[random() % words.size()], words[random() % words.size()],
+                       words[random() % words.size()], std::to_string(r)});
+    }
+    std::vector<int> key = {static_cast<int>(random() % 3), static_cast<int>(random() % 3)};
+    std::vector<uint32_t> expected(static_cast<size_t>(rows));
+    for (int r = 0; r < rows; ++r) expected[static_cast<size_t>(r)] = static_cast<uint32_t>(r);
+    std::stable_sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) {
+      for (int col : key) {
+        const int c = Collator().Compare(table.Value(col, static_cast<int32_t>(a + 1)),
+                                         table.Value(col, static_cast<int32_t>(b + 1)));
+        if (c != 0) return c < 0;
+      }
+      return false;
+    });
+    ASSERT_EQ(SortedOrder(table, key, Collator()), expected) << "trial " << trial;
+  }
+}
+
+TEST(DeleteWorkRowsTest, RemovesTheRowsAndKeepsTheOrderOfTheRest) {
+  AnalysisState state;
+  state.WorkDataSet =
+      std::make_shared<WorkTable>(Table({{"V", 'C', 2, 0}}, {{"d"}, {"b"}, {"e"}, {"a"}, {"c"}}));
+  state.NumObs = 5;
+  BrowserState browser;
+  SortWorkDataSet(state, browser, "V", Collator());  // a b c d e
+  EXPECT_EQ(DeleteWorkRows(state, MakeVectI({4, 2, 4})), 2);
+  EXPECT_EQ(state.NumObs, 3);
+  EXPECT_EQ(Column(*state.WorkDataSet, 0), (std::vector<std::string>{"a", "c", "e"}));
+  AnalysisState noTable;
+  EXPECT_THROW(DeleteWorkRows(state, MakeVectI({1, 4})), VornError);
+  EXPECT_EQ(state.WorkDataSet->RowCount(), 3);
+  EXPECT_EQ(DeleteWorkRows(state, MakeVectI({1, 2, 3})), 3);
+  EXPECT_EQ(state.NumObs, 0);
+  EXPECT_EQ(DeleteWorkRows(noTable, MakeVectI({1})), 0);  // no table: nothing to delete
+}
+
+}  // namespace
+}  // namespace vorn
