@@ -40,6 +40,7 @@
 #include "ui/F_mens.h"
 #include "ui/GridModel.h"
 #include "ui/ListBoxes.h"
+#include "ui/PictureMenu.h"
 #include "ui/Prompts.h"
 #include "ui/Text.h"
 
@@ -217,12 +218,10 @@ TFormLerDados::TFormLerDados(vorn::AnalysisState& state, Prompts& prompts, QWidg
   GarfBarras->setObjectName(QStringLiteral("GarfBarras"));
   GarfBarras->setRenderHint(QPainter::Antialiasing);
   GarfBarras->setMinimumSize(300, 240);
-  GarfBarras->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(GarfBarras, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    QMenu menu;
-    QAction* save = menu.addAction(QStringLiteral("Save Chart..."));
-    if (menu.exec(GarfBarras->mapToGlobal(at)) == save) RunHandler(prompts_, this, [this] { SaveChart(); });
-  });
+  // The chart can be copied, or saved as PNG (1x to 3x) or SVG.
+  InstallPictureMenu(*GarfBarras, prompts_,
+                     {[this](QPainter& painter, const QRect& place) { GarfBarras->render(&painter, place); },
+                      [this] { return GarfBarras->isHidden() ? QSize() : GarfBarras->size(); }});
   ScrollBox1->setWidget(GarfBarras);
   GarfBarras->hide();  // shown by the first summary
 

@@ -200,15 +200,14 @@ TFormNodara::TFormNodara(vorn::AnalysisState& state, Prompts& prompts, QWidget* 
   ConnectClick(Button1, this, prompts_, &TFormNodara::Button1Click);
   ConnectClick(Button2, this, prompts_, &TFormNodara::Button2Click);
   ConnectClick(Button3, this, prompts_, &TFormNodara::Button3Click);
-  // The radial drawing is saved from its context menu.
-  Image1->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(Image1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    QMenu menu(this);
-    QAction* save = menu.addAction(QStringLiteral("Save Picture..."));
-    save->setEnabled(!Image1->pixmap().isNull());
-    if (menu.exec(Image1->mapToGlobal(at)) == save)
-      RunHandler(prompts_, this, [this] { SaveRadialPicture(); });
-  });
+  // The radial drawing can be copied, or saved as PNG (1x to 3x) or SVG,
+  // each drawn by the drawing's own code.
+  InstallPictureMenu(*Image1, prompts_,
+                     {[this](QPainter& painter, const QRect&) { PaintRadialGraph(painter, radialLayout_); },
+                      [this] {
+                        return Image1->pixmap().isNull() ? QSize()
+                                                         : QSize(radialLayout_.Width, radialLayout_.Height);
+                      }});
 
   // No button is pressed by Enter: the toolbar's steps run only when clicked.
   for (QPushButton* button : findChildren<QPushButton*>()) {

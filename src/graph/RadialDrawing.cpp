@@ -21,6 +21,11 @@ QImage PaintRadialGraph(const vorn::RadialLayout& layout) {
   QImage image(std::max(layout.Width, 1), std::max(layout.Height, 1), QImage::Format_RGB32);
   image.fill(Qt::white);
   QPainter painter(&image);
+  PaintRadialGraph(painter, layout);
+  return image;
+}
+
+void PaintRadialGraph(QPainter& painter, const vorn::RadialLayout& layout) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
   QFont font = painter.font();
@@ -37,7 +42,6 @@ QImage PaintRadialGraph(const vorn::RadialLayout& layout) {
   painter.setFont(font);
   painter.setPen(Qt::black);
   TextAt(painter, layout.CentreLabelX, layout.CentreLabelY, QStringLiteral("??"));
-  return image;
 }
 
 }  // namespace vorn::ui

@@ -4,10 +4,14 @@
 
 #include <QImage>
 
+class QPainter;
+
 #include "graph/Neighbourhood.h"
 
 namespace vorn::ui {
 
 QImage PaintRadialGraph(const vorn::RadialLayout& layout);
+// The same drawing on any painter (a bigger image, an SVG).
+void PaintRadialGraph(QPainter& painter, const vorn::RadialLayout& layout);
 
 }  // namespace vorn::ui

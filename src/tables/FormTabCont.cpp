@@ -31,6 +31,7 @@
 #include "ui/GridModel.h"
 #include "ui/HelpWindow.h"
 #include "ui/ListBoxes.h"
+#include "ui/PictureMenu.h"
 #include "ui/Prompts.h"
 #include "ui/Text.h"
 
@@ -78,10 +79,7 @@ vorn::StringGrid EmptyGrid(unsigned extraOptions) {
 
 QColor ToColour(uint32_t rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
-QPixmap Paint(const vorn::ParallelSetsDrawing& d) {
-  QPixmap picture(kPictureWidth, kPictureHeight);
-  picture.fill(Qt::white);
-  QPainter p(&picture);
+void PaintOn(QPainter& p, const vorn::ParallelSetsDrawing& d) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
   for (const vorn::DrawnBand& b : d.bands) {
@@ -105,6 +103,13 @@ QPixmap Paint(const vorn::ParallelSetsDrawing& d) {
     p.setFont(font);
     p.drawText(QPointF(t.x, t.y), ToQString(t.text));
   }
+}
+
+QPixmap Paint(const vorn::ParallelSetsDrawing& d) {
+  QPixmap picture(kPictureWidth, kPictureHeight);
+  picture.fill(Qt::white);
+  QPainter p(&picture);
+  PaintOn(p, d);
   return picture;
 }
 
@@ -282,6 +287,11 @@ void TFormTabCont::BuildGraphTab() {
   Image1->setFixedSize(kPictureWidth, kPictureHeight);
   Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   ScrollBox1->setWidget(Image1);
+  // The picture can be copied, or saved as PNG (1x to 3x) or SVG.
+  InstallPictureMenu(
+      *Image1, prompts_,
+      {[this](QPainter& painter, const QRect&) { PaintOn(painter, drawing_); },
+       [this] { return Image1->pixmap().isNull() ? QSize() : QSize(kPictureWidth, kPictureHeight); }});
   column->addWidget(ScrollBox1, 1);
   StatusBar1 = new QStatusBar(TbShtGrafCParall);
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));

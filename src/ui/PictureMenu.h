@@ -4,6 +4,7 @@
 // code, so the SVG is the vector form, not a bitmap in a wrapper.
 #pragma once
 
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -22,6 +23,9 @@ struct PictureSource {
   std::function<void(QPainter&, const QRect&)> paint;
   // The picture's size at 1x; an empty size means there is no picture yet.
   std::function<QSize()> size;
+  // Where the right button has another use (a histogram's bars show their
+  // frequency), the menu opens only where this says yes; unset: everywhere.
+  std::function<bool(const QPoint&)> menuAt = {};
 };
 
 // The picture at a scale, as an image (white background).

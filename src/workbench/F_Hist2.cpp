@@ -19,6 +19,7 @@
 #include "data/WorkTable.h"
 #include "ui/Controls.h"
 #include "ui/HelpWindow.h"
+#include "ui/PictureMenu.h"
 #include "ui/Prompts.h"
 #include "ui/Text.h"
 #include "workbench/F_Relat.h"
@@ -144,6 +145,15 @@ TF_Hist2::TF_Hist2(vorn::WorkbenchState& state, const vorn::AnalysisState& analy
     }
     if (e->button() == Qt::LeftButton) pressed_ = hit;
   };
+  // The double histogram can be copied or saved as PNG or SVG from a right
+  // click beside the bars (on a bar the right button shows its frequency).
+  InstallPictureMenu(*Graf, prompts_,
+                     {[this](QPainter& painter, const QRect&) { PaintPlot(painter); },
+                      [this] { return vorn::HasScale(state_) ? Graf->size() : QSize(); },
+                      [this](const QPoint& at) {
+                        return !vorn::HasScale(state_) ||
+                               !vorn::HitHalfBar(state_, histogram_, at.x(), at.y(), Graf->height());
+                      }});
   Graf->onRelease = [this](QMouseEvent* e) {
     if (e->button() == Qt::RightButton) LMostra->hide();
     if (e->button() == Qt::LeftButton) {
