@@ -27,6 +27,7 @@
 #include "data/FormKalimor.h"
 #include "graph/FormNodara.h"
 #include "graph/FormNomeCamps.h"
+#include "tables/FormTabCont.h"
 #include "ui/Prompts.h"
 
 using namespace vorn::ui;
@@ -93,6 +94,21 @@ int main(int argc, char** argv) {
   Timed("Create Edges (limit 1)", [&] { graph.BitBtnGeraArcos->click(); });
   Timed("scroll edge grid", [&] { ScrollToEndAndBack(graph.StrGrdArcos); });
   picture(graph, "graph-3-edges.png");
+  // A contingency table of the first node field against the last, and its test.
+  TFormTabCont& tables = *windows->FormTabCont;
+  tables.show();
+  QApplication::processEvents();
+  tables.BitBtReiniciar->click();
+  if (tables.LbX->count() >= 2) {
+    tables.LbX->item(0)->setSelected(true);
+    tables.LbY->item(tables.LbY->count() - 1)->setSelected(true);
+    Timed("See Table (first x last field)", [&] { tables.BitBtn2->click(); });
+    picture(tables, "tables-1-table.png");
+    Timed("CHI2 Test", [&] { tables.BitBtnTestChi2->click(); });
+    picture(tables, "tables-2-chi2.png");
+  }
+  tables.hide();
+
   std::printf("%-34s %8s\n", "atoms", graph.Edit4->text().toLocal8Bit().constData());
   std::printf("%-34s %8s\n", "edges", graph.Edit3->text().toLocal8Bit().constData());
 
