@@ -225,4 +225,32 @@ std::string Utf8ToCp1252(std::string_view text) {
   return out;
 }
 
+void AppendXmlEscaped(std::string& out, std::string_view utf8) {
+  for (char ch : utf8) {
+    switch (ch) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        if (static_cast<unsigned char>(ch) < 0x20 && ch != '\t' && ch != '\n' && ch != '\r') {
+          out += "\xEF\xBF\xBD";
+        } else {
+          out += ch;
+        }
+    }
+  }
+}
+
 }  // namespace vorn

@@ -48,35 +48,6 @@ void WriteWhole(const std::string& fileName, const std::string& bytes) {
   if (!written || !closed) throw VornError("File Error");
 }
 
-void AppendXml(std::string& out, const std::string& utf8) {
-  for (char ch : utf8) {
-    switch (ch) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      default:
-        // Control characters are not allowed in XML 1.0; tabs and line ends are.
-        if (static_cast<unsigned char>(ch) < 0x20 && ch != '\t' && ch != '\n' && ch != '\r') {
-          out += "\xEF\xBF\xBD";
-        } else {
-          out += ch;
-        }
-    }
-  }
-}
-
 }  // namespace
 
 TGraphViz DefaultGraphVizParams() {
@@ -158,7 +129,7 @@ std::string GraphMLText(const TArcsCAtom& edges, const TCAtoms& atoms, const Vec
   }
   const auto text = [](const std::string& cp1252) {
     std::string out;
-    AppendXml(out, Cp1252ToUtf8(cp1252));
+    AppendXmlEscaped(out, Cp1252ToUtf8(cp1252));
     return out;
   };
   std::string out =

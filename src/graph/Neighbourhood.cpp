@@ -159,36 +159,6 @@ RadialLayout DrawRadialGraph(const TCAtoms& atoms, const Neighbourhood& study, i
   return layout;
 }
 
-namespace {
-
-void AppendXmlText(std::string& out, const std::string& utf8) {
-  for (char ch : utf8) {
-    switch (ch) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        // Control characters have no place in XML 1.0.
-        if (static_cast<unsigned char>(ch) < 0x20 && ch != '\t' && ch != '\n' && ch != '\r') {
-          out += "\xEF\xBF\xBD";
-        } else {
-          out += ch;
-        }
-    }
-  }
-}
-
-}  // namespace
-
 std::string RadialSvg(const RadialLayout& layout) {
   const auto n = [](int v) { return std::to_string(v); };
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -202,7 +172,7 @@ std::string RadialSvg(const RadialLayout& layout) {
   for (const RadialSpoke& s : layout.Spokes) {
     svg += "<text x=\"" + n(s.X) + "\" y=\"" + n(s.Y) +
            "\" font-family=\"sans-serif\" font-size=\"10pt\" fill=\"red\" dominant-baseline=\"hanging\">";
-    AppendXmlText(svg, Cp1252ToUtf8(s.Symbol));
+    AppendXmlEscaped(svg, Cp1252ToUtf8(s.Symbol));
     svg += "</text>\n";
   }
   svg += "<text x=\"" + n(layout.CentreLabelX) + "\" y=\"" + n(layout.CentreLabelY) +

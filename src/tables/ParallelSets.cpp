@@ -32,24 +32,7 @@ std::string Colour(uint32_t rgb) {
 
 std::string XmlEscaped(const std::string& cp1252) {
   std::string out;
-  for (char c : Cp1252ToUtf8(cp1252)) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
+  AppendXmlEscaped(out, Cp1252ToUtf8(cp1252));
   return out;
 }
 
