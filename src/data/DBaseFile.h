@@ -15,9 +15,12 @@
 namespace vorn {
 
 // Reads the dBase table at exactly this path into a new working table.
-// Throws VornError naming the file and what is wrong (cannot be opened, not a
-// dBase table, truncated, damaged).
-std::shared_ptr<WorkTable> ReadDBaseTable(const std::string& path);
+// Throws FileError naming the file and what is wrong (cannot be opened, not a
+// regular file, not a dBase table, truncated, damaged, not enough memory).
+// What it read without refusing but the user must know (records after the
+// declared ones left out, memo texts lost) goes into notes, one UTF-8
+// message each, when notes is given.
+std::shared_ptr<WorkTable> ReadDBaseTable(const std::string& path, std::vector<std::string>* notes = nullptr);
 
 // Creates an empty dBase table directory/tableName from count definitions
 // (fields[1..count]): Kind "R" gives a floating-point numeric field, anything
@@ -46,8 +49,9 @@ class DBaseAppender {
 void ForgetAtomsBeforeRead(AnalysisState& state);
 
 // Reads the table at path and, only when it was read whole, makes it the
-// working table with its NumObs and NumVars. On failure it throws VornError
-// and the state is exactly as it was.
-void LoadWorkDataSet(AnalysisState& state, const std::string& path);
+// working table with its NumObs and NumVars; returns the reader's notes
+// (UTF-8), which Read Data shows. On failure it throws FileError and the
+// state is exactly as it was.
+std::vector<std::string> LoadWorkDataSet(AnalysisState& state, const std::string& path);
 
 }  // namespace vorn

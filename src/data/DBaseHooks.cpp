@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/Errors.h"
 #include "core/Format.h"
 
 namespace vorn::dbase {
@@ -221,7 +222,41 @@ double HookAtof(const char* text) {
 
 }  // namespace
 
-std::string Quoted(const std::string& path) { return "\"" + Utf8ToCp1252(path) + "\""; }
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+namespace {
+
+const char* KindOfFile(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+[[noreturn]] void RefuseKind(const std::string& path, mode_t mode) {
+  throw FileError(Quoted(path) + " is not a dBase table: it is " + KindOfFile(mode) + ", not a regular file");
+}
+
+}  // namespace
+
+int OpenRegularFile(const std::string& path, uint64_t& size) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0)
+    throw FileError(Quoted(path) + " cannot be opened: " + std::strerror(errno));
+  if (!S_ISREG(info.st_mode)) RefuseKind(path, info.st_mode);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) throw FileError(Quoted(path) + " cannot be opened: " + std::strerror(errno));
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const int error = errno;
+    close(fd);
+    if (!S_ISREG(info.st_mode)) RefuseKind(path, info.st_mode);
+    throw FileError(Quoted(path) + " cannot be read: " + std::strerror(error));
+  }
+  size = static_cast<uint64_t>(info.st_size);
+  return fd;
+}
 
 ContextGuard::ContextGuard(HookContext& context) : previous_(tlsContext) { tlsContext = &context; }
 ContextGuard::~ContextGuard() { tlsContext = previous_; }

@@ -17,6 +17,7 @@
 #include "graph/FormNodara.h"
 #include "ui/ButtonPictures.h"
 #include "ui/Controls.h"
+#include "ui/F_mens.h"
 #include "ui/Prompts.h"
 #include "ui/Text.h"
 
@@ -161,8 +162,13 @@ void TFormKalimor::BitBtn1Click() {
   if (!path.isEmpty()) {
     // Throws when the file cannot be read whole; the table, n and p and the
     // grids then stay as they were.
-    vorn::LoadWorkDataSet(state_, PathFromQString(path));
+    const std::vector<std::string> notes = vorn::LoadWorkDataSet(state_, PathFromQString(path));
     graphWindow_->ShowTableSize(state_.NumObs, state_.NumVars);
+    // The table was read, but not everything in the file reached it: say so.
+    for (const std::string& note : notes) {
+      std::string reply;
+      MsgDialogText(prompts_, QString::fromStdString(note), 14, 1, reply, this);
+    }
   }
   // Also after a cancel: the windows show the table there is.
   graphWindow_->ConnectDataGrid();

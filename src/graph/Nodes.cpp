@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <utility>
 
 #include "core/Errors.h"
@@ -47,6 +48,16 @@ NodeFieldChoice NodeFieldsByName(const WorkTable& table, const std::vector<std::
     }
     columns.push_back(col);
   }
+  return NodeFieldsByColumn(table, std::move(columns));
+}
+
+NodeFieldChoice NodeFieldsByColumn(const WorkTable& table, std::vector<int> columns) {
+  for (int col : columns) {
+    if (col < 0 || col >= table.FieldCount()) {
+      throw VornError("The table has no column " + std::to_string(col + 1) + " (its columns are 1 to " +
+                      std::to_string(table.FieldCount()) + ").");
+    }
+  }
   std::sort(columns.begin(), columns.end());
   columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
 
@@ -70,12 +81,22 @@ void CreateNodes(AnalysisState& state, const NodeFieldChoice& choice) {
 
   // Everything is built before anything is replaced, so a failure leaves the
   // previous nodes in place.
-  VectI obsIds(static_cast<size_t>(std::max(state.NumObs, 0)) + 1);
-  obsIds[0] = std::max(state.NumObs, 0);
-  for (int32_t r = 1; r <= obsIds[0]; ++r) obsIds[static_cast<size_t>(r)] = r;
-  auto atomList = std::make_shared<const TCAtomList>(BuildAtoms(table, choice, obsIds));
-  TCAtoms atomVec = AtomListToVec(*atomList);
-  auto noEdges = std::make_shared<const TArcsCAtom>(1);
+  VectI obsIds;
+  std::shared_ptr<const TCAtomList> atomList;
+  TCAtoms atomVec;
+  std::shared_ptr<const TArcsCAtom> noEdges;
+  try {
+    obsIds.resize(static_cast<size_t>(std::max(state.NumObs, 0)) + 1);
+    obsIds[0] = std::max(state.NumObs, 0);
+    for (int32_t r = 1; r <= obsIds[0]; ++r) obsIds[static_cast<size_t>(r)] = r;
+    atomList = std::make_shared<const TCAtomList>(BuildAtoms(table, choice, obsIds));
+    atomVec = AtomListToVec(*atomList);
+    noEdges = std::make_shared<const TArcsCAtom>(1);
+  } catch (const std::bad_alloc&) {
+    throw VornError("Not enough memory to build the atoms of " + std::to_string(fieldCount) +
+                    " node fields over " + std::to_string(state.NumObs) +
+                    " rows; the previous nodes are kept.");
+  }
 
   state.ObsIds = std::move(obsIds);
   state.NodeFieldNames = choice.names;
@@ -88,7 +109,13 @@ void CreateNodes(AnalysisState& state, const NodeFieldChoice& choice) {
 }
 
 void CreateEdges(AnalysisState& state, int32_t limit) {
-  auto edges = std::make_shared<const TArcsCAtom>(BuildEdges(state.AtomVec, limit));
+  std::shared_ptr<const TArcsCAtom> edges;
+  try {
+    edges = std::make_shared<const TArcsCAtom>(BuildEdges(state.AtomVec, limit));
+  } catch (const std::bad_alloc&) {
+    throw VornError("Not enough memory to build the edges of " + std::to_string(UsableCount(state.AtomVec)) +
+                    " atoms with the limit " + std::to_string(limit) + "; the previous edges are kept.");
+  }
   state.ArcVec = std::move(edges);
 }
 
