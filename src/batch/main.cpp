@@ -54,7 +54,6 @@ constexpr const char* kUsage =
     "       1), then the edge grid: the title row and one row per edge, all ten\n"
     "       columns as the grid shows them (columns 5 and 9 are empty).\n"
     "\n"
-    "\n"
     "--fields names fields by name (UTF-8; a name must exist in the table's code\n"
     "       page, cp1252) or by column number, #1 for the first column: #3 reaches\n"
     "       the third field even when another field has the same name or its name\n"
