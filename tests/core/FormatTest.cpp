@@ -173,7 +173,9 @@ TEST(FormatTest, Utf8ToCp1252ExactRefusesWhatItCannotHold) {
   for (const auto& c : cases) {
     std::string out;
     EXPECT_EQ(Utf8ToCp1252Exact(c.utf8, out), c.exact) << c.utf8;
-    if (c.exact) EXPECT_EQ(out, Utf8ToCp1252(c.utf8));
+    if (c.exact) {
+      EXPECT_EQ(out, Utf8ToCp1252(c.utf8));
+    }
   }
 }
 
