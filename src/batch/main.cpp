@@ -317,7 +317,10 @@ void Run(const Arguments& args) {
   StepTimer steps(args.timings);
   std::vector<std::string> notes;
   steps.Run("read", [&] { notes = vorn::LoadWorkDataSet(state, args.table); });
-  for (const std::string& note : notes) std::fprintf(stderr, "vorn-batch: %s\n", note.c_str());
+  for (std::string note : notes) {
+    std::replace(note.begin(), note.end(), '\n', ' ');  // one line per note
+    std::fprintf(stderr, "vorn-batch: %s\n", note.c_str());
+  }
   Printer out;
 
   if (args.command == "info") {

@@ -57,8 +57,9 @@ class ContextGuard {
 // Opens a file for reading, only when it is a regular file: a named pipe or
 // a device is refused by name before it is opened, as opening one for
 // reading could wait forever (and is opened without waiting, in case the
-// path changes in between). Sets size to the file's length. Throws FileError.
-int OpenRegularFile(const std::string& path, uint64_t& size);
+// path changes in between). Sets size to the file's length. Throws FileError,
+// which says the file is not what was wanted ("a dBase table").
+int OpenRegularFile(const std::string& path, uint64_t& size, const char* wanted = "a dBase table");
 
 // The path without its extension, the way shapelib cuts it.
 std::string WithoutExtension(const std::string& path);

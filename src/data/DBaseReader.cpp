@@ -381,7 +381,7 @@ class MemoFile {
       if (stat(path.c_str(), &info) != 0) continue;
       auto memo = std::make_unique<MemoFile>();
       memo->path_ = path;
-      memo->fd_ = OpenRegularFile(path, memo->size_);
+      memo->fd_ = OpenRegularFile(path, memo->size_, "a memo file");
       memo->foxPro_ = extension[1] == 'f' || extension[1] == 'F';
       memo->ReadHeader(version);
       return memo;
@@ -770,18 +770,19 @@ std::shared_ptr<WorkTable> ReadTable(const std::string& path, std::vector<std::s
 
   if (notes != nullptr) {
     if (layout.extraRecords > 0) {
-      notes->push_back(
-          Quoted(path) + " holds " + std::to_string(layout.extraRecords) + " more complete record" +
-          (layout.extraRecords == 1 ? "" : "s") + " after the " + std::to_string(layout.records) +
-          " its header declares; as dBase programs do, only the declared records were read and " +
-          (layout.extraRecords == 1 ? "that one was" : "those were") + " left out.");
+      const std::string extra = std::to_string(layout.extraRecords);
+      const bool one = layout.extraRecords == 1;
+      notes->push_back(Quoted(path) + " holds " + extra + " more complete record" + (one ? "" : "s") +
+                       " after the " + std::to_string(layout.records) + " its header declares.\n" +
+                       "As dBase programs do, only the declared records were read; " +
+                       (one ? "that one was" : "those " + extra + " were") + " left out.");
     }
     if (!memoFields.empty() && !memo) {
       std::string names;
       for (const std::string& name : memoFields) names += (names.empty() ? "" : ", ") + Cp1252ToUtf8(name);
       const bool one = memoFields.size() == 1;
       notes->push_back("The memo field" + std::string(one ? " " : "s ") + names + " of " + Quoted(path) +
-                       " lost " + (one ? "its" : "their") + " texts: no memo file (" +
+                       " lost " + (one ? "its" : "their") + " texts:\nno memo file (" +
                        Quoted(MemoFile::ExpectedName(path)) + " or .fpt) is beside the table, so " +
                        (one ? "its" : "their") + " values are left empty.");
     }

@@ -571,11 +571,16 @@ TEST_F(DBaseFileTest, SpecialFilesAndLyingCountsAreRefusedWithoutWaiting) {
   header.pop_back();  // the end mark
   WriteBytes(sparse, header);
   ASSERT_EQ(truncate(sparse.c_str(), static_cast<off_t>(header.size() + uint64_t{200} * 100000000)), 0);
+  // A memo file that is a named pipe.
+  const std::string memoTable = PathOf("memo-pipe.dbf");
+  WriteBytes(memoTable, DbfBytes({0x83, {{"NOTE", 'M', 10}}, {"         1"}}));
+  ASSERT_EQ(mkfifo(PathOf("memo-pipe.dbt").c_str(), 0600), 0);
   const struct {
     std::string path;
     std::vector<const char*> said;
   } cases[] = {
       {fifo, {"pipe.dbf", "named pipe", "not a regular file"}},
+      {memoTable, {"memo-pipe.dbt", "not a memo file", "named pipe"}},
       {"/dev/null", {"/dev/null", "character device"}},
       {sparse, {"sparse.dbf", "damaged", "record 1", "0x00"}},
   };
@@ -591,6 +596,10 @@ TEST_F(DBaseFileTest, SpecialFilesAndLyingCountsAreRefusedWithoutWaiting) {
     }
     EXPECT_EQ(state.NumObs, 2201);
   }
+  // A code-page sidecar that is a named pipe is passed over, not waited on.
+  fs::copy_file(kTitanic, PathOf("sidecar.dbf"));
+  ASSERT_EQ(mkfifo(PathOf("sidecar.cpg").c_str(), 0600), 0);
+  EXPECT_EQ(ReadDBaseTable(PathOf("sidecar.dbf"))->RowCount(), 2201);
 }
 
 TEST_F(DBaseFileTest, FailedLoadLeavesTheWorkingTableAsItWas) {
