@@ -397,8 +397,6 @@ class MemoFile {
     if (fd_ >= 0) close(fd_);
   }
 
-  const std::string& Path() const { return path_; }
-
   // The text of the memo whose block number the cell holds; throws FileError
   // when the number or the memo is damaged.
   void Text(const char* cell, size_t width, const std::string& field, uint32_t record, std::string& out) {
