@@ -15,6 +15,7 @@
 #include <exception>
 #include <fstream>
 #include <mutex>
+#include <new>
 #include <set>
 #include <sstream>
 #include <string>
@@ -135,6 +136,16 @@ constexpr const char* kUsage =
     "       and percentage (in the locale's decimal separator), and the total row.\n"
     "rows   a title row of the field names, then rows I to J (default all) of\n"
     "       the table in its current order, one field per column.\n"
+    "\n"
+    "--fields names fields by name (UTF-8; a name must exist in the table's code\n"
+    "       page, cp1252) or by column number, #1 for the first column: #3 reaches\n"
+    "       the third field even when another field has the same name or its name\n"
+    "       holds a comma.\n"
+    "--limit L joins two atoms of different fields when their supports share at\n"
+    "       least L rows; a limit of 0 or less joins every pair of atoms of\n"
+    "       different fields.\n"
+    "What reading the table left out (records after those its header declares,\n"
+    "memo texts without their memo file) is said on stderr, for every command.\n"
     "\n"
     "Exit status: 0 done, 1 the work failed (the reason is on stderr), 2 bad usage.\n";
 
@@ -290,10 +301,17 @@ class StepTimer {
   bool terminal_;
 };
 
+// A field named on the command line: by its name (cp1252) or, as #N, by its
+// 1-based column number.
+struct FieldSpec {
+  std::string name;
+  int column = -1;  // 0-based; -1 when named
+};
+
 struct Arguments {
   std::string command;
   std::string table;
-  std::vector<std::string> fields;  // cp1252
+  std::vector<FieldSpec> fields;
   bool haveFields = false;
   int order = vorn::ByVariable;
   bool support = false;
@@ -362,7 +380,8 @@ int32_t SizeValue(const std::string& text) {
   }
 }
 
-std::vector<std::string> SplitFields(const std::string& list) {
+// Names separated by commas (the table command's --rows and --cols), in cp1252.
+std::vector<std::string> SplitNames(const std::string& list) {
   std::vector<std::string> names;
   size_t start = 0;
   while (true) {
@@ -373,6 +392,56 @@ std::vector<std::string> SplitFields(const std::string& list) {
     start = comma + 1;
   }
   return names;
+}
+
+FieldSpec ParseFieldSpec(const std::string& text) {
+  FieldSpec spec;
+  if (!text.empty() && text[0] == '#') {
+    const std::string digits = text.substr(1);
+    const bool number =
+        !digits.empty() && digits.size() <= 9 &&
+        std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!number || std::stoi(digits) < 1)
+      throw UsageError{"--fields: \"" + text + "\" is not a column number (#1 is the first column)"};
+    spec.column = std::stoi(digits) - 1;
+    return spec;
+  }
+  // A name with a character the table's code page lacks can name no field;
+  // turned into '?' it could match the wrong one.
+  if (!vorn::Utf8ToCp1252Exact(text, spec.name)) {
+    throw UsageError{"--fields: \"" + text +
+                     "\" cannot be the name of a field: it is not valid UTF-8 or holds a character that the "
+                     "table's code page (cp1252) lacks; name the field by its column number (#1, #2, ...)"};
+  }
+  return spec;
+}
+
+std::vector<FieldSpec> SplitFields(const std::string& list) {
+  std::vector<FieldSpec> specs;
+  size_t start = 0;
+  while (true) {
+    const size_t comma = list.find(',', start);
+    specs.push_back(
+        ParseFieldSpec(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return specs;
+}
+
+// The node fields the specs name, in the table's column order.
+vorn::NodeFieldChoice ChosenFields(const vorn::WorkTable& table, const std::vector<FieldSpec>& specs) {
+  std::vector<int> columns;
+  for (const FieldSpec& spec : specs) {
+    if (spec.column >= 0) {
+      columns.push_back(spec.column);
+    } else if (const int col = table.FieldIndex(spec.name); col >= 0) {
+      columns.push_back(col);
+    } else {
+      vorn::NodeFieldsByName(table, {spec.name});  // throws, naming the fields there are
+    }
+  }
+  return vorn::NodeFieldsByColumn(table, std::move(columns));
 }
 
 std::string ReadWholeFile(const std::string& path) {
@@ -458,10 +527,10 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
       }
     } else if (option == "--rows") {
       allowed({"table", "chi2", "cells", "save-table"});
-      parsed.rows = SplitFields(takeValue());
+      parsed.rows = SplitNames(takeValue());
     } else if (option == "--cols") {
       allowed({"table", "chi2", "cells", "save-table"});
-      parsed.cols = SplitFields(takeValue());
+      parsed.cols = SplitNames(takeValue());
     } else if (option == "--view") {
       allowed({"table", "chi2", "cells", "save-table"});
       const std::string view = takeValue();
@@ -660,8 +729,14 @@ void Run(const Arguments& args) {
   vorn::Session session;
   vorn::AnalysisState& state = session.Analysis;
   StepTimer steps(args.timings);
-  steps.Run("read",
-            [&](vorn::StepProgress& progress) { vorn::LoadWorkDataSet(state, args.table, &progress); });
+  std::vector<std::string> notes;
+  steps.Run("read", [&](vorn::StepProgress& progress) {
+    notes = vorn::LoadWorkDataSet(state, args.table, &progress);
+  });
+  for (std::string note : notes) {
+    std::replace(note.begin(), note.end(), '\n', ' ');  // one line per note
+    std::fprintf(stderr, "vorn-batch: %s\n", note.c_str());
+  }
   if (args.haveSortKey) {
     steps.Run("sort", [&] {
       vorn::SortWorkDataSet(state, session.Browser, args.sortKey, vorn::TextCollator::ForUser());
@@ -715,7 +790,7 @@ void Run(const Arguments& args) {
   }
 
   steps.Run("nodes", [&](vorn::StepProgress& progress) {
-    vorn::CreateNodes(state, vorn::NodeFieldsByName(*state.WorkDataSet, args.fields), &progress);
+    vorn::CreateNodes(state, ChosenFields(*state.WorkDataSet, args.fields), &progress);
   });
 
   vorn::StringGrid grid;
@@ -860,6 +935,15 @@ int main(int argc, char** argv) {
   }
   try {
     Run(parsed);
+  } catch (const vorn::FileError& error) {
+    // Names a path: already in the file system's encoding.
+    std::fflush(stdout);
+    std::fprintf(stderr, "vorn-batch: %s\n", error.what());
+    return 1;
+  } catch (const std::bad_alloc&) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "vorn-batch: not enough memory for this step\n");
+    return 1;
   } catch (const std::exception& error) {
     std::fflush(stdout);
     std::fprintf(stderr, "vorn-batch: %s\n", vorn::Cp1252ToUtf8(error.what()).c_str());

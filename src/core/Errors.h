@@ -8,9 +8,18 @@
 
 namespace vorn {
 
+// Its text is cp1252, like every text of a table.
 class VornError : public std::runtime_error {
  public:
   explicit VornError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// A failure that names a file. Its text is UTF-8, the file system's own
+// encoding, so that a path shows as the user wrote it (a Cyrillic or Greek
+// name has no cp1252 form); table texts in it are converted to UTF-8.
+class FileError : public VornError {
+ public:
+  explicit FileError(const std::string& utf8Message) : VornError(utf8Message) {}
 };
 
 }  // namespace vorn

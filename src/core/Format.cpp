@@ -184,8 +184,12 @@ std::string Cp1252ToUtf8(std::string_view text) {
   return out;
 }
 
-std::string Utf8ToCp1252(std::string_view text) {
-  std::string out;
+namespace {
+
+// Converts text; counts the characters that had no exact cp1252 form.
+size_t ConvertUtf8ToCp1252(std::string_view text, std::string& out) {
+  size_t inexact = 0;
+  out.clear();
   out.reserve(text.size());
   size_t p = 0;
   while (p < text.size()) {
@@ -216,12 +220,23 @@ std::string Utf8ToCp1252(std::string_view text) {
     if (!valid) {
       // A malformed byte stands for one unknown character.
       out.push_back('?');
+      ++inexact;
       ++p;
       continue;
     }
-    out.push_back(CodePointToCp1252(cp));
+    const char byte = CodePointToCp1252(cp);
+    if (byte == '?' && cp != U'?') ++inexact;
+    out.push_back(byte);
     p += length;
   }
+  return inexact;
+}
+
+}  // namespace
+
+std::string Utf8ToCp1252(std::string_view text) {
+  std::string out;
+  ConvertUtf8ToCp1252(text, out);
   return out;
 }
 
@@ -251,6 +266,10 @@ void AppendXmlEscaped(std::string& out, std::string_view utf8) {
         }
     }
   }
+}
+
+bool Utf8ToCp1252Exact(std::string_view text, std::string& out) {
+  return ConvertUtf8ToCp1252(text, out) == 0;
 }
 
 }  // namespace vorn

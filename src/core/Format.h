@@ -50,5 +50,8 @@ std::string Utf8ToCp1252(std::string_view text);
 // escaped, and control characters other than tab and line ends (which XML
 // cannot hold) replaced by U+FFFD.
 void AppendXmlEscaped(std::string& out, std::string_view utf8);
+// The same conversion, but only when it is exact: false (and out unspecified)
+// when text is not valid UTF-8 or holds a character cp1252 lacks.
+bool Utf8ToCp1252Exact(std::string_view text, std::string& out);
 
 }  // namespace vorn

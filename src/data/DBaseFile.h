@@ -17,10 +17,14 @@ namespace vorn {
 class StepProgress;
 
 // Reads the dBase table at exactly this path into a new working table.
-// Throws VornError naming the file and what is wrong (cannot be opened, not a
-// dBase table, truncated, damaged). With a progress token it reports the
+// Throws FileError naming the file and what is wrong (cannot be opened, not a
+// regular file, not a dBase table, truncated, damaged, not enough memory).
+// What it read without refusing but the user must know (records after the
+// declared ones left out, memo texts lost) goes into notes, one UTF-8
+// message each, when notes is given. With a progress token it reports the
 // records read and stops with StepCancelled when asked to.
-std::shared_ptr<WorkTable> ReadDBaseTable(const std::string& path, StepProgress* progress = nullptr);
+std::shared_ptr<WorkTable> ReadDBaseTable(const std::string& path, std::vector<std::string>* notes = nullptr,
+                                          StepProgress* progress = nullptr);
 
 // Creates an empty dBase table directory/tableName from count definitions
 // (fields[1..count]): Kind "R" gives a floating-point numeric field, anything
@@ -49,9 +53,11 @@ class DBaseAppender {
 void ForgetAtomsBeforeRead(AnalysisState& state);
 
 // Reads the table at path and, only when it was read whole, makes it the
-// working table with its NumObs and NumVars. On failure it throws VornError
-// and the state is exactly as it was (also when cancelled).
-void LoadWorkDataSet(AnalysisState& state, const std::string& path, StepProgress* progress = nullptr);
+// working table with its NumObs and NumVars; returns the reader's notes
+// (UTF-8), which Read Data shows. On failure it throws FileError and the
+// state is exactly as it was (also when cancelled).
+std::vector<std::string> LoadWorkDataSet(AnalysisState& state, const std::string& path,
+                                         StepProgress* progress = nullptr);
 // Makes a table read whole the working table, with its NumObs and NumVars.
 void SetWorkDataSet(AnalysisState& state, std::shared_ptr<WorkTable> table);
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/Errors.h"
 #include "core/Format.h"
 
 namespace vorn::dbase {
@@ -89,8 +90,15 @@ SAFile HookOpen(const char* filename, const char* access) {
     // The code-page sidecar is only ever read, and only when it is there.
     if (mode.find('w') != std::string_view::npos) return nullptr;
     const std::string sidecar = context->sidecarBase + std::string(name.substr(name.size() - 4));
-    fd = open(sidecar.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting, and only a regular file: a pipe of that name must not
+    // hold the reading up.
+    fd = open(sidecar.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return nullptr;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      close(fd);
+      return nullptr;
+    }
   } else {
     return nullptr;
   }
@@ -221,7 +229,42 @@ double HookAtof(const char* text) {
 
 }  // namespace
 
-std::string Quoted(const std::string& path) { return "\"" + Utf8ToCp1252(path) + "\""; }
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+namespace {
+
+const char* KindOfFile(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+[[noreturn]] void RefuseKind(const std::string& path, mode_t mode, const char* wanted) {
+  throw FileError(Quoted(path) + " is not " + wanted + ": it is " + KindOfFile(mode) +
+                  ", not a regular file");
+}
+
+}  // namespace
+
+int OpenRegularFile(const std::string& path, uint64_t& size, const char* wanted) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0)
+    throw FileError(Quoted(path) + " cannot be opened: " + std::strerror(errno));
+  if (!S_ISREG(info.st_mode)) RefuseKind(path, info.st_mode, wanted);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) throw FileError(Quoted(path) + " cannot be opened: " + std::strerror(errno));
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const int error = errno;
+    close(fd);
+    if (!S_ISREG(info.st_mode)) RefuseKind(path, info.st_mode, wanted);
+    throw FileError(Quoted(path) + " cannot be read: " + std::strerror(error));
+  }
+  size = static_cast<uint64_t>(info.st_size);
+  return fd;
+}
 
 ContextGuard::ContextGuard(HookContext& context) : previous_(tlsContext) { tlsContext = &context; }
 ContextGuard::~ContextGuard() { tlsContext = previous_; }

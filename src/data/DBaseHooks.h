@@ -26,8 +26,9 @@ namespace vorn::dbase {
 
 inline constexpr const char* kLibraryName = "vorn-table";
 
-// A path as messages show it: in double quotes and in cp1252 like every other
-// text, while files are still opened by the path's own (UTF-8) bytes.
+// A path as messages show it: in double quotes and in the file system's own
+// encoding (UTF-8), as the user wrote it. Messages that hold it are thrown as
+// FileError, whose text is UTF-8.
 std::string Quoted(const std::string& path);
 
 struct HookContext {
@@ -52,6 +53,13 @@ class ContextGuard {
  private:
   HookContext* previous_;
 };
+
+// Opens a file for reading, only when it is a regular file: a named pipe or
+// a device is refused by name before it is opened, as opening one for
+// reading could wait forever (and is opened without waiting, in case the
+// path changes in between). Sets size to the file's length. Throws FileError,
+// which says the file is not what was wanted ("a dBase table").
+int OpenRegularFile(const std::string& path, uint64_t& size, const char* wanted = "a dBase table");
 
 // The path without its extension, the way shapelib cuts it.
 std::string WithoutExtension(const std::string& path);
@@ -88,7 +96,9 @@ struct FieldLayout {
 };
 
 struct TableLayout {
+  unsigned char version = 0;  // the first byte of the file
   uint32_t records = 0;
+  uint64_t extraRecords = 0;  // complete records in the file after the declared ones
   size_t headerLength = 0;
   size_t recordLength = 0;
   std::vector<FieldLayout> fields;
@@ -98,9 +108,13 @@ struct TableLayout {
 // gets a message that says what is wrong with it.
 TableLayout CheckHeader(const std::string& path, int fd, uint64_t fileSize);
 
-enum class CellKind { Character, Numeric, Date, Logical, Other };
+enum class CellKind { Character, Numeric, Date, Logical, Other, Integer, Double, Currency, DateTime, Memo };
 
 // How the cells of a field of this dBase type letter are read and written.
 CellKind KindOf(char type);
+// How the reader decodes a field of this type and width: the binary types
+// only at the width they have in the file formats that define them, memo
+// block numbers as digits (10 bytes) or as a binary number (4 bytes).
+CellKind ReadKindOf(char type, size_t width);
 
 }  // namespace vorn::dbase

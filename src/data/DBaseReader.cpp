@@ -5,10 +5,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 #include "core/Errors.h"
+#include "core/Format.h"
 #include "core/Progress.h"
 #include "data/DBaseFile.h"
 #include "data/DBaseHooks.h"
@@ -79,28 +83,29 @@ TableLayout dbase::CheckHeader(const std::string& path, int fd, uint64_t fileSiz
       Quoted(path) + " is not a dBase table, the kind of table Read Data reads.\nIn detail: ";
   unsigned char head[32];
   if (fileSize < 32 || !ReadFully(fd, reinterpret_cast<char*>(head), 32, 0)) {
-    throw VornError(notTable + "it is shorter than a dBase header (" + std::to_string(fileSize) + " bytes)");
+    throw FileError(notTable + "it is shorter than a dBase header (" + std::to_string(fileSize) + " bytes)");
   }
   if (!IsDBaseVersion(head[0])) {
-    throw VornError(notTable + "its first byte is " + Hex(head[0]) + ", which no dBase version begins with");
+    throw FileError(notTable + "its first byte is " + Hex(head[0]) + ", which no dBase version begins with");
   }
   TableLayout layout;
+  layout.version = head[0];
   layout.records = Le(head + 4, 4);
   layout.headerLength = Le(head + 8, 2);
   layout.recordLength = Le(head + 10, 2);
   if (layout.records > static_cast<uint32_t>(INT32_MAX)) {
-    throw VornError(notTable + "its header gives an impossible record count " +
+    throw FileError(notTable + "its header gives an impossible record count " +
                     std::to_string(layout.records));
   }
   if (layout.headerLength < 33 || layout.headerLength > fileSize) {
-    throw VornError(notTable + "its header length " + std::to_string(layout.headerLength) +
+    throw FileError(notTable + "its header length " + std::to_string(layout.headerLength) +
                     " is impossible for a file of " + std::to_string(fileSize) + " bytes");
   }
-  if (layout.recordLength == 0) throw VornError(notTable + "its record length is 0");
+  if (layout.recordLength == 0) throw FileError(notTable + "its record length is 0");
 
   std::vector<unsigned char> descriptors(layout.headerLength - 32);
   if (!ReadFully(fd, reinterpret_cast<char*>(descriptors.data()), descriptors.size(), 32)) {
-    throw VornError(Quoted(path) + " cannot be read: " + std::strerror(errno));
+    throw FileError(Quoted(path) + " cannot be read: " + std::strerror(errno));
   }
   bool terminated = false;
   size_t offset = 1;
@@ -119,8 +124,14 @@ TableLayout dbase::CheckHeader(const std::string& path, int fd, uint64_t fileSiz
     field.def.Type = static_cast<char>(d[11]);
     field.def.Width = d[16];
     field.def.Decimals = (d[11] == 'N' || d[11] == 'F') ? d[17] : 0;
+    // Writers of character fields wider than 255 keep the high byte of the
+    // width where the decimals would be.
+    if (d[11] == 'C') field.def.Width = d[16] + 256 * d[17];
+    if (d[11] == 'B' || d[11] == 'O' || d[11] == 'Y' || d[11] == 'T' || d[11] == '@' || d[11] == 'I' ||
+        d[11] == '+')
+      field.def.Decimals = d[17];
     if (d[11] < 0x21 || d[11] > 0x7E) {
-      throw VornError(notTable + "field " + std::to_string(layout.fields.size() + 1) + " has the type byte " +
+      throw FileError(notTable + "field " + std::to_string(layout.fields.size() + 1) + " has the type byte " +
                       Hex(d[11]));
     }
     field.offset = offset;
@@ -128,19 +139,22 @@ TableLayout dbase::CheckHeader(const std::string& path, int fd, uint64_t fileSiz
     layout.fields.push_back(std::move(field));
   }
   if (!terminated) {
-    throw VornError(notTable + "its field descriptors have no terminator within the header of " +
+    throw FileError(notTable + "its field descriptors have no terminator within the header of " +
                     std::to_string(layout.headerLength) + " bytes");
   }
+  // Padding after the last field is allowed; fields running past the record
+  // would be read from the next one.
   if (offset > layout.recordLength) {
-    throw VornError(notTable + "its record length " + std::to_string(layout.recordLength) +
+    throw FileError(Quoted(path) + " is damaged: its record length " + std::to_string(layout.recordLength) +
                     " is shorter than its " + std::to_string(layout.fields.size()) + " fields need (" +
-                    std::to_string(offset) + " bytes)");
+                    std::to_string(offset) + " bytes with the deletion flag)");
   }
   const uint64_t present = (fileSize - layout.headerLength) / layout.recordLength;
   if (present < layout.records) {
-    throw VornError(Quoted(path) + " is truncated: its header promises " + std::to_string(layout.records) +
+    throw FileError(Quoted(path) + " is truncated: its header promises " + std::to_string(layout.records) +
                     " records but the file holds " + std::to_string(present));
   }
+  layout.extraRecords = present - layout.records;
   return layout;
 }
 
@@ -160,10 +174,38 @@ CellKind dbase::KindOf(char type) {
   }
 }
 
+CellKind dbase::ReadKindOf(char type, size_t width) {
+  switch (type) {
+    case 'I':
+    case '+':
+      return width == 4 ? CellKind::Integer : CellKind::Other;
+    case 'B':
+      // A double in FoxPro tables; a binary memo's block number in dBase's.
+      if (width == 8) return CellKind::Double;
+      return width == 10 || width == 4 ? CellKind::Memo : CellKind::Other;
+    case 'O':
+      return width == 8 ? CellKind::Double : CellKind::Other;
+    case 'Y':
+      return width == 8 ? CellKind::Currency : CellKind::Other;
+    case 'T':
+    case '@':
+      return width == 8 ? CellKind::DateTime : CellKind::Other;
+    case 'M':
+    case 'G':
+    case 'P':
+      return width == 10 || width == 4 ? CellKind::Memo : CellKind::Other;
+    default:
+      return KindOf(type);
+  }
+}
+
 namespace {
 
+// Blanks and NUL bytes both pad a value: several writers fill with NULs.
+inline bool IsPad(char c) { return c == ' ' || c == '\0'; }
+
 inline std::string_view TrimEnd(const char* p, size_t n) {
-  while (n > 0 && p[n - 1] == ' ') --n;
+  while (n > 0 && IsPad(p[n - 1])) --n;
   return {p, n};
 }
 
@@ -177,18 +219,92 @@ inline std::string_view TrimBoth(const char* p, size_t n) {
 
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The text of one cell, as the working table holds it. scratch keeps the
-// bytes of texts that are not found in the record itself.
+// An empty binary value is all blanks; zero bytes are the number 0.
+inline bool AllBlank(const char* p, size_t n) {
+  return std::all_of(p, p + n, [](char c) { return c == ' '; });
+}
+
+uint64_t LittleEndian64(const char* p) {
+  uint64_t value = 0;
+  for (int k = 7; k >= 0; --k) value = (value << 8) | static_cast<unsigned char>(p[k]);
+  return value;
+}
+
+uint32_t LittleEndian32(const char* p) { return Le(reinterpret_cast<const unsigned char*>(p), 4); }
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+bool IsCalendarDate(int year, int month, int day) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1) return false;
+  const int last = kDays[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
+  return day <= last;
+}
+
+// The stored bytes in hexadecimal, for binary values that hold no possible
+// value: shown as they are rather than as a guess.
+std::string_view HexText(const char* p, size_t width, char* scratch) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  scratch[0] = '0';
+  scratch[1] = 'x';
+  for (size_t k = 0; k < width; ++k) {
+    const auto byte = static_cast<unsigned char>(p[k]);
+    scratch[2 + 2 * k] = kDigits[byte >> 4];
+    scratch[3 + 2 * k] = kDigits[byte & 15];
+  }
+  return {scratch, 2 + 2 * width};
+}
+
+// A date-time of FoxPro's layout: the Julian day number, then milliseconds
+// since midnight, both 32-bit little-endian.
+std::string_view DateTimeText(const char* p, char* scratch) {
+  const uint32_t julian = LittleEndian32(p);
+  const uint32_t millis = LittleEndian32(p + 4);
+  if (julian == 0 && millis == 0) return {};
+  // 0001-01-01 to 9999-12-31, and a time within the day.
+  if (julian < 1721426 || julian > 5373484 || millis >= 86400000u) return HexText(p, 8, scratch);
+  // Fliegel and Van Flandern's conversion to the Gregorian calendar.
+  int64_t l = static_cast<int64_t>(julian) + 68569;
+  const int64_t n = 4 * l / 146097;
+  l -= (146097 * n + 3) / 4;
+  const int64_t i = 4000 * (l + 1) / 1461001;
+  l = l - 1461 * i / 4 + 31;
+  const int64_t j = 80 * l / 2447;
+  const int day = static_cast<int>(l - 2447 * j / 80);
+  l = j / 11;
+  const int month = static_cast<int>(j + 2 - 12 * l);
+  const int year = static_cast<int>(100 * (n - 49) + i + l);
+  const uint32_t seconds = (millis + 500) / 1000 >= 86400 ? 86399 : (millis + 500) / 1000;
+  const int length = std::snprintf(scratch, 32, "%04d-%02d-%02d %02u:%02u:%02u", year, month, day,
+                                   seconds / 3600, seconds / 60 % 60, seconds % 60);
+  return {scratch, static_cast<size_t>(length)};
+}
+
+// The text of one cell, as the working table holds it. scratch (at least
+// kScratch bytes) keeps the bytes of texts that are not found in the record
+// itself. Memo cells are read by MemoReader, not here.
+constexpr size_t kScratch = 48;
+
 inline std::string_view CellText(CellKind kind, const char* p, size_t width, char* scratch) {
   switch (kind) {
     case CellKind::Character:
     case CellKind::Other:
+    case CellKind::Memo:
       return TrimEnd(p, width);
     case CellKind::Numeric:
       return TrimBoth(p, width);
     case CellKind::Date: {
       const std::string_view stored = TrimBoth(p, width);
       if (stored.size() == 8 && std::all_of(stored.begin(), stored.end(), IsDigit)) {
+        if (stored == "00000000") return {};
+        const auto number = [&stored](size_t at, size_t n) {
+          int value = 0;
+          for (size_t k = at; k < at + n; ++k) value = value * 10 + (stored[k] - '0');
+          return value;
+        };
+        // An impossible date keeps its stored digits, so that it is not
+        // taken for a date it is not.
+        if (!IsCalendarDate(number(0, 4), number(4, 2), number(6, 2))) return stored;
         std::memcpy(scratch, stored.data(), 4);
         scratch[4] = '-';
         std::memcpy(scratch + 5, stored.data() + 4, 2);
@@ -200,7 +316,7 @@ inline std::string_view CellText(CellKind kind, const char* p, size_t width, cha
     }
     case CellKind::Logical: {
       const std::string_view stored = TrimBoth(p, width);
-      if (stored.size() != 1) return {};
+      if (stored.size() != 1) return stored;
       switch (stored[0]) {
         case 'T':
         case 't':
@@ -212,18 +328,185 @@ inline std::string_view CellText(CellKind kind, const char* p, size_t width, cha
         case 'N':
         case 'n':
           return "F";
-        default:
+        case '?':
           return {};
+        default:
+          // Shown as itself rather than joining the unknown values.
+          return stored;
       }
     }
+    case CellKind::Integer: {
+      if (AllBlank(p, 4)) return {};
+      const auto value = static_cast<int32_t>(LittleEndian32(p));
+      const auto [end, ec] = std::to_chars(scratch, scratch + kScratch, value);
+      return {scratch, static_cast<size_t>(end - scratch)};
+    }
+    case CellKind::Double: {
+      if (AllBlank(p, 8)) return {};
+      const uint64_t bits = LittleEndian64(p);
+      double value;
+      std::memcpy(&value, &bits, sizeof value);
+      // The shortest text that reads back to the same double.
+      const auto [end, ec] = std::to_chars(scratch, scratch + kScratch, value);
+      return {scratch, static_cast<size_t>(end - scratch)};
+    }
+    case CellKind::Currency: {
+      if (AllBlank(p, 8)) return {};
+      // A 64-bit integer of ten-thousandths.
+      const auto value = static_cast<int64_t>(LittleEndian64(p));
+      const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+      const int length = std::snprintf(scratch, kScratch, "%s%llu.%04llu", value < 0 ? "-" : "",
+                                       static_cast<unsigned long long>(magnitude / 10000),
+                                       static_cast<unsigned long long>(magnitude % 10000));
+      return {scratch, static_cast<size_t>(length)};
+    }
+    case CellKind::DateTime:
+      if (AllBlank(p, 8)) return {};
+      return DateTimeText(p, scratch);
   }
   return {};
 }
+
+// The texts of memo fields, from the memo file beside the table: ".dbt" for
+// dBase (blocks of 512 bytes ending in 0x1A in dBase III; a block header
+// with the length in dBase IV) or ".fpt" for FoxPro (big-endian block size
+// in the file header, each text after its type and big-endian length).
+class MemoFile {
+ public:
+  // The memo file beside the table, or null when there is none.
+  static std::unique_ptr<MemoFile> Find(const std::string& tablePath, unsigned char version) {
+    const std::string base = WithoutExtension(tablePath);
+    for (const char* extension : {".dbt", ".DBT", ".fpt", ".FPT"}) {
+      const std::string path = base + extension;
+      struct stat info {};
+      if (stat(path.c_str(), &info) != 0) continue;
+      auto memo = std::make_unique<MemoFile>();
+      memo->path_ = path;
+      memo->fd_ = OpenRegularFile(path, memo->size_, "a memo file");
+      memo->foxPro_ = extension[1] == 'f' || extension[1] == 'F';
+      memo->ReadHeader(version);
+      return memo;
+    }
+    return nullptr;
+  }
+
+  static std::string ExpectedName(const std::string& tablePath) {
+    return WithoutExtension(tablePath) + ".dbt";
+  }
+
+  ~MemoFile() {
+    if (fd_ >= 0) close(fd_);
+  }
+
+  // The text of the memo whose block number the cell holds; throws FileError
+  // when the number or the memo is damaged.
+  void Text(const char* cell, size_t width, const std::string& field, uint32_t record, std::string& out) {
+    out.clear();
+    uint64_t block = 0;
+    if (width == 4) {
+      block = LittleEndian32(cell);
+    } else {
+      const std::string_view digits = TrimBoth(cell, width);
+      if (digits.empty()) return;
+      if (!std::all_of(digits.begin(), digits.end(), IsDigit)) {
+        throw FileError(Damaged(field, record) + " holds \"" + Cp1252ToUtf8(digits) +
+                        "\" where a memo block number belongs");
+      }
+      for (char c : digits) block = block * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (block == 0) return;  // block 0 is the memo file's header
+    const uint64_t start = block * blockSize_;
+    if (start >= size_) {
+      throw FileError(Damaged(field, record) + " points to memo block " + std::to_string(block) +
+                      " past the end of " + Quoted(path_));
+    }
+    char head[8];
+    const bool headed = Read(head, 8, start);
+    if (foxPro_) {
+      const uint64_t length = BigEndian32(head + 4);
+      if (!headed || start + 8 + length > size_) throw Overrun(field, record, block);
+      ReadText(out, length, start + 8, field, record, block);
+    } else if (headed && static_cast<unsigned char>(head[0]) == 0xFF &&
+               static_cast<unsigned char>(head[1]) == 0xFF && head[2] == 0x08 && head[3] == 0x00) {
+      // dBase IV: the length counts the 8 bytes of the block header.
+      const uint64_t length = LittleEndian32(head + 4);
+      if (length < 8 || start + length > size_) throw Overrun(field, record, block);
+      ReadText(out, length - 8, start + 8, field, record, block);
+    } else {
+      // dBase III: the text runs to its end mark.
+      char chunk[512];
+      for (uint64_t at = start; at < size_; at += sizeof chunk) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof chunk, size_ - at));
+        if (!Read(chunk, n, at)) throw Overrun(field, record, block);
+        const char* end = static_cast<const char*>(std::memchr(chunk, 0x1A, n));
+        Spend(end ? static_cast<size_t>(end - chunk) : n, field, record);
+        out.append(chunk, end ? static_cast<size_t>(end - chunk) : n);
+        if (end) break;
+      }
+    }
+    out.resize(TrimEnd(out.data(), out.size()).size());
+  }
+
+ private:
+  static uint32_t BigEndian32(const char* p) {
+    uint32_t value = 0;
+    for (int k = 0; k < 4; ++k) value = (value << 8) | static_cast<unsigned char>(p[k]);
+    return value;
+  }
+
+  void ReadHeader(unsigned char version) {
+    char head[32] = {};
+    if (size_ >= 32 && !Read(head, 32, 0)) throw FileError(Quoted(path_) + " cannot be read");
+    if (foxPro_) {
+      blockSize_ = (static_cast<unsigned char>(head[6]) << 8) | static_cast<unsigned char>(head[7]);
+    } else if (version != 0x83) {
+      blockSize_ = Le(reinterpret_cast<const unsigned char*>(head) + 20, 2);
+    }
+    if (blockSize_ == 0) blockSize_ = 512;
+    // Texts are read once each; reading far more than the file holds means
+    // that its texts overlap one another, as only a damaged file's do.
+    budget_ = 2 * size_ + (uint64_t{1} << 20);
+  }
+
+  bool Read(char* out, size_t length, uint64_t offset) const { return ReadFully(fd_, out, length, offset); }
+
+  void ReadText(std::string& out, uint64_t length, uint64_t offset, const std::string& field, uint32_t record,
+                uint64_t block) {
+    Spend(length, field, record);
+    out.resize(static_cast<size_t>(length));
+    if (length > 0 && !Read(out.data(), out.size(), offset)) throw Overrun(field, record, block);
+  }
+
+  void Spend(uint64_t bytes, const std::string& field, uint32_t record) {
+    if (bytes > budget_) {
+      throw FileError(Damaged(field, record) + ": the texts of " + Quoted(path_) +
+                      " overlap one another far beyond its size");
+    }
+    budget_ -= bytes;
+  }
+
+  std::string Damaged(const std::string& field, uint32_t record) const {
+    return "The memo field " + Cp1252ToUtf8(field) + " of record " + std::to_string(record + 1);
+  }
+
+  FileError Overrun(const std::string& field, uint32_t record, uint64_t block) const {
+    return FileError(Damaged(field, record) + " is damaged: its text at memo block " + std::to_string(block) +
+                     " runs past the end of " + Quoted(path_));
+  }
+
+  std::string path_;
+  int fd_ = -1;
+  uint64_t size_ = 0;
+  bool foxPro_ = false;
+  uint64_t blockSize_ = 512;
+  uint64_t budget_ = 0;
+};
 
 struct ColumnPlan {
   CellKind kind;
   size_t offset;
   size_t width;
+  std::string name;  // for messages about memo cells
 };
 
 // A small direct-mapped cache from a cell's raw bytes to its code. The text
@@ -282,20 +565,23 @@ class RawCodeCache {
 class BlockLoader {
  public:
   BlockLoader(WorkTable& table, DBFHandle dbf, const TableLayout& layout, std::vector<ColumnPlan> columns,
-              const std::string& path, HookContext& context, StepProgress* progress)
+              const std::string& path, HookContext& context, MemoFile* memo, StepProgress* progress)
       : progress_(progress),
         table_(table),
         dbf_(dbf),
         layout_(layout),
         columns_(std::move(columns)),
         path_(path),
-        context_(context) {
+        context_(context),
+        memo_(memo) {
     blockRecords_ = std::max<size_t>(1, kBlockBytes / layout.recordLength);
     if (layout.records < blockRecords_) blockRecords_ = std::max<size_t>(1, layout.records);
     for (const ColumnPlan& column : columns_) {
-      caches_.emplace_back(
-          column.width <= RawCodeCache::kMaxWidth ? std::make_unique<RawCodeCache>(column.width) : nullptr);
+      caches_.emplace_back(column.width <= RawCodeCache::kMaxWidth && column.kind != CellKind::Memo
+                               ? std::make_unique<RawCodeCache>(column.width)
+                               : nullptr);
     }
+    memoCodes_.resize(columns_.size());
   }
 
   void Run() {
@@ -307,17 +593,13 @@ class BlockLoader {
       }
       for (size_t col = 0; col < columns_.size(); ++col) EncodeColumn(block, col, codes);
       // A block is a fraction of a millisecond of work: Cancel is heard at once.
-      SetDoneProgress(next_);
+      if (progress_) progress_->SetDone(next_);
       CheckStop(progress_);
     }
     table_.CommitColumnRows();
   }
 
  private:
-  void SetDoneProgress(uint64_t records) {
-    if (progress_) progress_->SetDone(records);
-  }
-
   StepProgress* progress_;
   // Small enough that the block stays in the core's cache while each of its
   // columns is encoded in turn.
@@ -326,6 +608,7 @@ class BlockLoader {
   struct Block {
     std::vector<char> bytes;
     size_t records = 0;
+    std::vector<uint32_t> recordOf;  // the file record of each live record, for messages
   };
 
   // Fills the block with the next live records; false when none are left.
@@ -334,6 +617,7 @@ class BlockLoader {
     // The padding lets the cache read 16 bytes from any field start.
     if (block.bytes.size() < blockRecords_ * length + RawCodeCache::kMaxWidth) {
       block.bytes.assign(blockRecords_ * length + RawCodeCache::kMaxWidth, ' ');
+      block.recordOf.assign(blockRecords_, 0);
     }
     block.records = 0;
     while (block.records < blockRecords_ && next_ < layout_.records) {
@@ -341,16 +625,17 @@ class BlockLoader {
       const char* raw = DBFReadTuple(dbf_, static_cast<int>(record));
       if (raw == nullptr) {
         const std::string& reason = !context_.ioError.empty() ? context_.ioError : context_.libraryError;
-        throw VornError(Quoted(path_) + " is damaged: record " + std::to_string(record + 1) +
+        throw FileError(Quoted(path_) + " is damaged: record " + std::to_string(record + 1) +
                         " cannot be read" + (reason.empty() ? "" : " (" + reason + ")"));
       }
       if (raw[0] == '*') continue;  // deleted
       if (raw[0] != ' ') {
-        throw VornError(Quoted(path_) + " is damaged: record " + std::to_string(record + 1) +
+        throw FileError(Quoted(path_) + " is damaged: record " + std::to_string(record + 1) +
                         " starts with " + Hex(static_cast<unsigned char>(raw[0])) +
                         " where a deletion flag belongs");
       }
       std::memcpy(block.bytes.data() + block.records * length, raw, length);
+      block.recordOf[block.records] = record;
       ++block.records;
     }
     return block.records > 0;
@@ -361,8 +646,12 @@ class BlockLoader {
     const size_t length = layout_.recordLength;
     const char* p = block.bytes.data() + plan.offset;
     codes.resize(block.records);
-    char scratch[16];
+    char scratch[kScratch];
     const int column = static_cast<int>(col);
+    if (plan.kind == CellKind::Memo) {
+      EncodeMemoColumn(block, col, codes);
+      return;
+    }
     if (RawCodeCache* cache = caches_[col].get()) {
       for (size_t r = 0; r < block.records; ++r, p += length) {
         uint32_t code;
@@ -383,6 +672,31 @@ class BlockLoader {
     table_.AppendColumnCodes(column, codes.data(), codes.size());
   }
 
+  // A memo cell's code depends on its block number alone: each distinct
+  // number's text is read from the memo file once. Without a memo file the
+  // values are empty (the caller says so).
+  void EncodeMemoColumn(const Block& block, size_t col, std::vector<uint32_t>& codes) {
+    const ColumnPlan& plan = columns_[col];
+    const size_t length = layout_.recordLength;
+    const char* p = block.bytes.data() + plan.offset;
+    const int column = static_cast<int>(col);
+    auto& known = memoCodes_[col];
+    for (size_t r = 0; r < block.records; ++r, p += length) {
+      if (memo_ == nullptr) {
+        codes[r] = table_.Encode(column, {});
+        continue;
+      }
+      std::string key(p, plan.width);
+      auto found = known.find(key);
+      if (found == known.end()) {
+        memo_->Text(p, plan.width, plan.name, block.recordOf[r], memoText_);
+        found = known.emplace(std::move(key), table_.Encode(column, memoText_)).first;
+      }
+      codes[r] = found->second;
+    }
+    table_.AppendColumnCodes(column, codes.data(), codes.size());
+  }
+
   WorkTable& table_;
   DBFHandle dbf_;
   const TableLayout& layout_;
@@ -390,21 +704,32 @@ class BlockLoader {
   std::vector<std::unique_ptr<RawCodeCache>> caches_;  // per column; null for wide fields
   const std::string& path_;
   HookContext& context_;
+  MemoFile* memo_;
+  std::vector<std::unordered_map<std::string, uint32_t>> memoCodes_;  // per column, memo columns only
+  std::string memoText_;
   size_t blockRecords_ = 1;
   uint32_t next_ = 0;
 };
 
 }  // namespace
 
-std::shared_ptr<WorkTable> ReadDBaseTable(const std::string& path, StepProgress* progress) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw VornError(Quoted(path) + " cannot be opened: " + std::strerror(errno));
+namespace {
+
+std::string Megabytes(uint64_t bytes) {
+  char text[32];
+  if (bytes >= (uint64_t{1} << 30)) {
+    std::snprintf(text, sizeof text, "%.1f GB", static_cast<double>(bytes) / (1 << 30));
+  } else {
+    std::snprintf(text, sizeof text, "%.0f MB", std::ceil(static_cast<double>(bytes) / (1 << 20)));
+  }
+  return text;
+}
+
+std::shared_ptr<WorkTable> ReadTable(const std::string& path, std::vector<std::string>* notes,
+                                     StepProgress* progress) {
+  uint64_t fileSize = 0;
+  const int fd = OpenRegularFile(path, fileSize);
   FdCloser fdCloser(fd);
-  struct stat info {};
-  if (fstat(fd, &info) != 0) throw VornError(Quoted(path) + " cannot be read: " + std::strerror(errno));
-  if (!S_ISREG(info.st_mode))
-    throw VornError(Quoted(path) + " is not a dBase table: it is not a regular file");
-  const uint64_t fileSize = static_cast<uint64_t>(info.st_size);
   const TableLayout layout = CheckHeader(path, fd, fileSize);
 
   HookContext context;
@@ -416,38 +741,77 @@ std::shared_ptr<WorkTable> ReadDBaseTable(const std::string& path, StepProgress*
   DbfPtr dbf(DBFOpenLL(kLibraryName, "rb", &hooks), DbfCloser{&context});
   if (!dbf) {
     std::string reason = !context.ioError.empty() ? context.ioError : context.libraryError;
-    throw VornError(Quoted(path) + " is not a dBase table" + (reason.empty() ? "" : ": " + reason));
+    throw FileError(Quoted(path) + " is not a dBase table" + (reason.empty() ? "" : ": " + reason));
   }
   const int fieldCount = DBFGetFieldCount(dbf.get());
   if (fieldCount != static_cast<int>(layout.fields.size()) ||
       DBFGetRecordCount(dbf.get()) != static_cast<int>(layout.records)) {
-    throw VornError(Quoted(path) + " is damaged: its header cannot be read consistently");
+    throw FileError(Quoted(path) + " is damaged: its header cannot be read consistently");
   }
 
+  // The fields as the header describes them (shapelib reads only the records).
   std::vector<FieldDef> defs;
   std::vector<ColumnPlan> columns;
-  for (int f = 0; f < fieldCount; ++f) {
-    char name[XBASE_FLDNAME_LEN_READ + 1] = {};
-    int width = 0;
-    int decimals = 0;
-    DBFGetFieldInfo(dbf.get(), f, name, &width, &decimals);
-    FieldDef def;
-    def.Name = name;
-    def.Type = DBFGetNativeFieldType(dbf.get(), f);
-    def.Width = width;
-    def.Decimals = decimals;
-    columns.push_back(
-        {KindOf(def.Type), layout.fields[static_cast<size_t>(f)].offset, static_cast<size_t>(width)});
-    defs.push_back(std::move(def));
+  std::vector<std::string> memoFields;
+  for (const FieldLayout& field : layout.fields) {
+    const auto width = static_cast<size_t>(field.def.Width);
+    const CellKind kind = ReadKindOf(field.def.Type, width);
+    if (kind == CellKind::Memo) memoFields.push_back(field.def.Name);
+    columns.push_back({kind, field.offset, width, field.def.Name});
+    defs.push_back(field.def);
   }
+  std::unique_ptr<MemoFile> memo = memoFields.empty() ? nullptr : MemoFile::Find(path, layout.version);
 
   auto table = std::make_shared<WorkTable>(std::move(defs));
-  table->ReserveRows(layout.records);
+  // The header's count alone could be a lie (a sparse file reads as zeros):
+  // reserve only for the records whose bytes the file has on disk.
+  struct stat info {};
+  uint64_t stored = fileSize;
+  if (fstat(fd, &info) == 0) stored = std::min<uint64_t>(stored, static_cast<uint64_t>(info.st_blocks) * 512);
+  table->ReserveRows(static_cast<size_t>(std::min<uint64_t>(layout.records, stored / layout.recordLength)));
   SetStage(progress, "Reading the table", layout.records);
-  BlockLoader loader(*table, dbf.get(), layout, std::move(columns), path, context, progress);
+  BlockLoader loader(*table, dbf.get(), layout, std::move(columns), path, context, memo.get(), progress);
   loader.Run();
   table->FinishLoading();
+
+  if (notes != nullptr) {
+    if (layout.extraRecords > 0) {
+      const std::string extra = std::to_string(layout.extraRecords);
+      const bool one = layout.extraRecords == 1;
+      notes->push_back(Quoted(path) + " holds " + extra + " more complete record" + (one ? "" : "s") +
+                       " after the " + std::to_string(layout.records) + " its header declares.\n" +
+                       "As dBase programs do, only the declared records were read; " +
+                       (one ? "that one was" : "those " + extra + " were") + " left out.");
+    }
+    if (!memoFields.empty() && !memo) {
+      std::string names;
+      for (const std::string& name : memoFields) names += (names.empty() ? "" : ", ") + Cp1252ToUtf8(name);
+      const bool one = memoFields.size() == 1;
+      notes->push_back("The memo field" + std::string(one ? " " : "s ") + names + " of " + Quoted(path) +
+                       " lost " + (one ? "its" : "their") + " texts:\nno memo file (" +
+                       Quoted(MemoFile::ExpectedName(path)) + " or .fpt) is beside the table, so " +
+                       (one ? "its" : "their") + " values are left empty.");
+    }
+  }
   return table;
+}
+
+}  // namespace
+
+std::shared_ptr<WorkTable> ReadDBaseTable(const std::string& path, std::vector<std::string>* notes,
+                                          StepProgress* progress) {
+  std::vector<std::string> found;
+  try {
+    auto table = ReadTable(path, &found, progress);
+    if (notes != nullptr) *notes = std::move(found);
+    return table;
+  } catch (const std::bad_alloc&) {
+    uint64_t size = 0;
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0) size = static_cast<uint64_t>(info.st_size);
+    throw FileError("Not enough memory to read the table " + Quoted(path) + ": its " + Megabytes(size) +
+                    " need about " + Megabytes(2 * size) + " while they are read.");
+  }
 }
 
 void ForgetAtomsBeforeRead(AnalysisState& state) {
@@ -455,8 +819,11 @@ void ForgetAtomsBeforeRead(AnalysisState& state) {
   state.ObsIds = EmptyVectI();
 }
 
-void LoadWorkDataSet(AnalysisState& state, const std::string& path, StepProgress* progress) {
-  SetWorkDataSet(state, ReadDBaseTable(path, progress));
+std::vector<std::string> LoadWorkDataSet(AnalysisState& state, const std::string& path,
+                                         StepProgress* progress) {
+  std::vector<std::string> notes;
+  SetWorkDataSet(state, ReadDBaseTable(path, &notes, progress));
+  return notes;
 }
 
 void SetWorkDataSet(AnalysisState& state, std::shared_ptr<WorkTable> table) {

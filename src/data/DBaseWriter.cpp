@@ -72,8 +72,8 @@ std::string NumericCell(std::string_view text, int width, int decimals, const st
   double value = 0;
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (ec != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value)) {
-    throw VornError(Quoted(path) + ": the value \"" + std::string(text) + "\" of field " + fieldName +
-                    " is not a number");
+    throw FileError(Quoted(path) + ": the value \"" + Cp1252ToUtf8(text) + "\" of field " +
+                    Cp1252ToUtf8(fieldName) + " is not a number");
   }
   char buffer[400];
   auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
@@ -83,8 +83,8 @@ std::string NumericCell(std::string_view text, int width, int decimals, const st
     length = static_cast<size_t>(result.ptr - buffer);
   }
   if (length > static_cast<size_t>(width)) {
-    throw VornError(Quoted(path) + ": the value \"" + std::string(text) + "\" of field " + fieldName +
-                    " does not fit its width " + std::to_string(width));
+    throw FileError(Quoted(path) + ": the value \"" + Cp1252ToUtf8(text) + "\" of field " +
+                    Cp1252ToUtf8(fieldName) + " does not fit its width " + std::to_string(width));
   }
   std::string cell(static_cast<size_t>(width) - length, ' ');
   cell.append(buffer, length);
@@ -100,14 +100,14 @@ void CreateDBaseTable(int32_t count, const TCampos& fields, const std::string& d
   // that odd name in the working directory.
   const TablePlace place = PlaceOf(directory, tableName);
   if (!place.directory.empty() && !IsExistingDirectory(place.directory)) {
-    throw VornError("The directory " + Quoted(place.directory) + " does not exist: the table " +
-                    Utf8ToCp1252(place.name) + " cannot be created there.");
+    throw FileError("The directory " + Quoted(place.directory) + " does not exist: the table " + place.name +
+                    " cannot be created there.");
   }
   const std::string path = JoinTablePath(directory, tableName);
   const std::string cannot = "the dBase table " + Quoted(path) + " cannot be created: ";
   const size_t given = fields.empty() ? 0 : fields.size() - 1;
   if (count < 0 || static_cast<size_t>(count) > given) {
-    throw VornError(cannot + std::to_string(count) + " field definitions are asked for but " +
+    throw FileError(cannot + std::to_string(count) + " field definitions are asked for but " +
                     std::to_string(given) + " are given");
   }
   // Field names are stored in at most ten bytes, as the format allows; two
@@ -116,13 +116,13 @@ void CreateDBaseTable(int32_t count, const TCampos& fields, const std::string& d
   for (int32_t i = 1; i <= count; ++i) {
     const TCampo& field = fields[static_cast<size_t>(i)];
     std::string name = field.Name.substr(0, XBASE_FLDNAME_LEN_WRITE);
-    if (name.empty()) throw VornError(cannot + "field " + std::to_string(i) + " has no name");
+    if (name.empty()) throw FileError(cannot + "field " + std::to_string(i) + " has no name");
     if (std::find(names.begin(), names.end(), name) != names.end()) {
-      throw VornError(cannot + "the field name \"" + field.Name + "\" repeats \"" + name +
-                      "\" within the ten characters a dBase field name can hold");
+      throw FileError(cannot + "the field name \"" + Cp1252ToUtf8(field.Name) + "\" repeats \"" +
+                      Cp1252ToUtf8(name) + "\" within the ten characters a dBase field name can hold");
     }
     if (field.Kind != "R" && (field.Width < 1 || field.Width > 254)) {
-      throw VornError(cannot + "the character field " + field.Name + " has the width " +
+      throw FileError(cannot + "the character field " + Cp1252ToUtf8(field.Name) + " has the width " +
                       std::to_string(field.Width) + " (1 to 254 are possible)");
     }
     names.push_back(std::move(name));
@@ -135,19 +135,20 @@ void CreateDBaseTable(int32_t count, const TCampos& fields, const std::string& d
   SAHooks hooks = MakeHooks();
   // LDID 87: the Windows ANSI code page, which is what the texts are.
   DbfPtr dbf(DBFCreateLL(kLibraryName, "LDID/87", &hooks), DbfCloser{&context});
-  if (!dbf) throw VornError(cannot + FailureReason(context));
+  if (!dbf) throw FileError(cannot + FailureReason(context));
   for (int32_t i = 1; i <= count; ++i) {
     const TCampo& field = fields[static_cast<size_t>(i)];
     const std::string& name = names[static_cast<size_t>(i - 1)];
     const int added = field.Kind == "R" ? DBFAddField(dbf.get(), name.c_str(), FTDouble, 20, 6)
                                         : DBFAddField(dbf.get(), name.c_str(), FTString, field.Width, 0);
     if (added < 0)
-      throw VornError(cannot + "the field " + field.Name + " was refused: " + FailureReason(context));
+      throw FileError(cannot + "the field " + Cp1252ToUtf8(field.Name) +
+                      " was refused: " + FailureReason(context));
   }
   // Writes the header of the empty table now; closing alone would not.
   DBFUpdateHeader(dbf.get());
   dbf.reset();
-  if (!context.ioError.empty()) throw VornError(cannot + context.ioError);
+  if (!context.ioError.empty()) throw FileError(cannot + context.ioError);
 }
 
 struct DBaseAppender::Impl {
@@ -163,14 +164,10 @@ DBaseAppender::DBaseAppender(const std::string& path) : impl_(std::make_unique<I
   impl_->path = path;
   {
     // The same checks as for reading, with their plain messages.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw VornError(Quoted(path) + " cannot be opened: " + std::strerror(errno));
+    uint64_t size = 0;
+    const int fd = OpenRegularFile(path, size);
     FdCloser fdCloser(fd);
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-      throw VornError(Quoted(path) + " is not a dBase table: it is not a regular file");
-    }
-    CheckHeader(path, fd, static_cast<uint64_t>(info.st_size));
+    CheckHeader(path, fd, size);
   }
   Impl& impl = *impl_;
   impl.context.tablePath = path;
@@ -179,7 +176,7 @@ DBaseAppender::DBaseAppender(const std::string& path) : impl_(std::make_unique<I
   SAHooks hooks = MakeHooks();
   impl.dbf = DbfPtr(DBFOpenLL(kLibraryName, "rb+", &hooks), DbfCloser{&impl.context});
   if (!impl.dbf)
-    throw VornError(Quoted(path) + " cannot be opened for appending: " + FailureReason(impl.context));
+    throw FileError(Quoted(path) + " cannot be opened for appending: " + FailureReason(impl.context));
   const int fieldCount = DBFGetFieldCount(impl.dbf.get());
   size_t offset = 1;
   for (int f = 0; f < fieldCount; ++f) {
@@ -210,9 +207,9 @@ DBaseAppender::~DBaseAppender() {
 
 void DBaseAppender::AppendRow(const std::vector<std::string>& values) {
   Impl& impl = *impl_;
-  if (!impl.dbf) throw VornError(Quoted(impl.path) + " is closed: no row can be appended");
+  if (!impl.dbf) throw FileError(Quoted(impl.path) + " is closed: no row can be appended");
   if (values.size() != impl.fields.size()) {
-    throw VornError(Quoted(impl.path) + ": a row of " + std::to_string(values.size()) +
+    throw FileError(Quoted(impl.path) + ": a row of " + std::to_string(values.size()) +
                     " values cannot go into a table of " + std::to_string(impl.fields.size()) + " fields");
   }
   std::fill(impl.record.begin(), impl.record.end(), ' ');
@@ -245,7 +242,7 @@ void DBaseAppender::AppendRow(const std::vector<std::string>& values) {
   ContextGuard guard(impl.context);
   const int next = DBFGetRecordCount(impl.dbf.get());
   if (!DBFWriteTuple(impl.dbf.get(), next, impl.record.data()) || !impl.context.ioError.empty()) {
-    throw VornError(Quoted(impl.path) + ": record " + std::to_string(next + 1) +
+    throw FileError(Quoted(impl.path) + ": record " + std::to_string(next + 1) +
                     " cannot be written: " + FailureReason(impl.context));
   }
 }
@@ -255,7 +252,7 @@ void DBaseAppender::Close() {
   if (!impl.dbf) return;
   impl.dbf.reset();
   if (!impl.context.ioError.empty()) {
-    throw VornError(Quoted(impl.path) + " cannot be written: " + impl.context.ioError);
+    throw FileError(Quoted(impl.path) + " cannot be written: " + impl.context.ioError);
   }
 }
 

@@ -18,6 +18,7 @@
 #include "tables/FormTabCont.h"
 #include "ui/ButtonPictures.h"
 #include "ui/Controls.h"
+#include "ui/F_mens.h"
 #include "ui/Prompts.h"
 #include "ui/Text.h"
 
@@ -166,10 +167,17 @@ void TFormKalimor::BitBtn1Click() {
     // and p and the grids then stay as they were.
     const std::string file = PathFromQString(path);
     std::shared_ptr<vorn::WorkTable> table;
-    prompts_.RunStep(this, QStringLiteral("Read Data"),
-                     [&](vorn::StepProgress& progress) { table = vorn::ReadDBaseTable(file, &progress); });
+    std::vector<std::string> notes;
+    prompts_.RunStep(this, QStringLiteral("Read Data"), [&](vorn::StepProgress& progress) {
+      table = vorn::ReadDBaseTable(file, &notes, &progress);
+    });
     vorn::SetWorkDataSet(state_, std::move(table));
     graphWindow_->ShowTableSize(state_.NumObs, state_.NumVars);
+    // The table was read, but not everything in the file reached it: say so.
+    for (const std::string& note : notes) {
+      std::string reply;
+      MsgDialogText(prompts_, QString::fromStdString(note), 14, 1, reply, this);
+    }
   }
   // Also after a cancel: the windows show the table there is.
   graphWindow_->ConnectDataGrid();

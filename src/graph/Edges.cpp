@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <exception>
 #include <limits>
 #include <map>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <variant>
@@ -61,6 +63,14 @@ std::string WithThousands(uint64_t value) {
     if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
     text += digits[i];
   }
+  return text;
+}
+
+std::string MemoryText(uint64_t bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f GB", static_cast<double>(bytes) / (uint64_t{1} << 30));
+  if (bytes < (uint64_t{1} << 30))
+    std::snprintf(text, sizeof text, "%.0f MB", static_cast<double>(bytes) / (1 << 20) + 0.5);
   return text;
 }
 
@@ -371,7 +381,13 @@ TArcsCAtom BuildEdges(const TCAtoms& atoms, int32_t limit, StepProgress* progres
     for (const Candidate& c : list) ++start[static_cast<size_t>(c.atom1) + 1];
   for (size_t a = 1; a < start.size(); ++a) start[a] += start[a - 1];
 
-  TArcsCAtom edges(static_cast<size_t>(total) + 1);
+  TArcsCAtom edges;
+  try {
+    edges.resize(static_cast<size_t>(total) + 1);
+  } catch (const std::bad_alloc&) {
+    throw VornError("Not enough memory to build the edges: " + WithThousands(total) + " edges need " +
+                    MemoryText((total + 1) * sizeof(TCArcAtom)) + ".");
+  }
   {
     std::vector<uint32_t> next(start.begin(), start.end() - 1);
     for (auto& list : found) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <utility>
 
 #include "core/Errors.h"
@@ -47,6 +48,16 @@ NodeFieldChoice NodeFieldsByName(const WorkTable& table, const std::vector<std::
     }
     columns.push_back(col);
   }
+  return NodeFieldsByColumn(table, std::move(columns));
+}
+
+NodeFieldChoice NodeFieldsByColumn(const WorkTable& table, std::vector<int> columns) {
+  for (int col : columns) {
+    if (col < 0 || col >= table.FieldCount()) {
+      throw VornError("The table has no column " + std::to_string(col + 1) + " (its columns are 1 to " +
+                      std::to_string(table.FieldCount()) + ").");
+    }
+  }
   std::sort(columns.begin(), columns.end());
   columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
 
@@ -69,12 +80,18 @@ BuiltNodes BuildNodes(const AnalysisState& state, const NodeFieldChoice& choice,
                     std::to_string(CountOf(choice.kinds)) + " kinds.");
 
   BuiltNodes built;
-  built.choice = choice;
-  built.obsIds.resize(static_cast<size_t>(std::max(state.NumObs, 0)) + 1);
-  built.obsIds[0] = std::max(state.NumObs, 0);
-  for (int32_t r = 1; r <= built.obsIds[0]; ++r) built.obsIds[static_cast<size_t>(r)] = r;
-  built.atomList = std::make_shared<const TCAtomList>(BuildAtoms(table, choice, built.obsIds, progress));
-  built.atomVec = AtomListToVec(*built.atomList);
+  try {
+    built.choice = choice;
+    built.obsIds.resize(static_cast<size_t>(std::max(state.NumObs, 0)) + 1);
+    built.obsIds[0] = std::max(state.NumObs, 0);
+    for (int32_t r = 1; r <= built.obsIds[0]; ++r) built.obsIds[static_cast<size_t>(r)] = r;
+    built.atomList = std::make_shared<const TCAtomList>(BuildAtoms(table, choice, built.obsIds, progress));
+    built.atomVec = AtomListToVec(*built.atomList);
+  } catch (const std::bad_alloc&) {
+    throw VornError("Not enough memory to build the atoms of " + std::to_string(fieldCount) +
+                    " node fields over " + std::to_string(state.NumObs) +
+                    " rows; the previous nodes are kept.");
+  }
   return built;
 }
 
@@ -97,7 +114,12 @@ void CreateNodes(AnalysisState& state, const NodeFieldChoice& choice, StepProgre
 
 std::shared_ptr<const TArcsCAtom> BuildEdgeList(const AnalysisState& state, int32_t limit,
                                                 StepProgress* progress) {
-  return std::make_shared<const TArcsCAtom>(BuildEdges(state.AtomVec, limit, progress));
+  try {
+    return std::make_shared<const TArcsCAtom>(BuildEdges(state.AtomVec, limit, progress));
+  } catch (const std::bad_alloc&) {
+    throw VornError("Not enough memory to build the edges of " + std::to_string(UsableCount(state.AtomVec)) +
+                    " atoms with the limit " + std::to_string(limit) + "; the previous edges are kept.");
+  }
 }
 
 void CreateEdges(AnalysisState& state, int32_t limit, StepProgress* progress) {

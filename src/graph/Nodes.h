@@ -22,6 +22,11 @@ NodeFieldChoice NodeFieldsFromSelection(const WorkTable& table, const VectS& sel
 // order. Throws VornError naming a field the table does not have.
 NodeFieldChoice NodeFieldsByName(const WorkTable& table, const std::vector<std::string>& names);
 
+// The choice from 0-based column numbers in any order (duplicates dropped),
+// which reach fields that share a name. Throws VornError for a number the
+// table has no column of.
+NodeFieldChoice NodeFieldsByColumn(const WorkTable& table, std::vector<int> columns);
+
 // Create Nodes: ObsIds := 1..NumObs, the node-field vectors from the choice,
 // AtomList and AtomVec rebuilt, ArcVec emptied (count 0). Needs a working table
 // (throws VornError when there is none, changing nothing). A progress token

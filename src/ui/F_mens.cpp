@@ -27,8 +27,7 @@ QLabel* Picture(QWidget* parent, QStyle::StandardPixmap which) {
 }
 
 // The label shows line breaks as the message has them, CR LF or not.
-QString MessageText(const std::string& message) {
-  QString text = ToQString(message);
+QString MessageText(QString text) {
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   return text;
@@ -100,6 +99,11 @@ void TF_mens::reject() {
 
 void MsgDialog(Prompts& prompts, const std::string& message, int kind, int buttons, std::string& reply,
                QWidget* parent) {
+  MsgDialogText(prompts, ToQString(message), kind, buttons, reply, parent);
+}
+
+void MsgDialogText(Prompts& prompts, const QString& message, int kind, int buttons, std::string& reply,
+                   QWidget* parent) {
   TF_mens dialog(parent);
   dialog.Label_M->setText(MessageText(message));
   dialog.Label_M->adjustSize();

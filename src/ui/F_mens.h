@@ -44,6 +44,9 @@ class TF_mens : public QDialog {
 // "Cancelar", "Sim" or "Nao" after how it was closed.
 void MsgDialog(Prompts& prompts, const std::string& message, int kind, int buttons, std::string& reply,
                QWidget* parent = nullptr);
+// The same for a message that is already a QString (one that names a path).
+void MsgDialogText(Prompts& prompts, const QString& message, int kind, int buttons, std::string& reply,
+                   QWidget* parent = nullptr);
 
 // The numerical routines' messages, each in the plain message window.
 class DialogMessages : public vorn::MessageSink {

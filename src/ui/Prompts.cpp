@@ -208,6 +208,8 @@ void RunHandler(Prompts& prompts, QWidget* parent, const std::function<void()>& 
     return;  // the user asked for it; nothing was changed, nothing to tell
   } catch (const std::bad_alloc&) {
     text = QStringLiteral("Not enough memory for this step");
+  } catch (const vorn::FileError& e) {
+    text = QString::fromUtf8(e.what());  // it names a path: UTF-8, as the file system has it
   } catch (const vorn::VornError& e) {
     text = ToQString(e.what());
   } catch (const std::exception& e) {

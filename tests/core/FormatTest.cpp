@@ -156,5 +156,28 @@ TEST(FormatTest, Utf8ToCp1252MarksWhatItCannotHold) {
   EXPECT_EQ(Utf8ToCp1252("\xC0\xAF"), "??");     // overlong
 }
 
+// Only an exact conversion may stand for the user's text (a field name, say):
+// a '?' that stood for a lost character could match a real '?'.
+TEST(FormatTest, Utf8ToCp1252ExactRefusesWhatItCannotHold) {
+  const struct {
+    const char* utf8;
+    bool exact;
+  } cases[] = {{"SEX", true},
+               {"\u20AC?\u00E9", true},
+               {"\u0416\u0435\u043D\u0430", false},
+               {"a\xFF", false},
+               {"a\xC3", false},
+               {"\xC0\xAF", false},
+               {"\U0001F600", false},
+               {"", true}};
+  for (const auto& c : cases) {
+    std::string out;
+    EXPECT_EQ(Utf8ToCp1252Exact(c.utf8, out), c.exact) << c.utf8;
+    if (c.exact) {
+      EXPECT_EQ(out, Utf8ToCp1252(c.utf8));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vorn

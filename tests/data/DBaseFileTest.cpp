@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <shapefil.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -188,20 +190,22 @@ TEST_F(DBaseFileTest, CreateRefusesADirectoryThatDoesNotExist) {
   fs::current_path(previous);
 }
 
-// Paths are UTF-8 bytes on disk but cp1252 in messages, like every text.
-TEST_F(DBaseFileTest, MessagesShowPathsInCp1252AndFilesOpenByTheirOwnBytes) {
-  const std::string name = "Bad-\xC3\xA7\xC3\xA3o.dbf";  // "Bad-ção.dbf" in UTF-8
-  try {
-    ReadDBaseTable(PathOf(name));
-    ADD_FAILURE() << "no error for a missing file";
-  } catch (const VornError& e) {
-    const std::string message = e.what();
-    EXPECT_NE(message.find("Bad-\xE7\xE3o.dbf\" cannot be opened"), std::string::npos) << message;
-    EXPECT_EQ(message.find("\xC3"), std::string::npos) << message;
+// Paths are shown as the user wrote them (UTF-8 here), whatever cp1252 holds.
+TEST_F(DBaseFileTest, MessagesShowPathsAsTheUserWroteThem) {
+  for (const std::string name : {"Bad-\xC3\xA7\xC3\xA3o.dbf",
+                                 "\xD0\xBD\xD0\xB5\xD1\x82_\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB\xD0\xB0.dbf"}) {
+    try {
+      ReadDBaseTable(PathOf(name));
+      ADD_FAILURE() << "no error for a missing file";
+    } catch (const FileError& e) {
+      const std::string message = e.what();
+      EXPECT_NE(message.find(name + "\" cannot be opened"), std::string::npos) << message;
+      EXPECT_EQ(message.find('?'), std::string::npos) << message;
+    }
+    CreateDBaseTable(1, Fields({{0, "A", "C", 4}}), dir_.string(), name);
+    DBaseAppender(PathOf(name)).AppendRow({"x"});
+    EXPECT_EQ(ReadDBaseTable(PathOf(name))->Value(0, 1), "x");
   }
-  CreateDBaseTable(1, Fields({{0, "A", "C", 4}}), dir_.string(), name);
-  DBaseAppender(PathOf(name)).AppendRow({"x"});
-  EXPECT_EQ(ReadDBaseTable(PathOf(name))->Value(0, 1), "x");
 }
 
 TEST_F(DBaseFileTest, ReadsExactlyTheChosenFileWhateverItsExtension) {
@@ -238,9 +242,9 @@ TEST_F(DBaseFileTest, ReadsOtherFieldTypesInTheirTextForms) {
   EXPECT_EQ(table->Field(0).Decimals, 2);
   EXPECT_FALSE(table->IsCharacterField(1));
   const std::vector<std::vector<std::string>> expected = {
-      {"12.50", "2024-01-31", "T", "12"},
+      {"12.50", "2024-01-31", "T", ""},  // no memo file: no texts, and never block numbers
       {"", "", "F", ""},
-      {"-3", "1999-12-31", "", " 7"},
+      {"-3", "1999-12-31", "", ""},
       {"1.5e3", "2024", "T", ""},
   };
   for (int32_t row = 1; row <= 4; ++row) {
@@ -285,7 +289,7 @@ TEST_F(DBaseFileTest, BadFilesThrowNamingTheFileAndTheFault) {
   } cases[] = {
       {"cut.dbf", titanic.substr(0, 161 + 25 * 100 + 10), {"truncated", "2201", "100"}},
       {"version.dbf", patched(0, 'A'), {"not a dBase table", "0x41"}},
-      {"reclen.dbf", patched(10, 20), {"not a dBase table", "record length 20"}},
+      {"reclen.dbf", patched(10, 20), {"damaged", "record length 20"}},
       {"noterm.dbf", patched(160, 'X'), {"not a dBase table", "terminator"}},
       {"flag.dbf", patched(161 + 25 * 7, 'X'), {"damaged", "record 8"}},
       {"text.dbf",
@@ -318,6 +322,284 @@ TEST_F(DBaseFileTest, BadFilesThrowNamingTheFileAndTheFault) {
   } catch (const VornError& e) {
     EXPECT_NE(std::string(e.what()).find("No such file"), std::string::npos) << e.what();
   }
+}
+
+// --- hostile and unusual files, made byte by byte -----------------------------
+
+struct RawField {
+  std::string name;
+  char type;
+  int width;
+  int decimals = 0;
+};
+
+struct RawTable {
+  unsigned char version = 0x03;
+  std::vector<RawField> fields;
+  std::vector<std::string> records;  // each without its deletion flag
+  int declared = -1;                 // record count in the header; -1: as many as there are
+  int recordLength = -1;             // -1: the flag and the fields
+};
+
+std::string Le(uint64_t value, int bytes) {
+  std::string out;
+  for (int k = 0; k < bytes; ++k) out.push_back(static_cast<char>((value >> (8 * k)) & 0xFF));
+  return out;
+}
+
+std::string Be(uint64_t value, int bytes) {
+  std::string out = Le(value, bytes);
+  return {out.rbegin(), out.rend()};
+}
+
+std::string DbfBytes(const RawTable& t) {
+  int length = 1;
+  for (const RawField& f : t.fields) length += f.width;
+  if (t.recordLength >= 0) length = t.recordLength;
+  const size_t headerLength = 32 + 32 * t.fields.size() + 1;
+  std::string out;
+  out.push_back(static_cast<char>(t.version));
+  out += std::string("\x7C\x01\x01", 3);
+  out += Le(static_cast<uint64_t>(t.declared >= 0 ? t.declared : static_cast<int>(t.records.size())), 4);
+  out += Le(headerLength, 2) + Le(static_cast<uint64_t>(length), 2) + std::string(20, '\0');
+  for (const RawField& f : t.fields) {
+    std::string d(32, '\0');
+    d.replace(0, f.name.size(), f.name);
+    d[11] = f.type;
+    d[16] = static_cast<char>(f.width & 0xFF);
+    d[17] = static_cast<char>(f.type == 'C' ? f.width >> 8 : f.decimals);
+    out += d;
+  }
+  out.push_back('\x0D');
+  for (const std::string& r : t.records) {
+    std::string record = " " + r;
+    record.resize(static_cast<size_t>(length), ' ');
+    out += record;
+  }
+  out.push_back('\x1A');
+  return out;
+}
+
+std::string Double(double value) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return Le(bits, 8);
+}
+
+// A FoxPro date-time: Julian day number and milliseconds since midnight.
+std::string DateTime(uint32_t julian, uint32_t millis) { return Le(julian, 4) + Le(millis, 4); }
+
+std::string Padded(std::string text, size_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
+// dBase III memo file: a header block, then texts of 512-byte blocks ending in 0x1A.
+std::string DbtBytes(const std::vector<std::string>& texts) {
+  std::string out = Le(1 + texts.size(), 4);
+  out.resize(512, '\0');
+  for (const std::string& text : texts) {
+    std::string block = text + "\x1A\x1A";
+    block.resize(512, '\0');
+    out += block;
+  }
+  return out;
+}
+
+// FoxPro memo file of 64-byte blocks: big-endian block size in the header,
+// each text after its type and big-endian length, the first at block 8.
+std::string FptBytes(const std::vector<std::string>& texts) {
+  std::string out = Be(0, 4) + std::string(2, '\0') + Be(64, 2);
+  out.resize(512, '\0');
+  for (const std::string& text : texts) {
+    std::string block = Be(1, 4) + Be(text.size(), 4) + text;
+    block.resize((block.size() + 63) / 64 * 64, '\0');
+    out += block;
+  }
+  return out;
+}
+
+const std::string kWide = std::string(299, 'w') + "!";
+
+struct HostileCase {
+  const char* name;
+  RawTable table;
+  std::string memoName;  // beside the table, when not empty
+  std::string memoBytes;
+  std::vector<std::vector<std::string>> rows;  // what Read Data must give
+  std::vector<const char*> noted;              // parts of the notes, or of the error when failed
+  bool fails = false;
+};
+
+std::vector<HostileCase> HostileCases() {
+  const std::vector<RawField> memoFields = {{"ID", 'C', 2}, {"NOTE", 'M', 10}};
+  const std::vector<std::string> memoRecords = {"a          1", "b          2", "c           "};
+  const std::vector<std::vector<std::string>> memoTexts = {{"a", "first text"}, {"b", "second"}, {"c", ""}};
+  return {
+      {"nul-padding.dbf",
+       {0x03,
+        {{"K", 'C', 5}},
+        {std::string("ab\0\0\0", 5), "ab", std::string(5, '\0'), std::string("a\0b", 3)}},
+       "",
+       "",
+       {{"ab"}, {"ab"}, {""}, {std::string("a\0b", 3)}},
+       {}},
+      {"binary-types.dbf",
+       {0x30,
+        {{"I", 'I', 4},
+         {"B", 'B', 8, 4},
+         {"Y", 'Y', 8, 4},
+         {"T", 'T', 8},
+         {"A", '+', 4},
+         {"O", 'O', 8},
+         {"S", '@', 8}},
+        {Le(static_cast<uint32_t>(-42), 4) + Double(0.1) + Le(123456, 8) + DateTime(2460311, 47109000) +
+             Le(7, 4) + Double(-2.5e-300) + DateTime(2451545, 0),
+         Le(0, 4) + Double(0) + Le(static_cast<uint64_t>(-5), 8) + DateTime(0, 0) + Le(8, 4) + Double(1e21) +
+             DateTime(99, 5),
+         std::string(44, ' ')}},
+       "",
+       "",
+       {{"-42", "0.1", "12.3456", "2024-01-01 13:05:09", "7", "-2.5e-300", "2000-01-01 00:00:00"},
+        {"0", "0", "-0.0005", "", "8", "1e+21", "0x6300000005000000"},
+        {"", "", "", "", "", "", ""}},
+       {}},
+      {"memo-dbt.dbf",
+       {0x83, memoFields, memoRecords},
+       "memo-dbt.dbt",
+       DbtBytes({"first text", "second"}),
+       memoTexts,
+       {}},
+      {"memo-fpt.dbf",
+       {0x30, {{"ID", 'C', 2}, {"NOTE", 'M', 4}}, {"a " + Le(8, 4), "b " + Le(9, 4), "c " + Le(0, 4)}},
+       "memo-fpt.FPT",
+       FptBytes({"first text", "second"}),
+       memoTexts,
+       {}},
+      {"memo-missing.dbf",
+       {0x83, memoFields, memoRecords},
+       "",
+       "",
+       {{"a", ""}, {"b", ""}, {"c", ""}},
+       {"NOTE", "lost its texts", "memo-missing.dbt"}},
+      {"memo-past-end.dbf",
+       {0x83, memoFields, memoRecords},
+       "memo-past-end.dbt",
+       DbtBytes({"only one"}),
+       {},
+       {"NOTE", "record 2", "past the end"},
+       true},
+      {"wide.dbf", {0x03, {{"W", 'C', 300}, {"K", 'C', 1}}, {kWide + "k"}}, "", "", {{kWide, "k"}}, {}},
+      {"widths-exceed.dbf",
+       {0x03, {{"A", 'C', 5}, {"B", 'C', 5}}, {"aaaaabbbbb"}, -1, 8},
+       "",
+       "",
+       {},
+       {"damaged", "record length 8", "11 bytes"},
+       true},
+      {"padding-after.dbf", {0x03, {{"A", 'C', 2}}, {"xy"}, -1, 9}, "", "", {{"xy"}}, {}},
+      {"dates.dbf",
+       {0x03, {{"D", 'D', 8}}, {"20231399", "00000000", "        ", "20240229", "20230229", "20240131"}},
+       "",
+       "",
+       {{"20231399"}, {""}, {""}, {"2024-02-29"}, {"20230229"}, {"2024-01-31"}},
+       {}},
+      {"logicals.dbf",
+       {0x03, {{"L", 'L', 1}}, {"T", "y", "N", "f", "?", " ", "X", "1"}},
+       "",
+       "",
+       {{"T"}, {"T"}, {"F"}, {"F"}, {""}, {""}, {"X"}, {"1"}},
+       {}},
+      {"extra-records.dbf",
+       {0x03, {{"K", 'C', 1}}, {"a", "b", "c", "d"}, 2},
+       "",
+       "",
+       {{"a"}, {"b"}},
+       {"2 more complete records", "after the 2 its header declares", "left out"}},
+  };
+}
+
+TEST_F(DBaseFileTest, HostileAndUnusualFilesReadAsTheyHold) {
+  for (const HostileCase& c : HostileCases()) {
+    SCOPED_TRACE(c.name);
+    const std::string path = PathOf(c.name);
+    WriteBytes(path, DbfBytes(c.table));
+    if (!c.memoName.empty()) WriteBytes(PathOf(c.memoName), c.memoBytes);
+    AnalysisState state;
+    if (c.fails) {
+      try {
+        LoadWorkDataSet(state, path);
+        ADD_FAILURE() << "no error";
+      } catch (const FileError& e) {
+        const std::string message = e.what();
+        for (const char* part : c.noted) EXPECT_NE(message.find(part), std::string::npos) << message;
+      }
+      EXPECT_FALSE(state.WorkDataSet);
+      continue;
+    }
+    const std::vector<std::string> notes = LoadWorkDataSet(state, path);
+    std::string said;
+    for (const std::string& note : notes) said += note + "\n";
+    for (const char* part : c.noted) EXPECT_NE(said.find(part), std::string::npos) << said;
+    if (c.noted.empty()) EXPECT_TRUE(notes.empty()) << said;
+    const WorkTable& table = *state.WorkDataSet;
+    ASSERT_EQ(table.RowCount(), static_cast<int32_t>(c.rows.size()));
+    for (int32_t row = 1; row <= table.RowCount(); ++row) {
+      const auto& want = c.rows[static_cast<size_t>(row - 1)];
+      ASSERT_EQ(table.FieldCount(), static_cast<int>(want.size()));
+      for (int col = 0; col < table.FieldCount(); ++col) {
+        EXPECT_EQ(table.Value(col, row), want[static_cast<size_t>(col)])
+            << "row " << row << ", column " << col;
+      }
+    }
+  }
+  // Trailing NULs and blanks pad alike: one value, not two.
+  const auto padded = ReadDBaseTable(PathOf("nul-padding.dbf"));
+  EXPECT_EQ(padded->Distinct(0), (std::vector<std::string>{"ab", "", std::string("a\0b", 3)}));
+  EXPECT_EQ(ReadDBaseTable(PathOf("wide.dbf"))->Field(0).Width, 300);
+}
+
+// Files that are no tables must be refused at once, never waited on or
+// allocated for.
+TEST_F(DBaseFileTest, SpecialFilesAndLyingCountsAreRefusedWithoutWaiting) {
+  const std::string fifo = PathOf("pipe.dbf");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // A record count of 100 million on a sparse file of 20 GB that holds zeros.
+  const std::string sparse = PathOf("sparse.dbf");
+  RawTable lying{0x03, {{"A", 'C', 199}}, {}, 100000000};
+  std::string header = DbfBytes(lying);
+  header.pop_back();  // the end mark
+  WriteBytes(sparse, header);
+  ASSERT_EQ(truncate(sparse.c_str(), static_cast<off_t>(header.size() + uint64_t{200} * 100000000)), 0);
+  // A memo file that is a named pipe.
+  const std::string memoTable = PathOf("memo-pipe.dbf");
+  WriteBytes(memoTable, DbfBytes({0x83, {{"NOTE", 'M', 10}}, {"         1"}}));
+  ASSERT_EQ(mkfifo(PathOf("memo-pipe.dbt").c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    std::vector<const char*> said;
+  } cases[] = {
+      {fifo, {"pipe.dbf", "named pipe", "not a regular file"}},
+      {memoTable, {"memo-pipe.dbt", "not a memo file", "named pipe"}},
+      {"/dev/null", {"/dev/null", "character device"}},
+      {sparse, {"sparse.dbf", "damaged", "record 1", "0x00"}},
+  };
+  for (const auto& c : cases) {
+    AnalysisState state;
+    LoadWorkDataSet(state, kTitanic);
+    try {
+      LoadWorkDataSet(state, c.path);
+      ADD_FAILURE() << "no error for " << c.path;
+    } catch (const FileError& e) {
+      const std::string message = e.what();
+      for (const char* part : c.said) EXPECT_NE(message.find(part), std::string::npos) << message;
+    }
+    EXPECT_EQ(state.NumObs, 2201);
+  }
+  // A code-page sidecar that is a named pipe is passed over, not waited on.
+  fs::copy_file(kTitanic, PathOf("sidecar.dbf"));
+  ASSERT_EQ(mkfifo(PathOf("sidecar.cpg").c_str(), 0600), 0);
+  EXPECT_EQ(ReadDBaseTable(PathOf("sidecar.dbf"))->RowCount(), 2201);
 }
 
 TEST_F(DBaseFileTest, FailedLoadLeavesTheWorkingTableAsItWas) {

@@ -22,6 +22,7 @@
 #include "graph/FormNodara.h"
 #include "graph/FormNomeCamps.h"
 #include "ui/DataNavigator.h"
+#include "ui/F_mens.h"
 #include "ui/Prompts.h"
 
 using namespace vorn::ui;
@@ -75,6 +76,7 @@ class FormKalimorTest : public QObject {
   void aboutBoxPlace();
   void closeEndsTheProgramWithOtherWindowsOpen();
   void closingAnyOtherWindowKeepsTheProgramAndItsWork();
+  void readDataSaysWhatItLeftOutAndShowsPathsAsWritten();
 };
 
 void FormKalimorTest::buttons_data() {
@@ -289,6 +291,29 @@ void FormKalimorTest::closingAnyOtherWindowKeepsTheProgramAndItsWork() {
   QCOMPARE(graph.Edit3->text(), QStringLiteral("35"));
   QCOMPARE(graph.StrGrdArcos->model()->rowCount(), 35 + 4);
   QCOMPARE(browser.DBGrid1->model()->rowCount(), 2201);
+}
+
+void FormKalimorTest::readDataSaysWhatItLeftOutAndShowsPathsAsWritten() {
+  Program program;
+  // Its header declares 1 record of the 3 it holds.
+  program.prompts.openAnswers = {QStringLiteral(VORN_EXAMPLES_DIR "/../tests/batch/extra.dbf")};
+  QString said;
+  program.prompts.dialogActions.push_back([&said](QDialog& dialog) {
+    if (auto* message = qobject_cast<TF_mens*>(&dialog)) said = message->Label_M->text();
+    return int(QDialog::Accepted);
+  });
+  program.main().BitBtn1->click();
+  QCOMPARE(program.state.NumObs, 1);
+  QVERIFY2(said.contains(QStringLiteral("2 more complete records")), qPrintable(said));
+  QVERIFY(program.prompts.errors.empty());
+
+  const QString missing =
+      QString::fromUtf8("/no/such/dir/\u043D\u0435\u0442_\u0444\u0430\u0439\u043B\u0430.dbf");
+  program.prompts.openAnswers = {missing};
+  program.main().BitBtn1->click();
+  QCOMPARE(program.prompts.errors.size(), size_t{1});
+  QVERIFY2(program.prompts.errors.front().contains(missing), qPrintable(program.prompts.errors.front()));
+  QCOMPARE(program.state.NumObs, 1);
 }
 
 QTEST_MAIN(FormKalimorTest)

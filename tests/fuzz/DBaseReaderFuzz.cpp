@@ -1,0 +1,73 @@
+// Fuzz target of the dBase reader: any bytes read as a table must end in a
+// table or in a FileError, never in a crash, a hang or a sanitizer report.
+//
+// An input may carry a memo file: the bytes after the first kMemoMark go to
+// the ".dbt" (or, with kFptMark, the ".fpt") beside the table, so that memo
+// texts are fuzzed too.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "core/Errors.h"
+#include "data/DBaseFile.h"
+
+namespace {
+
+constexpr std::string_view kMemoMark = "\n--dbt--\n";
+constexpr std::string_view kFptMark = "\n--fpt--\n";
+
+// One directory per process, made on the first input.
+const std::filesystem::path& WorkDirectory() {
+  static const std::filesystem::path directory = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vorn-fuzz-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    return std::filesystem::path(pattern);
+  }();
+  return directory;
+}
+
+void Write(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::filesystem::path& directory = WorkDirectory();
+  const std::filesystem::path table = directory / "t.dbf";
+  std::error_code ignored;
+  std::filesystem::remove(directory / "t.dbt", ignored);
+  std::filesystem::remove(directory / "t.fpt", ignored);
+
+  std::string_view tableBytes = input;
+  for (const auto& [mark, extension] : {std::pair{kMemoMark, ".dbt"}, std::pair{kFptMark, ".fpt"}}) {
+    const size_t at = input.find(mark);
+    if (at == std::string_view::npos) continue;
+    tableBytes = input.substr(0, at);
+    Write(directory / (std::string("t") + extension), input.substr(at + mark.size()));
+    break;
+  }
+  Write(table, tableBytes);
+
+  try {
+    std::vector<std::string> notes;
+    const auto read = vorn::ReadDBaseTable(table.string(), &notes);
+    // Every cell must be there to look at.
+    size_t bytes = 0;
+    for (int col = 0; col < read->FieldCount(); ++col)
+      for (int32_t row = 1; row <= read->RowCount(); ++row) bytes += read->Value(col, row).size();
+    if (bytes == SIZE_MAX) std::abort();
+  } catch (const vorn::FileError&) {
+    // A refused file is a correct answer; any other exception is a fault.
+  }
+  return 0;
+}
