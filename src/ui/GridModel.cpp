@@ -410,7 +410,7 @@ class GridMenu : public QObject {
     QAction* copyAll = menu.addAction(QStringLiteral("Copy all"));
     menu.addSeparator();
     QAction* csv = menu.addAction(QStringLiteral("Save as CSV..."));
-    QAction* tsv = menu.addAction(QStringLiteral("Save as TSV..."));
+    menu.addAction(QStringLiteral("Save as TSV..."));  // any other choice
     QAction* chosen = menu.exec(view_->viewport()->mapToGlobal(at));
     if (!chosen) return;
     QtPrompts plainBoxes;

@@ -64,7 +64,7 @@ void InstallPictureMenu(QWidget& widget, Prompts& prompts, PictureSource source)
         QMenu menu(target);
         QAction* copy = menu.addAction(QStringLiteral("Copy image"));
         menu.addSeparator();
-        QAction* png1 = menu.addAction(QStringLiteral("Save as PNG..."));
+        menu.addAction(QStringLiteral("Save as PNG..."));  // 1x: neither of the others
         QAction* png2 = menu.addAction(QStringLiteral("Save as PNG, twice the size..."));
         QAction* png3 = menu.addAction(QStringLiteral("Save as PNG, three times the size..."));
         QAction* svg = menu.addAction(QStringLiteral("Save as SVG..."));

@@ -389,11 +389,6 @@ std::string Double(double value) {
 // A FoxPro date-time: Julian day number and milliseconds since midnight.
 std::string DateTime(uint32_t julian, uint32_t millis) { return Le(julian, 4) + Le(millis, 4); }
 
-std::string Padded(std::string text, size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
-
 // dBase III memo file: a header block, then texts of 512-byte blocks ending in 0x1A.
 std::string DbtBytes(const std::vector<std::string>& texts) {
   std::string out = Le(1 + texts.size(), 4);
@@ -541,7 +536,9 @@ TEST_F(DBaseFileTest, HostileAndUnusualFilesReadAsTheyHold) {
     std::string said;
     for (const std::string& note : notes) said += note + "\n";
     for (const char* part : c.noted) EXPECT_NE(said.find(part), std::string::npos) << said;
-    if (c.noted.empty()) EXPECT_TRUE(notes.empty()) << said;
+    if (c.noted.empty()) {
+      EXPECT_TRUE(notes.empty()) << said;
+    }
     const WorkTable& table = *state.WorkDataSet;
     ASSERT_EQ(table.RowCount(), static_cast<int32_t>(c.rows.size()));
     for (int32_t row = 1; row <= table.RowCount(); ++row) {
