@@ -104,6 +104,9 @@ void QtPrompts::RunStep(QWidget* parent, const QString& title,
   worker.join();
   dialog.reset();
   if (failure) std::rethrow_exception(failure);
+  // A step that finished without looking at the token after Cancel was
+  // pressed is cancelled all the same: its caller swaps nothing in.
+  if (progress.StopRequested()) throw vorn::StepCancelled();
 }
 QtPrompts::~QtPrompts() = default;
 QString QtPrompts::SaveFileNameAs(QWidget* parent, const QString& suggested, const QString& title,
@@ -186,6 +189,7 @@ void ScriptedPrompts::RunStep(QWidget*, const QString& title,
   bool cancel = false;
   if (TakeFront(cancelSteps, cancel) && cancel) progress.RequestStop();
   work(progress);
+  if (progress.StopRequested()) throw vorn::StepCancelled();
 }
 
 bool ScriptedPrompts::Confirm(QWidget*, const QString& text) {

@@ -464,6 +464,16 @@ void UiPlumbingTest::longStepShowsItsProgressAndCancels() {
   QCOMPARE(maximum, 1000);
   QCOMPARE(QApplication::activeModalWidget(), nullptr);  // the dialog is gone
 
+  // A step that never looks at the token is cancelled all the same once it
+  // ends: what it made is not to be used.
+  bool ended = false;
+  QVERIFY_THROWS_EXCEPTION(StepCancelled,
+                           prompts.RunStep(&window, QStringLiteral("Deaf"), [&](StepProgress&) {
+                             std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                             ended = true;
+                           }));
+  QVERIFY(ended);
+
   // An error of the step reaches the caller as it was thrown.
   QVERIFY_THROWS_EXCEPTION(VornError, prompts.RunStep(&window, QStringLiteral("Failing"), [](StepProgress&) {
     throw VornError("the file is damaged");
