@@ -23,16 +23,8 @@ std::shared_ptr<vorn::WorkTable> gTable;
 
 void BM_BuildAtoms(benchmark::State& state) {
   const vorn::WorkTable& table = *gTable;
-  std::vector<int32_t> cols(static_cast<size_t>(table.FieldCount()));
-  std::iota(cols.begin(), cols.end(), 0);
-  std::vector<int32_t> rows(static_cast<size_t>(table.RowCount()));
-  std::iota(rows.begin(), rows.end(), 1);
-  const vorn::VectI rowNumbers = vorn::MakeVectI(rows);
-  vorn::NodeFieldChoice choice{vorn::EmptyVectS(), vorn::MakeVectI(cols), vorn::EmptyVectS()};
-  for (const vorn::FieldDef& field : table.Fields()) {
-    vorn::AppendCounted(choice.names, field.Name);
-    vorn::AppendCounted(choice.kinds, "C");
-  }
+  const vorn::VectI rowNumbers = vorn::bench::EveryRow(table);
+  const vorn::NodeFieldChoice choice = vorn::bench::EveryField(table);
 
   size_t atoms = 0;
   for (auto _ : state) {
@@ -50,12 +42,8 @@ BENCHMARK(BM_BuildAtoms)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string path = vorn::bench::TablePath();
-  if (!vorn::bench::EnsureTable(path, argv[0])) {
-    std::fprintf(stderr, "AtomsBench: no table at %s\n", path.c_str());
-    return 1;
-  }
-  gTable = vorn::ReadDBaseTable(path);
+  gTable = vorn::bench::ReadBenchTable("AtomsBench", argv[0]);
+  if (!gTable) return 1;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

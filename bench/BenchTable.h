@@ -6,7 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <numeric>
 #include <string>
+#include <vector>
+
+#include "data/DBaseFile.h"
+#include "data/WorkTable.h"
+#include "graph/Atoms.h"
 
 namespace vorn::bench {
 
@@ -25,6 +32,36 @@ inline bool EnsureTable(const std::string& path, const char* argv0) {
   const std::string command = "\"" + generator.string() + "\" \"" + path + "\" 1000000 20";
   std::fprintf(stderr, "writing %s\n", path.c_str());
   return std::system(command.c_str()) == 0 && fs::exists(path);
+}
+
+// The benchmark table, read once: null, after saying why on stderr, when it
+// is not there and cannot be written.
+inline std::shared_ptr<WorkTable> ReadBenchTable(const char* program, const char* argv0) {
+  const std::string path = TablePath();
+  if (!EnsureTable(path, argv0)) {
+    std::fprintf(stderr, "%s: no table at %s\n", program, path.c_str());
+    return nullptr;
+  }
+  return ReadDBaseTable(path);
+}
+
+// Every field of the table as a node field, in column order.
+inline NodeFieldChoice EveryField(const WorkTable& table) {
+  std::vector<int32_t> cols(static_cast<size_t>(table.FieldCount()));
+  std::iota(cols.begin(), cols.end(), 0);
+  NodeFieldChoice choice{EmptyVectS(), MakeVectI(cols), EmptyVectS()};
+  for (const FieldDef& field : table.Fields()) {
+    AppendCounted(choice.names, field.Name);
+    AppendCounted(choice.kinds, "C");
+  }
+  return choice;
+}
+
+// The row numbers 1..n of the table, as Create Nodes scans them.
+inline VectI EveryRow(const WorkTable& table) {
+  std::vector<int32_t> rows(static_cast<size_t>(table.RowCount()));
+  std::iota(rows.begin(), rows.end(), 1);
+  return MakeVectI(rows);
 }
 
 }  // namespace vorn::bench

@@ -64,12 +64,8 @@ BENCHMARK(BM_FrequencyTableOfAField)->Arg(0)->Arg(10)->Unit(benchmark::kMillisec
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string path = vorn::bench::TablePath();
-  if (!vorn::bench::EnsureTable(path, argv[0])) {
-    std::fprintf(stderr, "BrowserBench: no table at %s\n", path.c_str());
-    return 1;
-  }
-  gTable = vorn::ReadDBaseTable(path);
+  gTable = vorn::bench::ReadBenchTable("BrowserBench", argv[0]);
+  if (!gTable) return 1;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -50,24 +50,12 @@ BENCHMARK(BM_DescribeGroup)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string path = vorn::bench::TablePath();
-  if (!vorn::bench::EnsureTable(path, argv[0])) {
-    std::fprintf(stderr, "DescribeBench: no table at %s\n", path.c_str());
-    return 1;
-  }
+  const auto table = vorn::bench::ReadBenchTable("DescribeBench", argv[0]);
+  if (!table) return 1;
   {
-    const auto table = vorn::ReadDBaseTable(path);
-    std::vector<int32_t> cols(static_cast<size_t>(table->FieldCount()));
-    std::iota(cols.begin(), cols.end(), 0);
-    std::vector<int32_t> rows(static_cast<size_t>(table->RowCount()));
-    std::iota(rows.begin(), rows.end(), 1);
-    vorn::NodeFieldChoice choice{vorn::EmptyVectS(), vorn::MakeVectI(cols), vorn::EmptyVectS()};
-    for (const vorn::FieldDef& field : table->Fields()) {
-      vorn::AppendCounted(choice.names, field.Name);
-      vorn::AppendCounted(choice.kinds, "C");
-    }
-    gAtoms = vorn::AtomListToVec(vorn::BuildAtoms(*table, choice, vorn::MakeVectI(rows)));
-    gColumns = vorn::MakeVectI(cols);
+    const vorn::NodeFieldChoice choice = vorn::bench::EveryField(*table);
+    gAtoms = vorn::AtomListToVec(vorn::BuildAtoms(*table, choice, vorn::bench::EveryRow(*table)));
+    gColumns = choice.indices;
     vorn::QueryState query;
     vorn::ApplyQueryTerm(query, 1, vorn::MakeVectS({"Male"}), gAtoms);
     vorn::ApplyQueryTerm(query, 2, vorn::MakeVectS({"v1"}), gAtoms);

@@ -60,23 +60,11 @@ BENCHMARK(BM_RenderEdgeGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string path = vorn::bench::TablePath();
-  if (!vorn::bench::EnsureTable(path, argv[0])) {
-    std::fprintf(stderr, "EdgesBench: no table at %s\n", path.c_str());
-    return 1;
-  }
+  const auto table = vorn::bench::ReadBenchTable("EdgesBench", argv[0]);
+  if (!table) return 1;
   {
-    const auto table = vorn::ReadDBaseTable(path);
-    std::vector<int32_t> cols(static_cast<size_t>(table->FieldCount()));
-    std::iota(cols.begin(), cols.end(), 0);
-    std::vector<int32_t> rows(static_cast<size_t>(table->RowCount()));
-    std::iota(rows.begin(), rows.end(), 1);
-    vorn::NodeFieldChoice choice{vorn::EmptyVectS(), vorn::MakeVectI(cols), vorn::EmptyVectS()};
-    for (const vorn::FieldDef& field : table->Fields()) {
-      vorn::AppendCounted(choice.names, field.Name);
-      vorn::AppendCounted(choice.kinds, "C");
-    }
-    gAtoms = vorn::AtomListToVec(vorn::BuildAtoms(*table, choice, vorn::MakeVectI(rows)));
+    const vorn::NodeFieldChoice choice = vorn::bench::EveryField(*table);
+    gAtoms = vorn::AtomListToVec(vorn::BuildAtoms(*table, choice, vorn::bench::EveryRow(*table)));
     gRows = table->RowCount();
   }
   benchmark::Initialize(&argc, argv);

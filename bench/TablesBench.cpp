@@ -67,12 +67,8 @@ BENCHMARK(BM_Chi2TestAndCells)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->U
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string path = vorn::bench::TablePath();
-  if (!vorn::bench::EnsureTable(path, argv[0])) {
-    std::fprintf(stderr, "TablesBench: no table at %s\n", path.c_str());
-    return 1;
-  }
-  gTable = vorn::ReadDBaseTable(path);
+  gTable = vorn::bench::ReadBenchTable("TablesBench", argv[0]);
+  if (!gTable) return 1;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
