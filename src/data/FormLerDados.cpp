@@ -361,23 +361,9 @@ void TFormLerDados::SaveChart() {
   // Drawn at its size on screen, or a readable size while it is hidden.
   const QSize size = GarfBarras->isVisible() ? GarfBarras->size() : QSize(640, 480);
   if (!GarfBarras->isVisible()) GarfBarras->resize(size);
-  bool saved = false;
-  if (suffix == QLatin1String("svg")) {
-    QSvgGenerator svg;
-    svg.setFileName(path);
-    svg.setSize(size);
-    svg.setViewBox(QRect(QPoint(0, 0), size));
-    svg.setTitle(GarfBarras->chart()->title());
-    QPainter painter;
-    if (painter.begin(&svg)) {
-      GarfBarras->render(&painter);
-      saved = painter.end();
-    }
-    saved = saved && QFileInfo::exists(path);
-  } else {
-    saved = GarfBarras->grab().save(path, "PNG");
-  }
-  if (!saved) throw vorn::VornError("The chart could not be saved to " + FromQString(path) + ".");
+  SavePictureFile({[this](QPainter& painter, const QRect& place) { GarfBarras->render(&painter, place); },
+                   [size] { return size; }},
+                  path, GarfBarras->chart()->title());
 }
 
 }  // namespace vorn::ui

@@ -202,12 +202,7 @@ TFormNodara::TFormNodara(vorn::AnalysisState& state, Prompts& prompts, QWidget* 
   ConnectClick(Button3, this, prompts_, &TFormNodara::Button3Click);
   // The radial drawing can be copied, or saved as PNG (1x to 3x) or SVG,
   // each drawn by the drawing's own code.
-  InstallPictureMenu(*Image1, prompts_,
-                     {[this](QPainter& painter, const QRect&) { PaintRadialGraph(painter, radialLayout_); },
-                      [this] {
-                        return Image1->pixmap().isNull() ? QSize()
-                                                         : QSize(radialLayout_.Width, radialLayout_.Height);
-                      }});
+  InstallPictureMenu(*Image1, prompts_, RadialPicture());
 
   // No button is pressed by Enter: the toolbar's steps run only when clicked.
   for (QPushButton* button : findChildren<QPushButton*>()) {
@@ -677,6 +672,15 @@ void TFormNodara::BitBtDegreeClick() {
   Image1->adjustSize();
 }
 
+PictureSource TFormNodara::RadialPicture() {
+  return {[this](QPainter& painter, const QRect&) { PaintRadialGraph(painter, radialLayout_); },
+          [this] {
+            return Image1->pixmap().isNull() ? QSize() : QSize(radialLayout_.Width, radialLayout_.Height);
+          },
+          {},
+          [this] { return vorn::RadialSvg(radialLayout_); }};
+}
+
 void TFormNodara::SaveRadialPicture() {
   if (Image1->pixmap().isNull())
     throw vorn::VornError("There is no radial drawing yet: use the neighbourhood first.");
@@ -684,22 +688,9 @@ void TFormNodara::SaveRadialPicture() {
   QString filter;
   QString name = prompts_.SaveFileName(this, QStringLiteral("neighbourhood.png"), filters, &filter);
   if (name.isEmpty()) return;
-  QString suffix = QFileInfo(name).suffix().toLower();
-  if (suffix != QLatin1String("png") && suffix != QLatin1String("svg")) {
-    suffix = filter.contains(QLatin1String("*.svg")) ? QStringLiteral("svg") : QStringLiteral("png");
-    if (QFileInfo(name).suffix().isEmpty()) name += QLatin1Char('.') + suffix;
-  }
-  bool saved = false;
-  if (suffix == QLatin1String("svg")) {
-    const std::string svg = vorn::RadialSvg(radialLayout_);
-    QFile file(name);
-    saved = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-            file.write(svg.data(), static_cast<qint64>(svg.size())) == static_cast<qint64>(svg.size());
-    saved = file.flush() && saved;
-  } else {
-    saved = Image1->pixmap().save(name, "PNG");
-  }
-  if (!saved) throw vorn::VornError("The picture could not be saved to " + FromQString(name) + ".");
+  if (QFileInfo(name).suffix().isEmpty())
+    name += filter.contains(QLatin1String("*.svg")) ? QStringLiteral(".svg") : QStringLiteral(".png");
+  SavePictureFile(RadialPicture(), name, windowTitle());
 }
 
 void TFormNodara::BTNGuardaGrafClick() {

@@ -35,6 +35,8 @@ struct GraphDrawingState;
 
 namespace vorn::ui {
 
+struct PictureSource;
+
 class DataNavigator;
 class Prompts;
 class StringGridModel;
@@ -181,6 +183,8 @@ class TFormNodara : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // The radial drawing for its menu and its save: painted, or its own SVG.
+  PictureSource RadialPicture();
   void BuildToolbar();
   void BuildDataTab();
   void BuildNodesTab();

@@ -288,10 +288,7 @@ void TFormTabCont::BuildGraphTab() {
   Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   ScrollBox1->setWidget(Image1);
   // The picture can be copied, or saved as PNG (1x to 3x) or SVG.
-  InstallPictureMenu(
-      *Image1, prompts_,
-      {[this](QPainter& painter, const QRect&) { PaintOn(painter, drawing_); },
-       [this] { return Image1->pixmap().isNull() ? QSize() : QSize(kPictureWidth, kPictureHeight); }});
+  InstallPictureMenu(*Image1, prompts_, SetsPicture());
   column->addWidget(ScrollBox1, 1);
   StatusBar1 = new QStatusBar(TbShtGrafCParall);
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -472,22 +469,19 @@ void TFormTabCont::GuardaTCClick() {
   }
 }
 
+PictureSource TFormTabCont::SetsPicture() {
+  return {[this](QPainter& painter, const QRect&) { PaintOn(painter, drawing_); },
+          [this] { return Image1->pixmap().isNull() ? QSize() : QSize(kPictureWidth, kPictureHeight); },
+          {},
+          [this] { return vorn::ParallelSetsSvg(drawing_); }};
+}
+
 void TFormTabCont::SavePictureClick() {
   if (!tables_.Table) throw vorn::VornError("No table has been built yet: press See Table first.");
   const QString name = prompts_.SaveFileName(this, lastPictureName_);
   if (name.isEmpty()) return;
   lastPictureName_ = name;
-  bool saved = false;
-  if (name.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
-    QFile file(name);
-    const std::string svg = vorn::ParallelSetsSvg(drawing_);
-    saved = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-            file.write(svg.data(), static_cast<qint64>(svg.size())) == static_cast<qint64>(svg.size());
-    saved = file.flush() && saved;
-  } else {
-    saved = Paint(drawing_).save(name, "PNG");
-  }
-  if (!saved) throw vorn::VornError("The picture cannot be saved as " + FromQString(name) + ".");
+  SavePictureFile(SetsPicture(), name, windowTitle());
 }
 
 }  // namespace vorn::ui

@@ -30,6 +30,8 @@ struct ContingencyState;
 
 namespace vorn::ui {
 
+struct PictureSource;
+
 class Prompts;
 class StringGridModel;
 
@@ -103,6 +105,8 @@ class TFormTabCont : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // The parallel-sets picture for its menu and its save: painted, or its own SVG.
+  PictureSource SetsPicture();
   void BuildDefineTab();
   void BuildTableTab();
   void BuildChi2Tab();

@@ -39,8 +39,11 @@ QImage PictureImage(const PictureSource& source, int scale) {
   return image;
 }
 
-void SavePictureSvg(const PictureSource& source, const QString& path, const QString& title) {
+namespace {
+
+std::string SvgBytes(const PictureSource& source, const QString& title) {
   const QSize size = CheckedSize(source);
+  if (source.svgText) return source.svgText();
   QBuffer bytes;
   bytes.open(QIODevice::WriteOnly);
   QSvgGenerator svg;
@@ -52,48 +55,68 @@ void SavePictureSvg(const PictureSource& source, const QString& path, const QStr
     QPainter painter(&svg);
     source.paint(painter, QRect(QPoint(0, 0), size));
   }
-  vorn::WriteFileAtomically(PathFromQString(path), std::string_view(bytes.data().constData(), bytes.size()));
+  return bytes.data().toStdString();
+}
+
+std::string PngBytes(const PictureSource& source, int scale) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!PictureImage(source, scale).save(&buffer, "PNG"))
+    throw vorn::VornError("The picture could not be turned into PNG.");
+  return bytes.toStdString();
+}
+
+}  // namespace
+
+void SavePictureSvg(const PictureSource& source, const QString& path, const QString& title) {
+  vorn::WriteFileAtomically(PathFromQString(path), SvgBytes(source, title));
+}
+
+void SavePictureFile(const PictureSource& source, const QString& path, const QString& title) {
+  const bool vector = path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive);
+  const std::string bytes = vector ? SvgBytes(source, title) : PngBytes(source, 1);
+  try {
+    vorn::WriteFileAtomically(PathFromQString(path), bytes);
+  } catch (const vorn::VornError& error) {
+    throw vorn::VornError("The picture could not be saved to " + PathFromQString(path) + ": " + error.what());
+  }
 }
 
 void InstallPictureMenu(QWidget& widget, Prompts& prompts, PictureSource source) {
   widget.setContextMenuPolicy(Qt::CustomContextMenu);
   QWidget* target = &widget;
-  QObject::connect(
-      &widget, &QWidget::customContextMenuRequested, &widget,
-      [target, &prompts, source = std::move(source)](const QPoint& at) {
-        QMenu menu(target);
-        QAction* copy = menu.addAction(QStringLiteral("Copy image"));
-        menu.addSeparator();
-        menu.addAction(QStringLiteral("Save as PNG..."));  // 1x: neither of the others
-        QAction* png2 = menu.addAction(QStringLiteral("Save as PNG, twice the size..."));
-        QAction* png3 = menu.addAction(QStringLiteral("Save as PNG, three times the size..."));
-        QAction* svg = menu.addAction(QStringLiteral("Save as SVG..."));
-        QAction* chosen = menu.exec(target->mapToGlobal(at));
-        if (!chosen) return;
-        RunHandler(prompts, target->window(), [&] {
-          if (chosen == copy) {
-            const QImage image = PictureImage(source, 1);
-            if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setImage(image);
-            return;
-          }
-          const bool vector = chosen == svg;
-          const QString extension = vector ? QStringLiteral(".svg") : QStringLiteral(".png");
-          QString path = prompts.SaveFileName(target->window(), target->objectName() + extension);
-          if (path.isEmpty()) return;
-          if (!path.contains(QLatin1Char('.'))) path += extension;
-          if (vector) {
-            SavePictureSvg(source, path, target->window()->windowTitle());
-            return;
-          }
-          const int scale = chosen == png3 ? 3 : chosen == png2 ? 2 : 1;
-          QByteArray bytes;
-          QBuffer buffer(&bytes);
-          buffer.open(QIODevice::WriteOnly);
-          if (!PictureImage(source, scale).save(&buffer, "PNG"))
-            throw vorn::VornError("The picture could not be turned into PNG.");
-          vorn::WriteFileAtomically(PathFromQString(path), std::string_view(bytes.constData(), bytes.size()));
-        });
-      });
+  QObject::connect(&widget, &QWidget::customContextMenuRequested, &widget,
+                   [target, &prompts, source = std::move(source)](const QPoint& at) {
+                     QMenu menu(target);
+                     QAction* copy = menu.addAction(QStringLiteral("Copy image"));
+                     menu.addSeparator();
+                     menu.addAction(QStringLiteral("Save as PNG..."));  // 1x: neither of the others
+                     QAction* png2 = menu.addAction(QStringLiteral("Save as PNG, twice the size..."));
+                     QAction* png3 = menu.addAction(QStringLiteral("Save as PNG, three times the size..."));
+                     QAction* svg = menu.addAction(QStringLiteral("Save as SVG..."));
+                     QAction* chosen = menu.exec(target->mapToGlobal(at));
+                     if (!chosen) return;
+                     RunHandler(prompts, target->window(), [&] {
+                       if (chosen == copy) {
+                         const QImage image = PictureImage(source, 1);
+                         if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setImage(image);
+                         return;
+                       }
+                       const bool vector = chosen == svg;
+                       const QString extension = vector ? QStringLiteral(".svg") : QStringLiteral(".png");
+                       QString path =
+                           prompts.SaveFileName(target->window(), target->objectName() + extension);
+                       if (path.isEmpty()) return;
+                       if (!path.contains(QLatin1Char('.'))) path += extension;
+                       if (vector) {
+                         SavePictureSvg(source, path, target->window()->windowTitle());
+                         return;
+                       }
+                       const int scale = chosen == png3 ? 3 : chosen == png2 ? 2 : 1;
+                       vorn::WriteFileAtomically(PathFromQString(path), PngBytes(source, scale));
+                     });
+                   });
 }
 
 }  // namespace vorn::ui

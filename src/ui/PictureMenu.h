@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QString>
 #include <functional>
+#include <string>
 
 class QImage;
 class QPainter;
@@ -26,12 +27,17 @@ struct PictureSource {
   // Where the right button has another use (a histogram's bars show their
   // frequency), the menu opens only where this says yes; unset: everywhere.
   std::function<bool(const QPoint&)> menuAt = {};
+  // A picture whose logic writes its own SVG document (UTF-8) saves that one.
+  std::function<std::string()> svgText = {};
 };
 
 // The picture at a scale, as an image (white background).
 QImage PictureImage(const PictureSource& source, int scale);
 // Writes the picture as SVG; throws VornError when the file cannot be written.
 void SavePictureSvg(const PictureSource& source, const QString& path, const QString& title);
+// Writes the picture as SVG when the path ends in .svg, else as PNG at its
+// size; whole or not at all. Throws VornError ("... could not be saved ...").
+void SavePictureFile(const PictureSource& source, const QString& path, const QString& title);
 
 // Puts the menu on the widget (it opens on a right click). A picture that is
 // not there yet says so instead of saving an empty file.
