@@ -15,6 +15,7 @@
 #include <QTest>
 #include <cstdio>
 
+#include "WindowStepsRun.h"
 #include "app/AppWindows.h"
 #include "app/Session.h"
 #include "data/FormKalimor.h"
@@ -25,38 +26,21 @@
 #include "ui/Text.h"
 
 using namespace vorn::ui;
-
-namespace {
-
-template <typename Step>
-void Timed(const char* name, Step step) {
-  QElapsedTimer timer;
-  timer.start();
-  step();
-  QApplication::processEvents();  // the window has repainted when this returns
-  std::printf("%-34s %8.1f ms\n", name, timer.nsecsElapsed() / 1e6);
-}
-
-}  // namespace
+using vorn::bench::Timed;
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  if (argc != 2 && argc != 3) {
-    std::fprintf(stderr, "usage: vorn-browser-steps TABLE.dbf [PICTURE_DIR]\n");
-    return 2;
-  }
-  const QString pictures = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
-  vorn::Session session;
-  ScriptedPrompts prompts;
-  auto windows = CreateWindows(session, prompts);
+  vorn::bench::WindowStepsRun run;
+  if (!run.Start(argc, argv, "vorn-browser-steps")) return 2;
+  vorn::Session& session = run.session;
+  ScriptedPrompts& prompts = run.prompts;
+  auto& windows = run.windows;
   TFormKalimor& main = *windows->FormKalimor;
   TFormLerDados& browser = *windows->FormLerDados;
-  auto picture = [&](const char* name) {
-    if (!pictures.isEmpty()) browser.grab().save(pictures + QLatin1Char('/') + QLatin1String(name));
-  };
+  auto picture = [&](const char* name) { run.Picture(browser, name); };
   main.show();
 
-  prompts.openAnswers.push_back(QString::fromLocal8Bit(argv[1]));
+  prompts.openAnswers.push_back(run.table);
   Timed("Read Data", [&] { main.BitBtn1->click(); });
   if (!prompts.errors.empty() || !session.Analysis.WorkDataSet) {
     std::fprintf(stderr, "%s\n", prompts.errors.empty() ? "no table" : qPrintable(prompts.errors.front()));

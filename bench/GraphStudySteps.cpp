@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <cstdio>
 
+#include "WindowStepsRun.h"
 #include "app/AppWindows.h"
 #include "app/Session.h"
 #include "data/FormKalimor.h"
@@ -24,39 +25,22 @@
 #include "ui/Prompts.h"
 
 using namespace vorn::ui;
-
-namespace {
-
-template <typename Step>
-void Timed(const char* name, Step step) {
-  QElapsedTimer timer;
-  timer.start();
-  step();
-  QApplication::processEvents();
-  std::printf("%-34s %8.1f ms\n", name, timer.nsecsElapsed() / 1e6);
-}
-
-}  // namespace
+using vorn::bench::Timed;
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  if (argc != 2 && argc != 3) {
-    std::fprintf(stderr, "usage: vorn-graph-study-steps TABLE.dbf [PICTURE_DIR]\n");
-    return 2;
-  }
-  const QString pictures = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
-  vorn::Session session;
-  ScriptedPrompts prompts;
-  auto windows = CreateWindows(session, prompts);
+  vorn::bench::WindowStepsRun run;
+  if (!run.Start(argc, argv, "vorn-graph-study-steps")) return 2;
+  vorn::Session& session = run.session;
+  ScriptedPrompts& prompts = run.prompts;
+  auto& windows = run.windows;
   TFormNodara& graph = *windows->FormNodara;
-  auto picture = [&](const char* name) {
-    if (!pictures.isEmpty()) graph.grab().save(pictures + QLatin1Char('/') + QLatin1String(name));
-  };
+  auto picture = [&](const char* name) { run.Picture(graph, name); };
   windows->FormKalimor->show();
   graph.show();
   QApplication::processEvents();
 
-  prompts.openAnswers.push_back(QString::fromLocal8Bit(argv[1]));
+  prompts.openAnswers.push_back(run.table);
   windows->FormKalimor->BitBtn1->click();
   prompts.dialogActions.push_back([](QDialog& dialog) {
     dynamic_cast<TFormNomeCamps&>(dialog).ListBox1->selectAll();

@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <cstdio>
 
+#include "WindowStepsRun.h"
 #include "app/AppWindows.h"
 #include "app/Session.h"
 #include "data/FormKalimor.h"
@@ -31,17 +32,9 @@
 #include "ui/Prompts.h"
 
 using namespace vorn::ui;
+using vorn::bench::Timed;
 
 namespace {
-
-template <typename Step>
-void Timed(const char* name, Step step) {
-  QElapsedTimer timer;
-  timer.start();
-  step();
-  QApplication::processEvents();  // the window has repainted when this returns
-  std::printf("%-34s %8.0f ms\n", name, timer.nsecsElapsed() / 1e6);
-}
 
 void ScrollToEndAndBack(QTableView* view) {
   view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
@@ -55,24 +48,18 @@ void ScrollToEndAndBack(QTableView* view) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  if (argc != 2 && argc != 3) {
-    std::fprintf(stderr, "usage: vorn-window-steps TABLE.dbf [PICTURE_DIR]\n");
-    return 2;
-  }
-  const QString pictures = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
-  vorn::Session session;
-  ScriptedPrompts prompts;
-  auto windows = CreateWindows(session, prompts);
+  vorn::bench::WindowStepsRun run;
+  if (!run.Start(argc, argv, "vorn-window-steps")) return 2;
+  ScriptedPrompts& prompts = run.prompts;
+  auto& windows = run.windows;
   TFormKalimor& main = *windows->FormKalimor;
   TFormNodara& graph = *windows->FormNodara;
-  auto picture = [&](QWidget& window, const char* name) {
-    if (!pictures.isEmpty()) window.grab().save(pictures + QLatin1Char('/') + QLatin1String(name));
-  };
+  auto picture = [&](QWidget& window, const char* name) { run.Picture(window, name); };
   main.show();
   graph.show();  // shown beside the main window instead of modally, so the steps can be driven
   QApplication::processEvents();
 
-  prompts.openAnswers.push_back(QString::fromLocal8Bit(argv[1]));
+  prompts.openAnswers.push_back(run.table);
   Timed("Read Data", [&] { main.BitBtn1->click(); });
   if (!prompts.errors.empty()) {
     std::fprintf(stderr, "%s\n", prompts.errors.front().toLocal8Bit().constData());
