@@ -84,7 +84,9 @@ constexpr const char* kUsage =
     "case ignored; row numbers then follow the sorted order.\n"
     "\n"
     "info   the number of rows (line \"n\"), of fields (line \"p\"), then one line per\n"
-    "       field: name, dBase type letter, width, decimals.\n"
+    "       field: name, dBase type letter, width, decimals; then \"reader\" and\n"
+    "       the reader that read the table (dbase, delimited, spss, stata, sas), and\n"
+    "       \"codepage\" and the code page its texts were converted from.\n"
     "nodes  Create Nodes on the given fields (taken in column order), then the node\n"
     "       grid in the given order (default var): the title row and one row per\n"
     "       atom, columns 0-5 (i, atom number, field, value, symbol, count).\n"
@@ -749,6 +751,8 @@ void Run(const Arguments& args) {
     for (const vorn::FieldDef& field : state.WorkDataSet->Fields())
       out.Line({field.Name, std::string(1, field.Type), std::to_string(field.Width),
                 std::to_string(field.Decimals)});
+    out.Line({"reader", state.WorkDataSet->Origin().reader});
+    out.Line({"codepage", state.WorkDataSet->Origin().codepage});
     return;
   }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/ClasFund.h"
+#include "data/TableFile.h"
 #include "data/WorkTable.h"
 
 namespace vorn {
@@ -47,18 +48,5 @@ class DBaseAppender {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
-
-// Read Data, before the file is asked for (also when the user then cancels):
-// drops AtomList and empties ObsIds; nothing else changes.
-void ForgetAtomsBeforeRead(AnalysisState& state);
-
-// Reads the table at path and, only when it was read whole, makes it the
-// working table with its NumObs and NumVars; returns the reader's notes
-// (UTF-8), which Read Data shows. On failure it throws FileError and the
-// state is exactly as it was (also when cancelled).
-std::vector<std::string> LoadWorkDataSet(AnalysisState& state, const std::string& path,
-                                         StepProgress* progress = nullptr);
-// Makes a table read whole the working table, with its NumObs and NumVars.
-void SetWorkDataSet(AnalysisState& state, std::shared_ptr<WorkTable> table);
 
 }  // namespace vorn

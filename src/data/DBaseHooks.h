@@ -1,8 +1,8 @@
 // What the dBase reader and writer share: the I/O hooks through which
 // shapelib reads and writes exactly the chosen file, and the header check
 // that gives each kind of bad file its own message. Private to
-// DBaseHooks.cpp, DBaseReader.cpp and DBaseWriter.cpp; DBaseFile.h is the
-// interface.
+// DBaseHooks.cpp, DBaseReader.cpp and DBaseWriter.cpp, and to Read Data's other readers for
+// its file helpers; DBaseFile.h is the interface.
 #pragma once
 
 #include <shapefil.h>
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Errors.h"
 #include "data/WorkTable.h"
 
 namespace vorn::dbase {
@@ -96,12 +97,26 @@ struct FieldLayout {
 };
 
 struct TableLayout {
-  unsigned char version = 0;  // the first byte of the file
+  unsigned char version = 0;         // the first byte of the file
+  unsigned char languageDriver = 0;  // byte 29: the declared code page, 0 for none
   uint32_t records = 0;
   uint64_t extraRecords = 0;  // complete records in the file after the declared ones
   size_t headerLength = 0;
   size_t recordLength = 0;
   std::vector<FieldLayout> fields;
+};
+
+// What CheckHeader throws when a file does not even start like a dBase table,
+// as opposed to a dBase table that is damaged or truncated: other readers
+// may then try it. Detail() is what is wrong, without the file's name.
+class NotDBaseTable : public FileError {
+ public:
+  NotDBaseTable(const std::string& message, std::string detail)
+      : FileError(message), detail_(std::move(detail)) {}
+  const std::string& Detail() const { return detail_; }
+
+ private:
+  std::string detail_;
 };
 
 // Checks the header before shapelib sees it, so that each kind of bad file

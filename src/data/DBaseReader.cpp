@@ -11,11 +11,13 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "core/CodePage.h"
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "core/Progress.h"
 #include "data/DBaseFile.h"
 #include "data/DBaseHooks.h"
+#include "data/TableReaders.h"
 
 namespace vorn {
 
@@ -79,29 +81,32 @@ uint32_t Le(const unsigned char* p, int bytes) {
 TableLayout dbase::CheckHeader(const std::string& path, int fd, uint64_t fileSize) {
   // What a newcomer needs first is that the file is no table at all for this
   // program; what exactly is wrong with it comes after.
-  const std::string notTable =
-      Quoted(path) + " is not a dBase table, the kind of table Read Data reads.\nIn detail: ";
+  const auto NotTable = [&path](const std::string& detail) {
+    return NotDBaseTable(
+        Quoted(path) + " is not a dBase table, the kind of table Read Data reads.\nIn detail: " + detail,
+        detail);
+  };
   unsigned char head[32];
   if (fileSize < 32 || !ReadFully(fd, reinterpret_cast<char*>(head), 32, 0)) {
-    throw FileError(notTable + "it is shorter than a dBase header (" + std::to_string(fileSize) + " bytes)");
+    throw NotTable("it is shorter than a dBase header (" + std::to_string(fileSize) + " bytes)");
   }
   if (!IsDBaseVersion(head[0])) {
-    throw FileError(notTable + "its first byte is " + Hex(head[0]) + ", which no dBase version begins with");
+    throw NotTable("its first byte is " + Hex(head[0]) + ", which no dBase version begins with");
   }
   TableLayout layout;
   layout.version = head[0];
+  layout.languageDriver = head[29];
   layout.records = Le(head + 4, 4);
   layout.headerLength = Le(head + 8, 2);
   layout.recordLength = Le(head + 10, 2);
   if (layout.records > static_cast<uint32_t>(INT32_MAX)) {
-    throw FileError(notTable + "its header gives an impossible record count " +
-                    std::to_string(layout.records));
+    throw NotTable("its header gives an impossible record count " + std::to_string(layout.records));
   }
   if (layout.headerLength < 33 || layout.headerLength > fileSize) {
-    throw FileError(notTable + "its header length " + std::to_string(layout.headerLength) +
-                    " is impossible for a file of " + std::to_string(fileSize) + " bytes");
+    throw NotTable("its header length " + std::to_string(layout.headerLength) +
+                   " is impossible for a file of " + std::to_string(fileSize) + " bytes");
   }
-  if (layout.recordLength == 0) throw FileError(notTable + "its record length is 0");
+  if (layout.recordLength == 0) throw NotTable("its record length is 0");
 
   std::vector<unsigned char> descriptors(layout.headerLength - 32);
   if (!ReadFully(fd, reinterpret_cast<char*>(descriptors.data()), descriptors.size(), 32)) {
@@ -131,16 +136,16 @@ TableLayout dbase::CheckHeader(const std::string& path, int fd, uint64_t fileSiz
         d[11] == '+')
       field.def.Decimals = d[17];
     if (d[11] < 0x21 || d[11] > 0x7E) {
-      throw FileError(notTable + "field " + std::to_string(layout.fields.size() + 1) + " has the type byte " +
-                      Hex(d[11]));
+      throw NotTable("field " + std::to_string(layout.fields.size() + 1) + " has the type byte " +
+                     Hex(d[11]));
     }
     field.offset = offset;
     offset += static_cast<size_t>(field.def.Width);
     layout.fields.push_back(std::move(field));
   }
   if (!terminated) {
-    throw FileError(notTable + "its field descriptors have no terminator within the header of " +
-                    std::to_string(layout.headerLength) + " bytes");
+    throw NotTable("its field descriptors have no terminator within the header of " +
+                   std::to_string(layout.headerLength) + " bytes");
   }
   // Padding after the last field is allowed; fields running past the record
   // would be read from the next one.
@@ -725,6 +730,39 @@ std::string Megabytes(uint64_t bytes) {
   return text;
 }
 
+// The code page the table's texts are in: the one a .cpg file beside the
+// table names, else the one its language driver byte declares, else cp1252
+// (what the program has always taken them for). A declaration this program
+// does not know is said in a note and the texts are taken as cp1252.
+std::string DeclaredCodePage(const std::string& path, unsigned char driver, std::vector<std::string>* notes) {
+  const std::string base = WithoutExtension(path);
+  for (const char* extension : {".cpg", ".CPG"}) {
+    const std::string cpg = base + extension;
+    struct stat info {};
+    if (stat(cpg.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    std::string contents(static_cast<size_t>(std::min<off_t>(info.st_size, 256)), '\0');
+    if (FILE* file = std::fopen(cpg.c_str(), "rb")) {
+      contents.resize(std::fread(contents.data(), 1, contents.size(), file));
+      std::fclose(file);
+    }
+    const std::string name = CpgCodePage(contents);
+    if (!name.empty()) return name;
+    if (notes != nullptr) {
+      std::string shown = contents.substr(0, contents.find_first_of("\r\n"));
+      notes->push_back(Quoted(cpg) + " names the code page \"" + Cp1252ToUtf8(shown) +
+                       "\", which this program does not know.\nThe table's texts were read as cp1252.");
+    }
+    return "cp1252";
+  }
+  const std::string declared = LanguageDriverCodePage(driver);
+  if (!declared.empty()) return declared;
+  if (driver != 0 && notes != nullptr) {
+    notes->push_back(Quoted(path) + " declares the language driver " + Hex(driver) +
+                     ", whose code page this program does not know.\nThe table's texts were read as cp1252.");
+  }
+  return "cp1252";
+}
+
 std::shared_ptr<WorkTable> ReadTable(const std::string& path, std::vector<std::string>* notes,
                                      StepProgress* progress) {
   uint64_t fileSize = 0;
@@ -774,6 +812,11 @@ std::shared_ptr<WorkTable> ReadTable(const std::string& path, std::vector<std::s
   loader.Run();
   table->FinishLoading();
 
+  // The texts as the working table holds them: cp1252.
+  CodePage codePage(DeclaredCodePage(path, layout.languageDriver, notes));
+  readers::ConvertTableToCp1252(*table, codePage, path);
+  table->SetOrigin({"dbase", codePage.Name()});
+
   if (notes != nullptr) {
     if (layout.extraRecords > 0) {
       const std::string extra = std::to_string(layout.extraRecords);
@@ -812,24 +855,6 @@ std::shared_ptr<WorkTable> ReadDBaseTable(const std::string& path, std::vector<s
     throw FileError("Not enough memory to read the table " + Quoted(path) + ": its " + Megabytes(size) +
                     " need about " + Megabytes(2 * size) + " while they are read.");
   }
-}
-
-void ForgetAtomsBeforeRead(AnalysisState& state) {
-  state.AtomList.reset();
-  state.ObsIds = EmptyVectI();
-}
-
-std::vector<std::string> LoadWorkDataSet(AnalysisState& state, const std::string& path,
-                                         StepProgress* progress) {
-  std::vector<std::string> notes;
-  SetWorkDataSet(state, ReadDBaseTable(path, &notes, progress));
-  return notes;
-}
-
-void SetWorkDataSet(AnalysisState& state, std::shared_ptr<WorkTable> table) {
-  state.NumObs = table->RowCount();
-  state.NumVars = table->FieldCount();
-  state.WorkDataSet = std::move(table);
 }
 
 }  // namespace vorn

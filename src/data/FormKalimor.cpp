@@ -169,7 +169,7 @@ void TFormKalimor::BitBtn1Click() {
     std::shared_ptr<vorn::WorkTable> table;
     std::vector<std::string> notes;
     prompts_.RunStep(this, QStringLiteral("Read Data"), [&](vorn::StepProgress& progress) {
-      table = vorn::ReadDBaseTable(file, &notes, &progress);
+      table = vorn::ReadTableFile(file, &notes, &progress);
     });
     vorn::SetWorkDataSet(state_, std::move(table));
     graphWindow_->ShowTableSize(state_.NumObs, state_.NumVars);

@@ -54,10 +54,7 @@ int WorkTable::FieldIndex(std::string_view name) const {
 }
 
 void WorkTable::CheckRow(int col, int32_t row) const {
-  if (col < 0 || col >= FieldCount()) {
-    throw VornError("column " + std::to_string(col) + " is outside the table's " +
-                    std::to_string(FieldCount()) + " fields");
-  }
+  CheckColumn(col);
   if (row < 1 || row > rowCount_) {
     throw VornError("row " + std::to_string(row) + " is outside the table's rows 1.." +
                     std::to_string(rowCount_));
@@ -292,6 +289,38 @@ void WorkTable::AppendRow(const std::vector<std::string>& values) {
 
 void WorkTable::ReserveRows(size_t rows) {
   for (Column& column : columns_) std::visit([rows](auto& codes) { codes.reserve(rows); }, column.codes);
+}
+
+void WorkTable::CheckColumn(int col) const {
+  if (col < 0 || col >= FieldCount()) {
+    throw VornError("column " + std::to_string(col) + " is outside the table's " +
+                    std::to_string(FieldCount()) + " fields");
+  }
+}
+
+void WorkTable::SetFieldDef(int col, FieldDef def) {
+  CheckColumn(col);
+  fields_[static_cast<size_t>(col)] = std::move(def);
+}
+
+void WorkTable::ReplaceTexts(int col, std::vector<std::string> texts) {
+  CheckColumn(col);
+  Column& column = columns_[static_cast<size_t>(col)];
+  if (texts.size() != column.texts.size()) {
+    throw VornError("field " + fields_[static_cast<size_t>(col)].Name + ": " + std::to_string(texts.size()) +
+                    " texts cannot replace its " + std::to_string(column.texts.size()));
+  }
+  // Two equal texts would make two codes of one value.
+  std::vector<std::string_view> sorted(texts.begin(), texts.end());
+  std::sort(sorted.begin(), sorted.end());
+  if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) {
+    throw VornError("field " + fields_[static_cast<size_t>(col)].Name +
+                    ": the texts replacing its values repeat " + "\"" +
+                    std::string(*std::adjacent_find(sorted.begin(), sorted.end())) + "\"");
+  }
+  column.texts = std::move(texts);
+  std::vector<uint64_t>().swap(column.hashes);
+  std::vector<uint32_t>().swap(column.hashSlots);
 }
 
 void WorkTable::FinishLoading() {

@@ -75,6 +75,14 @@ class CodeColumn {
   int bytes_;
 };
 
+// Where a table came from: the reader that read it ("dbase", "delimited",
+// "spss", "stata", "sas") and the code page its texts were converted from
+// ("cp1252" when they were taken as they stand).
+struct TableOrigin {
+  std::string reader = "dbase";
+  std::string codepage = "cp1252";
+};
+
 class WorkTable {
  public:
   explicit WorkTable(std::vector<FieldDef> fields);
@@ -119,7 +127,17 @@ class WorkTable {
   // in code) and fields of other types take any text.
   void SetValue(int col, int32_t row, std::string_view text);
 
+  const TableOrigin& Origin() const { return origin_; }
+  void SetOrigin(TableOrigin origin) { origin_ = std::move(origin); }
+
   // --- building (used by the loaders) ---
+  // Sets what a loader found out about a field once its values were read
+  // (a delimited text's field types and widths).
+  void SetFieldDef(int col, FieldDef def);
+  // Replaces the distinct texts of a column, code by code, as a conversion
+  // from another code page gives them. texts must hold as many texts as the
+  // column has, all different (VornError otherwise, nothing changed).
+  void ReplaceTexts(int col, std::vector<std::string> texts);
   // The code of a text in a column, adding the text when it is new.
   uint32_t Encode(int col, std::string_view text);
   // Appends one row of codes (one per column, from Encode).
@@ -162,6 +180,7 @@ class WorkTable {
   static void WidenFor(Column& column);
   void RebuildIndex(Column& column);
   static void GrowIndex(Column& column);
+  void CheckColumn(int col) const;
   void CheckRow(int col, int32_t row) const;
   // The text an edit of column col stores; throws when it does not fit.
   std::string_view CheckedEdit(int col, std::string_view text) const;
@@ -170,6 +189,7 @@ class WorkTable {
   std::vector<Column> columns_;
   int32_t rowCount_ = 0;
   std::vector<uint32_t> order_;  // empty: load order
+  TableOrigin origin_;
 };
 
 // Empties the list, then appends the name of every field in column order.

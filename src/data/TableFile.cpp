@@ -1,0 +1,177 @@
+#include "data/TableFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/Errors.h"
+#include "core/Progress.h"
+#include "data/DBaseFile.h"
+#include "data/DBaseHooks.h"
+#include "data/TableReaders.h"
+
+namespace vorn {
+
+using dbase::OpenRegularFile;
+using dbase::Quoted;
+using dbase::WithoutExtension;
+
+namespace {
+
+using readers::StatFormat;
+
+// The first bytes of a file, enough for every reader's signature.
+std::string FileHead(const std::string& path) {
+  uint64_t size = 0;
+  const int fd = OpenRegularFile(path, size, "a table");
+  std::string head(static_cast<size_t>(std::min<uint64_t>(size, 4096)), '\0');
+  size_t done = 0;
+  while (done < head.size()) {
+    const ssize_t n = pread(fd, head.data() + done, head.size() - done, static_cast<off_t>(done));
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  close(fd);
+  head.resize(done);
+  return head;
+}
+
+std::string LowerExtension(const std::string& path) {
+  const std::string base = WithoutExtension(path);
+  if (base.size() == path.size()) return {};
+  std::string extension = path.substr(base.size() + 1);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension;
+}
+
+enum class Kind { Delimited, Stat };
+struct Candidate {
+  Kind kind;
+  StatFormat format = StatFormat::Sav;
+};
+
+const char* KindName(const Candidate& candidate) {
+  if (candidate.kind == Kind::Delimited) return "delimited text";
+  switch (candidate.format) {
+    case StatFormat::Sav:
+    case StatFormat::Por:
+      return "an SPSS file";
+    case StatFormat::Dta:
+      return "a Stata file";
+    case StatFormat::Sas7bdat:
+    case StatFormat::Xport:
+      return "a SAS file";
+  }
+  return "";
+}
+
+bool ByExtension(const std::string& extension, Candidate& candidate) {
+  if (extension == "csv" || extension == "tsv" || extension == "txt") {
+    candidate = {Kind::Delimited};
+  } else if (extension == "sav" || extension == "zsav") {
+    candidate = {Kind::Stat, StatFormat::Sav};
+  } else if (extension == "por") {
+    candidate = {Kind::Stat, StatFormat::Por};
+  } else if (extension == "dta") {
+    candidate = {Kind::Stat, StatFormat::Dta};
+  } else if (extension == "sas7bdat") {
+    candidate = {Kind::Stat, StatFormat::Sas7bdat};
+  } else if (extension == "xpt") {
+    candidate = {Kind::Stat, StatFormat::Xport};
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool Same(const Candidate& a, const Candidate& b) {
+  return a.kind == b.kind && (a.kind == Kind::Delimited || a.format == b.format);
+}
+
+// A reader's message without the file's name in front, to stand in a list.
+std::string Reason(const std::string& message, const std::string& path) {
+  std::string reason = message;
+  const std::string named = Quoted(path);
+  if (reason.rfind(named, 0) == 0) {
+    reason.erase(0, named.size());
+    const std::string cannot = " cannot be read: ";
+    if (reason.rfind(cannot, 0) == 0) {
+      reason.erase(0, cannot.size());
+    } else {
+      reason = "it" + reason;
+    }
+  }
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
+  return reason;
+}
+
+}  // namespace
+
+std::shared_ptr<WorkTable> ReadTableFile(const std::string& path, std::vector<std::string>* notes,
+                                         StepProgress* progress) {
+  std::string dbaseReason;
+  try {
+    return ReadDBaseTable(path, notes, progress);
+  } catch (const dbase::NotDBaseTable& notDBase) {
+    dbaseReason = notDBase.Detail();
+  }
+
+  const std::string head = FileHead(path);
+  std::vector<Candidate> candidates;
+  Candidate candidate{Kind::Delimited};
+  if (ByExtension(LowerExtension(path), candidate)) candidates.push_back(candidate);
+  StatFormat format;
+  if (readers::StatFormatOfContent(head, format)) {
+    const Candidate shown{Kind::Stat, format};
+    if (candidates.empty() || !Same(candidates.front(), shown)) candidates.push_back(shown);
+  }
+  if (candidates.empty() && readers::LooksLikeDelimitedText(head)) candidates.push_back({Kind::Delimited});
+
+  std::vector<std::pair<std::string, std::string>> failures;  // kind, reason
+  for (const Candidate& c : candidates) {
+    try {
+      std::vector<std::string> found;
+      auto table = c.kind == Kind::Delimited ? readers::ReadDelimitedText(path, &found, progress)
+                                             : readers::ReadStatFile(path, c.format, &found, progress);
+      if (notes != nullptr) *notes = std::move(found);
+      return table;
+    } catch (const StepCancelled&) {
+      throw;
+    } catch (const FileError& error) {
+      failures.emplace_back(KindName(c), Reason(error.what(), path));
+    }
+  }
+
+  std::string message = Quoted(path) + " is not a table Read Data can read.";
+  for (const auto& [kind, reason] : failures) message += "\nAs " + kind + ": " + reason;
+  message += "\nAs a dBase table: " + dbaseReason + ".";
+  if (candidates.empty()) {
+    message +=
+        "\nIts name ends in none of .csv, .tsv, .txt (delimited text), .sav, .zsav, .por (SPSS), .dta "
+        "(Stata), "
+        ".sas7bdat, .xpt (SAS), and its first bytes show none of these kinds.";
+  }
+  throw FileError(message);
+}
+
+void ForgetAtomsBeforeRead(AnalysisState& state) {
+  state.AtomList.reset();
+  state.ObsIds = EmptyVectI();
+}
+
+std::vector<std::string> LoadWorkDataSet(AnalysisState& state, const std::string& path,
+                                         StepProgress* progress) {
+  std::vector<std::string> notes;
+  SetWorkDataSet(state, ReadTableFile(path, &notes, progress));
+  return notes;
+}
+
+void SetWorkDataSet(AnalysisState& state, std::shared_ptr<WorkTable> table) {
+  state.NumObs = table->RowCount();
+  state.NumVars = table->FieldCount();
+  state.WorkDataSet = std::move(table);
+}
+
+}  // namespace vorn
