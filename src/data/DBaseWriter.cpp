@@ -110,16 +110,17 @@ void CreateDBaseTable(int32_t count, const TCampos& fields, const std::string& d
     throw FileError(cannot + std::to_string(count) + " field definitions are asked for but " +
                     std::to_string(given) + " are given");
   }
-  // Field names are stored in at most ten bytes, as the format allows; two
-  // names that would then be equal cannot both be kept.
+  // Field names are stored in at most ten bytes, as the format allows. A name
+  // that is empty, or equal to an earlier one once cut, gets a number at its
+  // end ("LONGNAME_2"), so that every field keeps a name of its own.
   std::vector<std::string> names;
   for (int32_t i = 1; i <= count; ++i) {
     const TCampo& field = fields[static_cast<size_t>(i)];
     std::string name = field.Name.substr(0, XBASE_FLDNAME_LEN_WRITE);
-    if (name.empty()) throw FileError(cannot + "field " + std::to_string(i) + " has no name");
-    if (std::find(names.begin(), names.end(), name) != names.end()) {
-      throw FileError(cannot + "the field name \"" + Cp1252ToUtf8(field.Name) + "\" repeats \"" +
-                      Cp1252ToUtf8(name) + "\" within the ten characters a dBase field name can hold");
+    if (name.empty()) name = "F" + std::to_string(i);
+    for (int suffix = 2; std::find(names.begin(), names.end(), name) != names.end(); ++suffix) {
+      const std::string tail = "_" + std::to_string(suffix);
+      name = field.Name.substr(0, XBASE_FLDNAME_LEN_WRITE - tail.size()) + tail;
     }
     if (field.Kind != "R" && (field.Width < 1 || field.Width > 254)) {
       throw FileError(cannot + "the character field " + Cp1252ToUtf8(field.Name) + " has the width " +

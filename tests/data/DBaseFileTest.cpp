@@ -146,8 +146,6 @@ TEST_F(DBaseFileTest, CreateFailuresNameTheFile) {
   } cases[] = {
       {Fields({{0, "A", "C", 4}}), (dir_ / "missing" / "deeper").string()},
       {Fields({{0, "A", "C", 0}}), dir_.string()},
-      {Fields({{0, "", "C", 3}}), dir_.string()},
-      {Fields({{0, "LONGNAME_01", "C", 3}, {0, "LONGNAME_02", "C", 3}}), dir_.string()},
   };
   for (const auto& c : cases) {
     const int32_t count = static_cast<int32_t>(c.fields.size() - 1);
@@ -158,6 +156,21 @@ TEST_F(DBaseFileTest, CreateFailuresNameTheFile) {
       EXPECT_NE(std::string(e.what()).find("bad.dbf"), std::string::npos) << e.what();
     }
   }
+}
+
+// Names are cut to the ten bytes dBase holds; one that is then empty or equal
+// to an earlier one gets a number, so that no field is lost.
+TEST_F(DBaseFileTest, CreateCutsLongNamesAndKeepsThemApart) {
+  CreateDBaseTable(4,
+                   Fields({{0, "LONGNAME_01", "C", 3},
+                           {0, "LONGNAME_02", "C", 3},
+                           {0, "", "C", 3},
+                           {0, "LONGNAME_03", "C", 3}}),
+                   dir_.string(), "names.dbf");
+  const auto table = ReadDBaseTable(PathOf("names.dbf"));
+  std::vector<std::string> names;
+  FieldNamesToList(*table, names);
+  EXPECT_EQ(names, (std::vector<std::string>{"LONGNAME_0", "LONGNAME_2", "F3", "LONGNAME_3"}));
 }
 
 // A directory that is not there must not end up as part of a file name in the

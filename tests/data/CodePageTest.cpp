@@ -1,0 +1,228 @@
+// Texts of other code pages reaching the working table as cp1252, and the
+// choice of reader by a file's content.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/CodePage.h"
+#include "core/Errors.h"
+#include "data/DBaseFile.h"
+#include "data/TableFile.h"
+
+namespace vorn {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+
+const std::string kTitanic = std::string(VORN_EXAMPLES_DIR) + "/titanic.dbf";
+
+class CodePageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static std::atomic<int> serial{0};
+    dir_ = fs::temp_directory_path() /
+           ("vorn-codepage-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + "-" +
+            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+
+  static std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  static void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+  }
+
+  // A table of one character field NOME holding these values byte for byte,
+  // its language driver byte set to driver.
+  std::string WriteTable(const std::string& name, const std::vector<std::string>& values,
+                         unsigned char driver) {
+    TCampos fields(2);
+    fields[0].Number = 1;
+    fields[1].Name = "NOME";
+    fields[1].Kind = "C";
+    fields[1].Width = 12;
+    CreateDBaseTable(1, fields, dir_.string(), name);
+    const std::string path = PathOf(name);
+    {
+      DBaseAppender appender(path);
+      for (const std::string& value : values) appender.AppendRow({value});
+      appender.Close();
+    }
+    std::string bytes = ReadBytes(path);
+    bytes[29] = static_cast<char>(driver);
+    WriteBytes(path, bytes);
+    return path;
+  }
+
+  fs::path dir_;
+};
+
+TEST(CodePage, ConvertsExactlyOrSaysWhichCharacterStopsIt) {
+  struct Case {
+    const char* codePage;
+    std::string in;
+    bool converts;
+    std::string out;  // cp1252, or the description of what stopped it
+  };
+  const std::vector<Case> cases = {
+      {"cp850", "S\x82o Jo\x84o \xA4", true, "S\xE9o Jo\xE4o \xF1"},
+      {"cp437",
+       "\x81"
+       "ber",
+       true,
+       "\xFC"
+       "ber"},
+      {"UTF-8", "Caf\xC3\xA9 \xE2\x82\xAC", true, "Caf\xE9 \x80"},
+      {"UTF-8", "plain", true, "plain"},
+      {"UTF-8", "\xCE\xB1\xCE\xB2", false, "the character \"\xCE\xB1\" (U+03B1)"},
+      {"UTF-8", "ab\xC3(", false, "the byte 0xC3"},
+      {"cp866", "\x8C\xA8\xE0", false, "the character \"\xD0\x9C\" (U+041C)"},
+      {"windows-1252", "\x80\xFF", true, "\x80\xFF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.codePage) + " " + c.in);
+    CodePage codePage(c.codePage);
+    std::string out;
+    Unconvertible bad;
+    ASSERT_EQ(codePage.ToCp1252(c.in, out, &bad), c.converts);
+    EXPECT_EQ(c.converts ? out : bad.Describe(), c.out);
+  }
+  EXPECT_EQ(CodePage("windows-1252").Name(), "cp1252");
+  EXPECT_TRUE(CodePage("windows-1252").IsCp1252());
+  EXPECT_EQ(CodePage("cp850").Name(), "cp850");
+  EXPECT_EQ(CodePage("UTF-8").Name(), "utf-8");
+  EXPECT_THROW(CodePage("no-such-page"), VornError);
+}
+
+TEST(CodePage, DeclarationsNameTheirCodePages) {
+  EXPECT_EQ(LanguageDriverCodePage(0x00), "");
+  EXPECT_EQ(LanguageDriverCodePage(0x01), "cp437");
+  EXPECT_EQ(LanguageDriverCodePage(0x02), "cp850");
+  EXPECT_EQ(LanguageDriverCodePage(0x57), "windows-1252");
+  EXPECT_EQ(LanguageDriverCodePage(0xC9), "windows-1251");
+  EXPECT_EQ(LanguageDriverCodePage(0xEE), "");
+  EXPECT_EQ(CpgCodePage("UTF-8\r\n"), "utf-8");
+  EXPECT_EQ(CpgCodePage("1252"), "windows-1252");
+  EXPECT_EQ(CpgCodePage(" CP850 "), "cp850");
+  EXPECT_EQ(CpgCodePage("ANSI 1251"), "windows-1251");
+  EXPECT_EQ(CpgCodePage("88591"), "iso-8859-1");
+  EXPECT_EQ(CpgCodePage("850"), "cp850");
+  EXPECT_EQ(CpgCodePage("klingon"), "");
+  EXPECT_EQ(CpgCodePage(""), "");
+}
+
+TEST_F(CodePageTest, DBaseTablesAreReadInTheirDeclaredCodePage) {
+  // "São João", "Muñoz", "ç" written in cp850.
+  const std::vector<std::string> cp850 = {"S\xC6o Jo\xC6o", "Mu\xA4oz", "\x87", "S\xC6o Jo\xC6o"};
+  const std::vector<std::string> cp1252 = {"S\xE3o Jo\xE3o", "Mu\xF1oz", "\xE7", "S\xE3o Jo\xE3o"};
+
+  const auto driver = ReadTableFile(WriteTable("driver.dbf", cp850, 0x02));
+  EXPECT_EQ(driver->Origin().reader, "dbase");
+  EXPECT_EQ(driver->Origin().codepage, "cp850");
+  ASSERT_EQ(driver->RowCount(), 4);
+  for (int32_t row = 1; row <= 4; ++row) EXPECT_EQ(driver->Value(0, row), cp1252[row - 1]);
+  EXPECT_EQ(driver->Distinct(0).size(), 3u);
+  EXPECT_EQ(driver->Field(0).Width, 12);
+
+  // A .cpg beside the table wins over the header's byte.
+  WriteTable("sidecar.dbf", cp850, 0x57);
+  WriteBytes(PathOf("sidecar.cpg"), "850\n");
+  const auto sidecar = ReadTableFile(PathOf("sidecar.dbf"));
+  EXPECT_EQ(sidecar->Origin().codepage, "cp850");
+  EXPECT_EQ(sidecar->Value(0, 2), cp1252[1]);
+
+  WriteTable("utf8.dbf", {"Caf\xC3\xA9"}, 0);
+  WriteBytes(PathOf("utf8.cpg"), "UTF-8");
+  const auto utf8 = ReadTableFile(PathOf("utf8.dbf"));
+  EXPECT_EQ(utf8->Origin().codepage, "utf-8");
+  EXPECT_EQ(utf8->Value(0, 1), "Caf\xE9");
+
+  // cp1252, declared or not, is read as it stands.
+  for (const unsigned char byte : {0x00, 0x03, 0x57}) {
+    const auto plain = ReadTableFile(WriteTable("plain.dbf", cp1252, byte));
+    EXPECT_EQ(plain->Origin().codepage, "cp1252");
+    EXPECT_EQ(plain->Value(0, 2), cp1252[1]);
+  }
+}
+
+TEST_F(CodePageTest, TextsCp1252CannotHoldAreRefusedAndUnknownDeclarationsSaidInANote) {
+  // Cyrillic in cp866: row 2 holds "Мир".
+  const std::string cyrillic = WriteTable("ru.dbf", {"ok", "\x8C\xA8\xE0"}, 0x26);
+  AnalysisState state;
+  LoadWorkDataSet(state, kTitanic);
+  try {
+    LoadWorkDataSet(state, cyrillic);
+    FAIL() << "a value cp1252 cannot hold was loaded";
+  } catch (const FileError& error) {
+    EXPECT_THAT(error.what(), AllOf(HasSubstr("ru.dbf"), HasSubstr("row 2"), HasSubstr("field NOME"),
+                                    HasSubstr("U+041C"), HasSubstr("Nothing was loaded")));
+  }
+  EXPECT_EQ(state.NumObs, 2201);
+  EXPECT_EQ(state.WorkDataSet->FieldCount(), 4);
+
+  WriteTable("odd.dbf", {"\xE9"}, 0xEE);
+  std::vector<std::string> notes;
+  const auto odd = ReadTableFile(PathOf("odd.dbf"), &notes);
+  EXPECT_EQ(odd->Value(0, 1), "\xE9");
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_THAT(notes[0], AllOf(HasSubstr("0xEE"), HasSubstr("read as cp1252")));
+
+  WriteTable("oddcpg.dbf", {"x"}, 0);
+  WriteBytes(PathOf("oddcpg.cpg"), "klingon\n");
+  notes.clear();
+  ReadTableFile(PathOf("oddcpg.dbf"), &notes);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_THAT(notes[0], AllOf(HasSubstr("oddcpg.cpg"), HasSubstr("klingon"), HasSubstr("read as cp1252")));
+}
+
+TEST_F(CodePageTest, TheReaderIsChosenByContentAndEveryFailureIsNamed) {
+  // A dBase table is read as one whatever its name says.
+  fs::copy_file(kTitanic, PathOf("titanic.csv"));
+  EXPECT_EQ(ReadTableFile(PathOf("titanic.csv"))->Origin().reader, "dbase");
+
+  // Binary bytes of no kind: one message, naming the file and each reader's reason.
+  WriteBytes(PathOf("blob.bin"), std::string("\x01\x00\x7F\xFE", 4) + std::string(100, '\0'));
+  try {
+    ReadTableFile(PathOf("blob.bin"));
+    FAIL() << "a file of no kind was read";
+  } catch (const FileError& error) {
+    EXPECT_THAT(error.what(),
+                AllOf(HasSubstr("\"" + PathOf("blob.bin") + "\" is not a table Read Data can read"),
+                      HasSubstr("As a dBase table: "), HasSubstr(".csv")));
+  }
+
+  // A damaged dBase table keeps its own message: it starts like one.
+  std::string titanic = ReadBytes(kTitanic);
+  WriteBytes(PathOf("cut.dbf"), titanic.substr(0, titanic.size() / 2));
+  EXPECT_THROW(
+      {
+        try {
+          ReadTableFile(PathOf("cut.dbf"));
+        } catch (const FileError& error) {
+          EXPECT_THAT(error.what(), HasSubstr("is truncated"));
+          throw;
+        }
+      },
+      FileError);
+}
+
+}  // namespace
+}  // namespace vorn
