@@ -103,7 +103,8 @@ std::string Reason(const std::string& message, const std::string& path) {
       reason = "it" + reason;
     }
   }
-  while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ' || reason.back() == '.'))
+    reason.pop_back();
   return reason;
 }
 
@@ -111,11 +112,21 @@ std::string Reason(const std::string& message, const std::string& path) {
 
 std::shared_ptr<WorkTable> ReadTableFile(const std::string& path, std::vector<std::string>* notes,
                                          StepProgress* progress) {
+  // What the dBase reader found wrong: that the file is no dBase table, or,
+  // for a file that looked like one, that it is damaged. Text that happens
+  // to start like a dBase header can look damaged, so the other readers
+  // still get their turn when the file's name or bytes point to them.
   std::string dbaseReason;
+  std::string dbaseDamage;
   try {
     return ReadDBaseTable(path, notes, progress);
   } catch (const dbase::NotDBaseTable& notDBase) {
     dbaseReason = notDBase.Detail();
+  } catch (const StepCancelled&) {
+    throw;
+  } catch (const FileError& damaged) {
+    dbaseDamage = damaged.what();
+    dbaseReason = Reason(dbaseDamage, path);
   }
 
   const std::string head = FileHead(path);
@@ -128,6 +139,7 @@ std::shared_ptr<WorkTable> ReadTableFile(const std::string& path, std::vector<st
     if (candidates.empty() || !Same(candidates.front(), shown)) candidates.push_back(shown);
   }
   if (candidates.empty() && readers::LooksLikeDelimitedText(head)) candidates.push_back({Kind::Delimited});
+  if (candidates.empty() && !dbaseDamage.empty()) throw FileError(dbaseDamage);
 
   std::vector<std::pair<std::string, std::string>> failures;  // kind, reason
   for (const Candidate& c : candidates) {
@@ -145,7 +157,7 @@ std::shared_ptr<WorkTable> ReadTableFile(const std::string& path, std::vector<st
   }
 
   std::string message = Quoted(path) + " is not a table Read Data can read.";
-  for (const auto& [kind, reason] : failures) message += "\nAs " + kind + ": " + reason;
+  for (const auto& [kind, reason] : failures) message += "\nAs " + kind + ": " + reason + ".";
   message += "\nAs a dBase table: " + dbaseReason + ".";
   if (candidates.empty()) {
     message +=

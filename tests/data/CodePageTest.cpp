@@ -209,6 +209,20 @@ TEST_F(CodePageTest, TheReaderIsChosenByContentAndEveryFailureIsNamed) {
                       HasSubstr("As a dBase table: "), HasSubstr(".csv")));
   }
 
+  // Text can start like a dBase header by chance: here a CR at byte 32 ends
+  // the field descriptors and the "header" promises far more records than
+  // there are. It is still read as the text it is.
+  std::string header = "Cxxxxxxx  ,f2,f3,f4,f5,f6,f7,f8";
+  header += std::string(32 - header.size(), 'z');
+  std::string text = header + "\r\n";
+  while (text.size() < 9000) text += "1,2,3,4,5,6,7,8\r\n";
+  for (const char* name : {"lookalike.csv", "lookalike.dat"}) {
+    WriteBytes(PathOf(name), text);
+    const auto table = ReadTableFile(PathOf(name));
+    EXPECT_EQ(table->Origin().reader, "delimited") << name;
+    EXPECT_EQ(table->FieldCount(), 8) << name;
+  }
+
   // A damaged dBase table keeps its own message: it starts like one.
   std::string titanic = ReadBytes(kTitanic);
   WriteBytes(PathOf("cut.dbf"), titanic.substr(0, titanic.size() / 2));
