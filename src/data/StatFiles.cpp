@@ -134,15 +134,15 @@ double ValueOfKey(std::string_view key) {
   return value;
 }
 
-// A small direct-mapped cache from a number's bits to its raw code, so that
-// the common case of a cell costs no hashing of texts. Missing codes are
-// cached too: whether a number is a user-defined missing code depends on the
-// number alone.
-class NumberCache {
+// Small direct-mapped caches, one per column, from a number's bits to its
+// raw code, so that the common case of a cell costs no hashing of texts.
+// Missing codes are cached too: whether a number is a user-defined missing
+// code depends on the number alone. All columns' entries lie in one array.
+class NumberCaches {
  public:
-  NumberCache() : entries_(kEntries) {}
-  bool Find(uint64_t bits, uint32_t& code, size_t& slot) const {
-    slot = static_cast<size_t>((bits * 0x9E3779B97F4A7C15ULL) >> (64 - kBits));
+  explicit NumberCaches(size_t columns) : entries_(columns << kBits) {}
+  bool Find(size_t col, uint64_t bits, uint32_t& code, size_t& slot) const {
+    slot = (col << kBits) | static_cast<size_t>((bits * 0x9E3779B97F4A7C15ULL) >> (64 - kBits));
     const Entry& entry = entries_[slot];
     if (entry.used && entry.bits == bits) {
       code = entry.code;
@@ -154,7 +154,6 @@ class NumberCache {
 
  private:
   static constexpr int kBits = 8;
-  static constexpr size_t kEntries = size_t{1} << kBits;
   struct Entry {
     uint64_t bits = 0;
     uint32_t code = 0;
@@ -234,10 +233,10 @@ class StatParse {
     if (error != READSTAT_OK) throw FileError(Quoted(path_) + " cannot be read: " + Reason(error));
     Prepare();
     FlushBlock();
-    raw_->FinishLoading();
   }
 
-  std::shared_ptr<WorkTable> BuildTable(const char* reader) const;
+  // The working table; the raw columns go as it is built.
+  std::shared_ptr<WorkTable> TakeTable(const char* reader);
 
  private:
   template <class F>
@@ -297,30 +296,45 @@ class StatParse {
 
   // Makes the raw columns once every variable is known.
   void Prepare() {
-    if (raw_) return;
-    std::vector<FieldDef> defs;
-    for (const Variable& v : variables_) defs.push_back({v.name, 'C', 0, 0});
-    raw_ = std::make_unique<WorkTable>(std::move(defs));
+    if (!raw_.empty() || variables_.empty()) return;
     const size_t columns = variables_.size();
-    caches_.resize(columns);
+    for (const Variable& v : variables_) {
+      // Not reserved from the row count the file declares: a damaged file
+      // could declare billions.
+      raw_.push_back(std::make_unique<WorkTable>(std::vector<FieldDef>{{v.name, 'C', 0, 0}}));
+    }
+    caches_ = std::make_unique<NumberCaches>(columns);
     missingCodes_.assign(columns, kNoCode);
+    pointers_.assign(columns, nullptr);
     // Blocks of about a million cells, at most 4096 rows.
-    blockRows_ = columns == 0 ? 4096 : std::clamp<size_t>((size_t{1} << 20) / columns, 1, 4096);
+    blockRows_ = std::clamp<size_t>((size_t{1} << 20) / columns, 1, 4096);
     block_.assign(blockRows_ * columns, kUnset);
-    if (expectedRows_ > 0) raw_->ReserveRows(static_cast<size_t>(expectedRows_));
   }
 
   uint32_t MissingCode(size_t col) {
-    if (missingCodes_[col] == kNoCode) missingCodes_[col] = raw_->Encode(static_cast<int>(col), {});
+    if (missingCodes_[col] == kNoCode) missingCodes_[col] = raw_[col]->Encode(0, {});
     return missingCodes_[col];
   }
 
+  // The column of a variable: the one after the last cell's, as ReadStat
+  // goes through a row in order, checked against the variable itself.
+  size_t ColumnOf(readstat_variable_t* variable) {
+    size_t col = nextColumn_;
+    if (col >= pointers_.size() || pointers_[col] != variable) {
+      const int index = readstat_variable_get_index(variable);
+      if (index < 0 || static_cast<size_t>(index) >= variables_.size())
+        throw FileError(Quoted(path_) + " cannot be read: a value belongs to no variable.");
+      col = static_cast<size_t>(index);
+      pointers_[col] = variable;
+    }
+    nextColumn_ = col + 1 == pointers_.size() ? 0 : col + 1;
+    return col;
+  }
+
   void Value(int row, readstat_variable_t* variable, readstat_value_t value) {
-    if (!raw_) Prepare();
-    const auto col = static_cast<size_t>(readstat_variable_get_index(variable));
-    if (col >= variables_.size() || row < blockStart_)
-      throw FileError(Quoted(path_) +
-                      " cannot be read: its values do not come in the order of its variables.");
+    if (raw_.empty()) Prepare();
+    const size_t col = ColumnOf(variable);
+    if (row < blockStart_) throw FileError(Quoted(path_) + " cannot be read: its rows do not come in order.");
     auto offset = static_cast<size_t>(row - blockStart_);
     if (offset >= blockRows_) {
       FlushBlock();
@@ -329,7 +343,27 @@ class StatParse {
         throw FileError(Quoted(path_) + " cannot be read: its rows do not come in order.");
     }
     uint32_t code;
-    if (readstat_value_type_class(value) == READSTAT_TYPE_CLASS_STRING) {
+    // Doubles, the cells of SPSS files and most others, are taken from the
+    // value itself; other types through ReadStat's conversions.
+    const bool plainDouble =
+        value.type == READSTAT_TYPE_DOUBLE && !value.is_system_missing && !value.is_tagged_missing;
+    if (plainDouble ||
+        (readstat_value_type_class(value) == READSTAT_TYPE_CLASS_NUMERIC &&
+         !readstat_value_is_system_missing(value) && !readstat_value_is_tagged_missing(value))) {
+      const double number = plainDouble ? value.v.double_value : readstat_double_value(value);
+      const uint64_t bits = KeyBits(number);
+      size_t slot;
+      if (!caches_->Find(col, bits, code, slot)) {
+        if (std::isnan(number) || readstat_value_is_defined_missing(value, variable)) {
+          code = MissingCode(col);
+        } else {
+          keyScratch_.assign(1, 'n');
+          keyScratch_ += KeyOf(bits);
+          code = raw_[col]->Encode(0, keyScratch_);
+        }
+        caches_->Store(slot, bits, code);
+      }
+    } else if (readstat_value_type_class(value) == READSTAT_TYPE_CLASS_STRING) {
       const char* text = readstat_string_value(value);
       // The empty key is the missing value: an empty string is shown the same.
       if (readstat_value_is_missing(value, variable) || text == nullptr || *text == '\0') {
@@ -337,44 +371,33 @@ class StatParse {
       } else {
         keyScratch_.assign(1, 's');
         keyScratch_ += text;
-        code = raw_->Encode(static_cast<int>(col), keyScratch_);
+        code = raw_[col]->Encode(0, keyScratch_);
       }
-    } else if (readstat_value_is_system_missing(value) || readstat_value_is_tagged_missing(value)) {
-      code = MissingCode(col);
     } else {
-      const double number = readstat_double_value(value);
-      const uint64_t bits = KeyBits(number);
-      size_t slot;
-      NumberCache& cache = caches_[col];
-      if (!cache.Find(bits, code, slot)) {
-        if (std::isnan(number) || readstat_value_is_defined_missing(value, variable)) {
-          code = MissingCode(col);
-        } else {
-          keyScratch_.assign(1, 'n');
-          keyScratch_ += KeyOf(bits);
-          code = raw_->Encode(static_cast<int>(col), keyScratch_);
-        }
-        cache.Store(slot, bits, code);
-      }
+      code = MissingCode(col);
     }
-    block_[col * blockRows_ + offset] = code;
+    block_[offset * variables_.size() + col] = code;
     filled_ = std::max(filled_, offset + 1);
   }
 
   // Appends the rows of the current block to the raw columns.
   void FlushBlock() {
     if (filled_ == 0) return;
-    for (size_t col = 0; col < variables_.size(); ++col) {
-      uint32_t* codes = block_.data() + col * blockRows_;
+    const size_t columns = variables_.size();
+    column_.resize(filled_);
+    for (size_t col = 0; col < columns; ++col) {
       for (size_t r = 0; r < filled_; ++r) {
-        if (codes[r] != kUnset) continue;
-        throw FileError(Quoted(path_) + " cannot be read: row " + std::to_string(blockStart_ + r + 1) +
-                        " has no value for variable " + variables_[col].name + ".");
+        uint32_t& code = block_[r * columns + col];
+        if (code == kUnset) {
+          throw FileError(Quoted(path_) + " cannot be read: row " + std::to_string(blockStart_ + r + 1) +
+                          " has no value for variable " + variables_[col].name + ".");
+        }
+        column_[r] = code;
+        code = kUnset;
       }
-      raw_->AppendColumnCodes(static_cast<int>(col), codes, filled_);
-      std::fill(codes, codes + filled_, kUnset);
+      raw_[col]->AppendColumnCodes(0, column_.data(), filled_);
+      raw_[col]->CommitColumnRows();
     }
-    raw_->CommitColumnRows();
     blockStart_ += static_cast<int64_t>(filled_);
     filled_ = 0;
     if (progress_ != nullptr) progress_->SetDone(static_cast<uint64_t>(blockStart_));
@@ -391,17 +414,23 @@ class StatParse {
   // label set -> key ("n" + the double's 8 bytes, or "s" + the string) -> label
   std::unordered_map<std::string, std::unordered_map<std::string, std::string>> labels_;
 
-  std::unique_ptr<WorkTable> raw_;  // per column the distinct keys, the empty key for missing
-  std::vector<NumberCache> caches_;
+  // Per column a table of one field: the distinct keys, the empty key for
+  // missing, and the raw codes. One table each, so that each can go as
+  // soon as its column is in the working table.
+  std::vector<std::unique_ptr<WorkTable>> raw_;
+  std::unique_ptr<NumberCaches> caches_;
   std::vector<uint32_t> missingCodes_;
-  std::vector<uint32_t> block_;  // column-major, blockRows_ rows per column
+  std::vector<readstat_variable_t*> pointers_;  // as last seen in the value callback
+  size_t nextColumn_ = 0;
+  std::vector<uint32_t> block_;  // row-major, blockRows_ rows of every column
+  std::vector<uint32_t> column_;
   size_t blockRows_ = 0;
   size_t filled_ = 0;
   int64_t blockStart_ = 0;
   std::string keyScratch_;
 };
 
-std::shared_ptr<WorkTable> StatParse::BuildTable(const char* reader) const {
+std::shared_ptr<WorkTable> StatParse::TakeTable(const char* reader) {
   std::vector<FieldDef> defs;
   std::vector<StoredFormat> formats;
   for (const Variable& v : variables_) {
@@ -411,6 +440,7 @@ std::shared_ptr<WorkTable> StatParse::BuildTable(const char* reader) const {
     formats.push_back(v.isString ? StoredFormat{} : ParseFormat(v.format));
   }
   auto table = std::make_shared<WorkTable>(defs);
+  if (!raw_.empty()) table->ReserveRows(static_cast<size_t>(raw_[0]->RowCount()));
 
   std::vector<int> mostDecimals(variables_.size(), 0);
   std::vector<uint32_t> translated;
@@ -423,7 +453,7 @@ std::shared_ptr<WorkTable> StatParse::BuildTable(const char* reader) const {
 
     // Each distinct raw value in first-appearance order becomes its text; two
     // raw values of one label share the label's code.
-    const std::vector<std::string>& keys = raw_->Distinct(c);
+    const std::vector<std::string>& keys = raw_[col]->Distinct(0);
     std::vector<uint32_t> codeOf(keys.size());
     for (size_t k = 0; k < keys.size(); ++k) {
       const std::string& key = keys[k];
@@ -447,7 +477,7 @@ std::shared_ptr<WorkTable> StatParse::BuildTable(const char* reader) const {
       codeOf[k] = table->Encode(c, text);
     }
 
-    const CodeColumn codes = raw_->PhysicalCodes(c);
+    const CodeColumn codes = raw_[col]->PhysicalCodes(0);
     codes.Visit([&](const auto* raw) {
       constexpr size_t kChunk = 65536;
       translated.resize(std::min(kChunk, codes.size()));
@@ -457,6 +487,7 @@ std::shared_ptr<WorkTable> StatParse::BuildTable(const char* reader) const {
         table->AppendColumnCodes(c, translated.data(), n);
       }
     });
+    raw_[col].reset();
   }
   table->CommitColumnRows();
   table->FinishLoading();
@@ -648,7 +679,7 @@ std::shared_ptr<WorkTable> ReadStatFile(const std::string& path, StatFormat form
       break;
   }
   parse.Finish(error, input.readErrno);
-  return parse.BuildTable(ReaderName(format));
+  return parse.TakeTable(ReaderName(format));
 }
 
 }  // namespace vorn::readers
