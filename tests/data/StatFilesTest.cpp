@@ -17,6 +17,7 @@
 
 #include "core/Errors.h"
 #include "core/Progress.h"
+#include "data/DBaseFile.h"
 #include "data/TableFile.h"
 #include "data/TableReaders.h"
 
@@ -164,6 +165,8 @@ struct SurveyCase {
   int generalWidth;
   std::string unlabelled;  // the text of the unlabelled code 3
 };
+
+void PrintTo(const SurveyCase& c, std::ostream* out) { *out << c.file; }
 
 class SurveyTest : public StatFilesTest, public ::testing::WithParamInterface<SurveyCase> {};
 
@@ -345,6 +348,68 @@ TEST(StatFormatOfContent, KnowsEachSignatureAndNoText) {
     StatFormat format = StatFormat::Sav;
     EXPECT_EQ(readers::StatFormatOfContent(cases[k].head, format), cases[k].shown);
     if (cases[k].shown) EXPECT_EQ(format, cases[k].format);
+  }
+}
+
+// The SPSS version of a table reads into the very table the dBase version
+// gives: the same texts under the same codes, so every later step gives the
+// same output whatever the file type.
+TEST_F(StatFilesTest, GivesTheCodesOfTheDBaseVersionOfATable) {
+  const std::vector<std::string> labels = {"North", "South", "East", "West", "Low", "High"};
+  std::vector<std::vector<int>> codes;  // 1-based, per row and field
+  uint32_t state = 12345;
+  for (int r = 0; r < 3000; ++r) {
+    std::vector<int> row;
+    for (int f = 0; f < 3; ++f) {
+      state = state * 1103515245u + 12345u;
+      // Skewed, and with codes that first appear late.
+      row.push_back(1 + static_cast<int>((state >> 16) % (r < 1000 ? 2 + f : 6)));
+    }
+    codes.push_back(row);
+  }
+  TCampos fields(1);
+  fields[0].Number = 3;
+  std::vector<VariableSpec> specs;
+  for (int f = 0; f < 3; ++f) {
+    TCampo field;
+    field.Name = "F" + std::to_string(f + 1);
+    field.Kind = "C";
+    field.Width = 10;
+    fields.push_back(field);
+    VariableSpec spec{field.Name};
+    for (size_t k = 0; k < labels.size(); ++k) spec.labels.push_back({static_cast<double>(k + 1), labels[k]});
+    specs.push_back(spec);
+  }
+  const std::string dbf = PathOf("same.dbf");
+  const std::string sav = PathOf("same.sav");
+  CreateDBaseTable(3, fields, "", dbf);
+  {
+    DBaseAppender appender(dbf);
+    for (const auto& row : codes) {
+      std::vector<std::string> texts;
+      for (int code : row) texts.push_back(labels[static_cast<size_t>(code - 1)]);
+      appender.AppendRow(texts);
+    }
+    appender.Close();
+  }
+  std::vector<std::vector<Cell>> rows;
+  for (const auto& row : codes) {
+    std::vector<Cell> cells;
+    for (int code : row) cells.push_back(N(code));
+    rows.push_back(cells);
+  }
+  WriteStatFile(sav, StatFormat::Sav, specs, rows);
+
+  const auto fromDBase = ReadTableFile(dbf, nullptr, nullptr);
+  const auto fromSpss = ReadTableFile(sav, nullptr, nullptr);
+  ASSERT_EQ(fromSpss->RowCount(), fromDBase->RowCount());
+  for (int col = 0; col < 3; ++col) {
+    SCOPED_TRACE(col);
+    EXPECT_EQ(fromSpss->Distinct(col), fromDBase->Distinct(col));
+    bool same = true;
+    for (int32_t row = 1; row <= fromDBase->RowCount(); ++row)
+      same = same && fromSpss->Code(col, row) == fromDBase->Code(col, row);
+    EXPECT_TRUE(same);
   }
 }
 
