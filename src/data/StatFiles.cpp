@@ -304,6 +304,7 @@ class StatParse {
       raw_.push_back(std::make_unique<WorkTable>(std::vector<FieldDef>{{v.name, 'C', 0, 0}}));
     }
     caches_ = std::make_unique<NumberCaches>(columns);
+    smallCodes_.assign(columns * kSmallNumbers, kNoCode);
     missingCodes_.assign(columns, kNoCode);
     pointers_.assign(columns, nullptr);
     // Blocks of about a million cells, at most 4096 rows.
@@ -314,6 +315,15 @@ class StatParse {
   uint32_t MissingCode(size_t col) {
     if (missingCodes_[col] == kNoCode) missingCodes_[col] = raw_[col]->Encode(0, {});
     return missingCodes_[col];
+  }
+
+  // The raw code of a number not met before in the column.
+  uint32_t NumberCode(size_t col, double number, uint64_t bits, readstat_value_t value,
+                      readstat_variable_t* variable) {
+    if (std::isnan(number) || readstat_value_is_defined_missing(value, variable)) return MissingCode(col);
+    keyScratch_.assign(1, 'n');
+    keyScratch_ += KeyOf(bits);
+    return raw_[col]->Encode(0, keyScratch_);
   }
 
   // The column of a variable: the one after the last cell's, as ReadStat
@@ -351,17 +361,25 @@ class StatParse {
         (readstat_value_type_class(value) == READSTAT_TYPE_CLASS_NUMERIC &&
          !readstat_value_is_system_missing(value) && !readstat_value_is_tagged_missing(value))) {
       const double number = plainDouble ? value.v.double_value : readstat_double_value(value);
-      const uint64_t bits = KeyBits(number);
-      size_t slot;
-      if (!caches_->Find(col, bits, code, slot)) {
-        if (std::isnan(number) || readstat_value_is_defined_missing(value, variable)) {
-          code = MissingCode(col);
-        } else {
-          keyScratch_.assign(1, 'n');
-          keyScratch_ += KeyOf(bits);
-          code = raw_[col]->Encode(0, keyScratch_);
+      // Small whole numbers, the codes of most labelled variables, look
+      // their code up directly.
+      uint32_t* small = nullptr;
+      if (number >= 0 && number < kSmallNumbers) {
+        const auto whole = static_cast<size_t>(number);
+        if (static_cast<double>(whole) == number) small = &smallCodes_[col * kSmallNumbers + whole];
+      }
+      if (small != nullptr && *small != kNoCode) {
+        code = *small;
+      } else {
+        const uint64_t bits = KeyBits(number);
+        size_t slot = 0;
+        if (small != nullptr || !caches_->Find(col, bits, code, slot)) {
+          code = NumberCode(col, number, bits, value, variable);
+          if (small != nullptr)
+            *small = code;
+          else
+            caches_->Store(slot, bits, code);
         }
-        caches_->Store(slot, bits, code);
       }
     } else if (readstat_value_type_class(value) == READSTAT_TYPE_CLASS_STRING) {
       const char* text = readstat_string_value(value);
@@ -419,6 +437,8 @@ class StatParse {
   // soon as its column is in the working table.
   std::vector<std::unique_ptr<WorkTable>> raw_;
   std::unique_ptr<NumberCaches> caches_;
+  static constexpr size_t kSmallNumbers = 256;
+  std::vector<uint32_t> smallCodes_;  // per column the raw codes of 0..255, kNoCode when not met
   std::vector<uint32_t> missingCodes_;
   std::vector<readstat_variable_t*> pointers_;  // as last seen in the value callback
   size_t nextColumn_ = 0;
