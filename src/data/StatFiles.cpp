@@ -90,6 +90,27 @@ StoredFormat ParseFormat(std::string_view format) {
   return parsed;
 }
 
+// True for the formats that show a number as a date or a time: SPSS's
+// seconds since 1582, Stata's and SAS's days or seconds since 1960.
+bool IsDateFormat(std::string_view format) {
+  if (!format.empty() && format[0] == '%') {
+    size_t at = 1;
+    while (at < format.size() && !std::isalpha(static_cast<unsigned char>(format[at]))) ++at;
+    return at < format.size() && (format[at] == 't' || format[at] == 'd');
+  }
+  std::string name;
+  for (char c : format) {
+    if (!std::isalpha(static_cast<unsigned char>(c))) break;
+    name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  // SAS's ISO 8601 formats: E8601DA, B8601DT, ...
+  if ((name == "E" || name == "B") && format.substr(1, 4) == "8601") return true;
+  static constexpr std::string_view kDates[] = {"QYR",    "MOYR",  "WKYR", "YMDHMS", "MMDDYY", "DDMMYY",
+                                                "YYMMDD", "MONYY", "YYMM", "YYQ",    "JULIAN", "HHMM"};
+  return name.find("DATE") != std::string::npos || name.find("TIME") != std::string::npos ||
+         std::find(std::begin(kDates), std::end(kDates), name) != std::end(kDates);
+}
+
 // Large enough for any double in fixed notation.
 constexpr size_t kNumberText = 400;
 
@@ -237,6 +258,24 @@ class StatParse {
 
   // The working table; the raw columns go as it is built.
   std::shared_ptr<WorkTable> TakeTable(const char* reader);
+
+  // What the user should know of the file's numbers: which variables hold
+  // dates or times, which the table shows as the numbers stored.
+  std::vector<std::string> Notes() const {
+    std::string dated;
+    int count = 0;
+    for (const Variable& v : variables_) {
+      if (v.isString || !IsDateFormat(v.format)) continue;
+      if (++count <= 10) dated += (count > 1 ? ", " : "") + v.name + " (" + v.format + ")";
+    }
+    if (count == 0) return {};
+    if (count > 10) dated += " and " + std::to_string(count - 10) + " more";
+    return {(count == 1 ? "The variable " + dated + " holds dates or times"
+                        : "The variables " + dated + " hold dates or times") +
+            "; the table shows the numbers the file stores for them (in SPSS files seconds since 14 October "
+            "1582, "
+            "in Stata and SAS files days or seconds since 1 January 1960)."};
+  }
 
  private:
   template <class F>
@@ -654,8 +693,8 @@ bool StatFormatOfContent(const std::string& head, StatFormat& format) {
   return false;
 }
 
-std::shared_ptr<WorkTable> ReadStatFile(const std::string& path, StatFormat format, std::vector<std::string>*,
-                                        StepProgress* progress) {
+std::shared_ptr<WorkTable> ReadStatFile(const std::string& path, StatFormat format,
+                                        std::vector<std::string>* notes, StepProgress* progress) {
   uint64_t size = 0;
   Input input;
   input.fd = dbase::OpenRegularFile(path, size, Wanted(format));
@@ -699,7 +738,9 @@ std::shared_ptr<WorkTable> ReadStatFile(const std::string& path, StatFormat form
       break;
   }
   parse.Finish(error, input.readErrno);
-  return parse.TakeTable(ReaderName(format));
+  auto table = parse.TakeTable(ReaderName(format));
+  if (notes != nullptr) *notes = parse.Notes();
+  return table;
 }
 
 }  // namespace vorn::readers

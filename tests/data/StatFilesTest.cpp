@@ -87,9 +87,22 @@ void WriteStatFile(const std::string& path, StatFormat format, const std::vector
     variables.push_back(variable);
   }
   const auto count = static_cast<long>(rows.size());
-  ASSERT_EQ(
-      stata ? readstat_begin_writing_dta(writer, &fd, count) : readstat_begin_writing_sav(writer, &fd, count),
-      READSTAT_OK);
+  readstat_error_t begun = READSTAT_OK;
+  switch (format) {
+    case StatFormat::Dta:
+      begun = readstat_begin_writing_dta(writer, &fd, count);
+      break;
+    case StatFormat::Sas7bdat:
+      begun = readstat_begin_writing_sas7bdat(writer, &fd, count);
+      break;
+    case StatFormat::Xport:
+      begun = readstat_begin_writing_xport(writer, &fd, count);
+      break;
+    default:
+      begun = readstat_begin_writing_sav(writer, &fd, count);
+      break;
+  }
+  ASSERT_EQ(begun, READSTAT_OK);
   for (const std::vector<Cell>& row : rows) {
     ASSERT_EQ(readstat_begin_row(writer), READSTAT_OK);
     for (size_t k = 0; k < row.size(); ++k) {
@@ -196,7 +209,9 @@ TEST_P(SurveyTest, LabelsNumbersStringsAndMissingCodes) {
                  {N(2), N(1), N(7.25), N(-3), S("Lyon")},
                  {N(3), kMissing, N(12), N(1), S("Oslo")}});
 
-  const auto table = readers::ReadStatFile(path, c.format, nullptr, nullptr);
+  std::vector<std::string> notes;
+  const auto table = readers::ReadStatFile(path, c.format, &notes, nullptr);
+  EXPECT_TRUE(notes.empty());
   ASSERT_EQ(table->FieldCount(), 5);
   ASSERT_EQ(table->RowCount(), 6);
   const std::vector<std::tuple<std::string, char, int, int>> fields = {{"sex", 'C', 6, 0},
@@ -231,6 +246,53 @@ INSTANTIATE_TEST_SUITE_P(Formats, SurveyTest,
                                            SurveyCase{StatFormat::Dta, "survey.dta", "stata", "%9.2f",
                                                       "%10.0g", kTaggedA, 9, 10, "3"}),
                          [](const auto& info) { return std::string(info.param.reader); });
+
+// SAS files: numbers in their formats, strings, missing values.
+TEST_F(StatFilesTest, ReadsSasFiles) {
+  for (const StatFormat format : {StatFormat::Sas7bdat, StatFormat::Xport}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    const std::string path = PathOf(format == StatFormat::Xport ? "t.xpt" : "t.sas7bdat");
+    WriteStatFile(path, format, {{"PRICE", false, "8.2"}, {"COUNT", false, "BEST12."}, {"NAME", true}},
+                  {{N(3.5), N(12), S("Ann")}, {kMissing, N(0.25), S("Bo")}, {N(-1), kMissing, S("")}});
+    std::vector<std::string> notes;
+    const auto table = readers::ReadStatFile(path, format, &notes, nullptr);
+    ASSERT_EQ(table->FieldCount(), 3);
+    EXPECT_EQ(Column(*table, 0), (std::vector<std::string>{"3.50", "", "-1.00"}));
+    EXPECT_EQ(Column(*table, 1), (std::vector<std::string>{"12", "0.25", ""}));
+    EXPECT_EQ(Column(*table, 2), (std::vector<std::string>{"Ann", "Bo", ""}));
+    EXPECT_EQ(std::tie(table->Field(0).Type, table->Field(0).Width, table->Field(0).Decimals),
+              std::make_tuple('N', 8, 2));
+    EXPECT_EQ(std::tie(table->Field(1).Type, table->Field(1).Width, table->Field(1).Decimals),
+              std::make_tuple('N', 12, 2));
+    EXPECT_EQ(std::tie(table->Field(2).Type, table->Field(2).Width), std::make_tuple('C', 3));
+    EXPECT_EQ(table->Origin().reader, "sas");
+    EXPECT_TRUE(notes.empty());
+  }
+}
+
+// Dates are numbers in these files; the table shows the numbers, and a note
+// says which variables hold them.
+TEST_F(StatFilesTest, SaysWhichVariablesHoldDates) {
+  struct Case {
+    StatFormat format;
+    const char* file;
+    const char* dateFormat;
+  };
+  for (const Case& c :
+       {Case{StatFormat::Sav, "dates.sav", "DATE11"}, Case{StatFormat::Dta, "dates.dta", "%td"}}) {
+    SCOPED_TRACE(c.file);
+    const std::string path = PathOf(c.file);
+    WriteStatFile(path, c.format, {{"born", false, c.dateFormat}, {"weight", false, "F8.1"}},
+                  {{N(86400), N(70)}});
+    std::vector<std::string> notes;
+    const auto table = readers::ReadStatFile(path, c.format, &notes, nullptr);
+    EXPECT_EQ(table->Value(0, 1), "86400");
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].rfind(std::string("The variable born (") + c.dateFormat + ") holds dates or times", 0),
+              0u)
+        << notes[0];
+  }
+}
 
 TEST_F(StatFilesTest, RefusesAValueCp1252CannotHoldNamingRowFieldAndCharacter) {
   const std::string path = PathOf("greek.sav");
