@@ -310,7 +310,10 @@ class StatParse {
     if (index != static_cast<int>(variables_.size()))
       throw FileError(Quoted(path_) + " cannot be read: its variables are not numbered in order.");
     Variable v;
-    v.name = readstat_variable_get_name(variable);
+    const char* name = readstat_variable_get_name(variable);
+    // A damaged file can leave a variable without a name; it is then known
+    // by its place.
+    v.name = name != nullptr && *name != '\0' ? name : "V" + std::to_string(index + 1);
     v.isString = readstat_variable_get_type_class(variable) == READSTAT_TYPE_CLASS_STRING;
     v.storedAsFloat = readstat_variable_get_type(variable) == READSTAT_TYPE_FLOAT;
     const char* format = readstat_variable_get_format(variable);

@@ -343,6 +343,27 @@ TEST_F(StatFilesTest, RefusesDamagedFilesByName) {
   }
 }
 
+// A long name that is not UTF-8 leaves ReadStat without a name for the
+// variable: it is then known by its place.
+TEST_F(StatFilesTest, NamesAVariableWithoutAReadableNameByItsPlace) {
+  const std::string path = PathOf("names.sav");
+  WriteStatFile(path, StatFormat::Sav, {{"AA"}, {"BB"}}, {{N(1), N(2)}});
+  std::string bytes;
+  {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const size_t at = bytes.find("BB=BB");
+  ASSERT_NE(at, std::string::npos);
+  bytes[at + 3] = static_cast<char>(0xB7);  // the long name
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  const auto table = readers::ReadStatFile(path, StatFormat::Sav, nullptr, nullptr);
+  ASSERT_EQ(table->FieldCount(), 2);
+  EXPECT_EQ(table->Field(0).Name, "AA");
+  EXPECT_EQ(table->Field(1).Name, "V2");
+  EXPECT_EQ(table->Value(1, 1), "2.00");
+}
+
 TEST_F(StatFilesTest, RefusesANamedPipeWithoutWaiting) {
   const std::string path = PathOf("pipe.sav");
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
