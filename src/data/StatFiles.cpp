@@ -241,8 +241,8 @@ class StatParse {
   }
 
   // After readstat_parse_*: throws what a callback met, or the library's
-  // error, or finishes the raw columns.
-  // readErrno is the errno of the first read that failed, 0 for none.
+  // error, or finishes the raw columns. readErrno is the errno of the first
+  // read that failed, 0 for none.
   void Finish(readstat_error_t error, int readErrno) {
     if (failure_) std::rethrow_exception(failure_);
     if (error == READSTAT_ERROR_READ) {
@@ -259,22 +259,28 @@ class StatParse {
   // The working table; the raw columns go as it is built.
   std::shared_ptr<WorkTable> TakeTable(const char* reader);
 
+  // True when the variable's label set is in the file and labels something.
+  bool Labelled(const Variable& v) const {
+    if (v.labelSet.empty()) return false;
+    const auto labels = labels_.find(v.labelSet);
+    return labels != labels_.end() && !labels->second.empty();
+  }
+
   // What the user should know of the file's numbers: which variables hold
   // dates or times, which the table shows as the numbers stored.
   std::vector<std::string> Notes() const {
     std::string dated;
     int count = 0;
     for (const Variable& v : variables_) {
-      if (v.isString || !IsDateFormat(v.format)) continue;
+      if (v.isString || Labelled(v) || !IsDateFormat(v.format)) continue;
       if (++count <= 10) dated += (count > 1 ? ", " : "") + v.name + " (" + v.format + ")";
     }
     if (count == 0) return {};
     if (count > 10) dated += " and " + std::to_string(count - 10) + " more";
     return {(count == 1 ? "The variable " + dated + " holds dates or times"
                         : "The variables " + dated + " hold dates or times") +
-            "; the table shows the numbers the file stores for them (in SPSS files seconds since 14 October "
-            "1582, "
-            "in Stata and SAS files days or seconds since 1 January 1960)."};
+            "; the table shows the numbers the file stores for them (in SPSS files seconds since "
+            "14 October 1582, in Stata and SAS files days or seconds since 1 January 1960)."};
   }
 
  private:
@@ -496,9 +502,7 @@ std::shared_ptr<WorkTable> StatParse::TakeTable(const char* reader) {
   std::vector<FieldDef> defs;
   std::vector<StoredFormat> formats;
   for (const Variable& v : variables_) {
-    const auto labels = labels_.find(v.labelSet);
-    const bool labelled = !v.labelSet.empty() && labels != labels_.end() && !labels->second.empty();
-    defs.push_back({v.name, v.isString || labelled ? 'C' : 'N', 0, 0});
+    defs.push_back({v.name, v.isString || Labelled(v) ? 'C' : 'N', 0, 0});
     formats.push_back(v.isString ? StoredFormat{} : ParseFormat(v.format));
   }
   auto table = std::make_shared<WorkTable>(defs);
