@@ -45,6 +45,8 @@ struct LabelSpec {
 };
 
 struct VariableSpec {
+  VariableSpec(std::string variableName, bool holdsStrings = false, std::string displayFormat = {})
+      : name(std::move(variableName)), isString(holdsStrings), format(std::move(displayFormat)) {}
   std::string name;
   bool isString = false;
   std::string format;                // "" for the writer's default
@@ -430,7 +432,9 @@ TEST(StatFormatOfContent, KnowsEachSignatureAndNoText) {
     SCOPED_TRACE(k);
     StatFormat format = StatFormat::Sav;
     EXPECT_EQ(readers::StatFormatOfContent(cases[k].head, format), cases[k].shown);
-    if (cases[k].shown) EXPECT_EQ(format, cases[k].format);
+    if (cases[k].shown) {
+      EXPECT_EQ(format, cases[k].format);
+    }
   }
 }
 
