@@ -1,5 +1,29 @@
 // Reading SPSS, Stata and SAS files into the working table, through ReadStat.
+//
+// ReadStat hands every cell to a callback. The callback only finds the
+// cell's raw value (the 8 bytes of its double, or its string) in a per-column
+// dictionary of raw values kept in first-appearance order, through a small
+// cache, and stores the raw code. Value labels may come after the data
+// (Stata keeps them at the end of the file), so texts are made only once the
+// whole file is read: each distinct raw value becomes its label or its
+// number as text, and the raw codes are translated into the table's codes
+// column by column. The texts then come out in first-appearance order, as
+// the dBase reader gives them.
+#include <readstat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <unordered_map>
+
+#include "core/CodePage.h"
 #include "core/Errors.h"
+#include "core/Progress.h"
 #include "data/DBaseHooks.h"
 #include "data/TableReaders.h"
 
@@ -7,11 +31,723 @@ namespace vorn::readers {
 
 using dbase::Quoted;
 
-bool StatFormatOfContent(const std::string&, StatFormat&) { return false; }
+namespace {
 
-std::shared_ptr<WorkTable> ReadStatFile(const std::string& path, StatFormat, std::vector<std::string>*,
-                                        StepProgress*) {
-  throw FileError(Quoted(path) + " cannot be read: statistics files are not read yet");
+bool StartsWith(const std::string& text, std::string_view prefix, size_t at = 0) {
+  return text.size() >= at + prefix.size() && std::string_view(text).substr(at, prefix.size()) == prefix;
+}
+
+// --- how numbers are shown ------------------------------------------------------
+
+// What a variable's display format says of its numbers: the width, and the
+// decimals when the format fixes them (-1: as many as each value needs).
+struct StoredFormat {
+  int width = 0;
+  int decimals = -1;
+};
+
+// SPSS "F8.2", "COMMA10.2", "DATE11"; Stata "%9.2f", "%10.0g", "%td"; SAS
+// "BEST12.", "8.2", "DOLLAR10.2". Only the formats that print a fixed number
+// of decimals give decimals; the others (general, scientific, dates) show
+// each value in full.
+StoredFormat ParseFormat(std::string_view format) {
+  StoredFormat parsed;
+  size_t at = 0;
+  const bool stata = !format.empty() && format[0] == '%';
+  if (stata) {
+    ++at;
+    while (at < format.size() && (format[at] == '-' || format[at] == '~' || format[at] == '0')) ++at;
+  }
+  std::string name;
+  while (!stata && at < format.size() &&
+         (std::isalpha(static_cast<unsigned char>(format[at])) || format[at] == '$'))
+    name += static_cast<char>(std::toupper(static_cast<unsigned char>(format[at++])));
+  const auto Number = [&format, &at](int& value) {
+    const size_t start = at;
+    value = 0;
+    while (at < format.size() && std::isdigit(static_cast<unsigned char>(format[at])) && value < 1000)
+      value = value * 10 + (format[at++] - '0');
+    return at > start;
+  };
+  Number(parsed.width);
+  int decimals = -1;
+  bool hasDecimals = false;
+  if (at < format.size() && format[at] == '.') {
+    ++at;
+    hasDecimals = Number(decimals);
+  }
+  const std::string_view rest = format.substr(at);
+  bool fixed = false;
+  if (stata) {
+    fixed = rest == "f" || rest == "fc";
+  } else {
+    static constexpr std::string_view kFixed[] = {"",    "F",      "N",       "Z",      "COMMA", "DOT",
+                                                  "PCT", "DOLLAR", "PERCENT", "COMMAX", "NUMX"};
+    fixed = rest.empty() && std::find(std::begin(kFixed), std::end(kFixed), name) != std::end(kFixed);
+  }
+  // More decimals than a double holds only pad the texts with zeros.
+  if (fixed && hasDecimals) parsed.decimals = std::min(decimals, 17);
+  return parsed;
+}
+
+// True for the formats that show a number as a date or a time: SPSS's
+// seconds since 1582, Stata's and SAS's days or seconds since 1960.
+bool IsDateFormat(std::string_view format) {
+  if (!format.empty() && format[0] == '%') {
+    size_t at = 1;
+    while (at < format.size() && !std::isalpha(static_cast<unsigned char>(format[at]))) ++at;
+    return at < format.size() && (format[at] == 't' || format[at] == 'd');
+  }
+  std::string name;
+  for (char c : format) {
+    if (!std::isalpha(static_cast<unsigned char>(c))) break;
+    name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  // SAS's ISO 8601 formats: E8601DA, B8601DT, ...
+  if ((name == "E" || name == "B") && format.substr(1, 4) == "8601") return true;
+  static constexpr std::string_view kDates[] = {"QYR",    "MOYR",  "WKYR", "YMDHMS", "MMDDYY", "DDMMYY",
+                                                "YYMMDD", "MONYY", "YYMM", "YYQ",    "JULIAN", "HHMM"};
+  return name.find("DATE") != std::string::npos || name.find("TIME") != std::string::npos ||
+         std::find(std::begin(kDates), std::end(kDates), name) != std::end(kDates);
+}
+
+// Large enough for any double in fixed notation.
+constexpr size_t kNumberText = 400;
+
+// A number as text: with the format's decimals, or else the shortest text
+// that reads back to the stored value (of a float, for variables stored as
+// floats, so that 0.1 stays "0.1").
+std::string NumberText(double value, int decimals, bool storedAsFloat) {
+  char text[kNumberText];
+  std::to_chars_result result;
+  if (decimals >= 0) {
+    result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+  } else if (storedAsFloat) {
+    result = std::to_chars(text, text + sizeof text, static_cast<float>(value), std::chars_format::fixed);
+  } else {
+    result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+  }
+  std::string out(text, result.ptr);
+  // A small negative number rounded to zero is zero.
+  if (out[0] == '-' && out.find_first_not_of("-0.") == std::string::npos) out.erase(0, 1);
+  return out;
+}
+
+int DecimalsOf(const std::string& text) {
+  const size_t point = text.find('.');
+  return point == std::string::npos ? 0 : static_cast<int>(text.size() - point - 1);
+}
+
+// The key of a number in a column's dictionary of raw values: its 8 bytes.
+// Both zeros are one value.
+uint64_t KeyBits(double value) {
+  if (value == 0) value = 0;
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+std::string_view KeyOf(const uint64_t& bits) { return {reinterpret_cast<const char*>(&bits), sizeof bits}; }
+
+double ValueOfKey(std::string_view key) {
+  double value;
+  std::memcpy(&value, key.data(), sizeof value);
+  return value;
+}
+
+// Small direct-mapped caches, one per column, from a number's bits to its
+// raw code, so that the common case of a cell costs no hashing of texts.
+// Missing codes are cached too: whether a number is a user-defined missing
+// code depends on the number alone. All columns' entries lie in one array.
+class NumberCaches {
+ public:
+  explicit NumberCaches(size_t columns) : entries_(columns << kBits) {}
+  bool Find(size_t col, uint64_t bits, uint32_t& code, size_t& slot) const {
+    slot = (col << kBits) | static_cast<size_t>((bits * 0x9E3779B97F4A7C15ULL) >> (64 - kBits));
+    const Entry& entry = entries_[slot];
+    if (entry.used && entry.bits == bits) {
+      code = entry.code;
+      return true;
+    }
+    return false;
+  }
+  void Store(size_t slot, uint64_t bits, uint32_t code) { entries_[slot] = {bits, code, 1}; }
+
+ private:
+  static constexpr int kBits = 8;
+  struct Entry {
+    uint64_t bits = 0;
+    uint32_t code = 0;
+    uint32_t used = 0;
+  };
+  std::vector<Entry> entries_;
+};
+
+// Messages from the library, kept to printable ASCII so that they can stand
+// in a UTF-8 message whatever bytes of the file they quote.
+std::string Printable(const char* text) {
+  std::string out;
+  for (const char* p = text; p != nullptr && *p != '\0'; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    out += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : c == '\n' ? ' ' : '?';
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// --- the parse --------------------------------------------------------------------
+
+struct Variable {
+  std::string name;
+  bool isString = false;
+  bool storedAsFloat = false;
+  std::string format;
+  std::string labelSet;
+};
+
+constexpr uint32_t kUnset = UINT32_MAX;
+constexpr uint32_t kNoCode = UINT32_MAX;
+
+class StatParse {
+ public:
+  StatParse(const std::string& path, StepProgress* progress) : path_(path), progress_(progress) {}
+
+  // ReadStat's callbacks. Exceptions must not cross its C frames: each one
+  // stops the parse and is thrown again once readstat_parse_* has returned.
+  static int OnMetadata(readstat_metadata_t* metadata, void* self) {
+    return static_cast<StatParse*>(self)->Guarded([&](StatParse& parse) { parse.Metadata(metadata); });
+  }
+  static int OnVariable(int index, readstat_variable_t* variable, const char* labelSet, void* self) {
+    return static_cast<StatParse*>(self)->Guarded(
+        [&](StatParse& parse) { parse.AddVariable(index, variable, labelSet); });
+  }
+  static int OnValueLabel(const char* labelSet, readstat_value_t value, const char* label, void* self) {
+    return static_cast<StatParse*>(self)->Guarded(
+        [&](StatParse& parse) { parse.AddValueLabel(labelSet, value, label); });
+  }
+  static int OnValue(int row, readstat_variable_t* variable, readstat_value_t value, void* self) {
+    auto& parse = *static_cast<StatParse*>(self);
+    try {
+      parse.Value(row, variable, value);
+      return READSTAT_HANDLER_OK;
+    } catch (...) {
+      parse.failure_ = std::current_exception();
+      return READSTAT_HANDLER_ABORT;
+    }
+  }
+  static void OnError(const char* message, void* self) {
+    auto& parse = *static_cast<StatParse*>(self);
+    if (parse.libraryMessage_.empty()) parse.libraryMessage_ = Printable(message);
+  }
+
+  // After readstat_parse_*: throws what a callback met, or the library's
+  // error, or finishes the raw columns. readErrno is the errno of the first
+  // read that failed, 0 for none.
+  void Finish(readstat_error_t error, int readErrno) {
+    if (failure_) std::rethrow_exception(failure_);
+    if (error == READSTAT_ERROR_READ) {
+      // Every read succeeded, so ReadStat wanted bytes past the end.
+      throw FileError(Quoted(path_) + " cannot be read: " +
+                      (readErrno != 0 ? std::string(std::strerror(readErrno)) + "."
+                                      : "it is truncated: it ends before the data it describes."));
+    }
+    if (error != READSTAT_OK) throw FileError(Quoted(path_) + " cannot be read: " + Reason(error));
+    Prepare();
+    FlushBlock();
+  }
+
+  // The working table; the raw columns go as it is built.
+  std::shared_ptr<WorkTable> TakeTable(const char* reader);
+
+  // True when the variable's label set is in the file and labels something.
+  bool Labelled(const Variable& v) const {
+    if (v.labelSet.empty()) return false;
+    const auto labels = labels_.find(v.labelSet);
+    return labels != labels_.end() && !labels->second.empty();
+  }
+
+  // What the user should know of the file's numbers: which variables hold
+  // dates or times, which the table shows as the numbers stored.
+  std::vector<std::string> Notes() const {
+    std::string dated;
+    int count = 0;
+    for (const Variable& v : variables_) {
+      if (v.isString || Labelled(v) || !IsDateFormat(v.format)) continue;
+      if (++count <= 10) dated += (count > 1 ? ", " : "") + v.name + " (" + v.format + ")";
+    }
+    if (count == 0) return {};
+    if (count > 10) dated += " and " + std::to_string(count - 10) + " more";
+    return {(count == 1 ? "The variable " + dated + " holds dates or times"
+                        : "The variables " + dated + " hold dates or times") +
+            "; the table shows the numbers the file stores for them (in SPSS files seconds since "
+            "14 October 1582, in Stata and SAS files days or seconds since 1 January 1960)."};
+  }
+
+ private:
+  template <class F>
+  int Guarded(F&& f) {
+    try {
+      f(*this);
+      return READSTAT_HANDLER_OK;
+    } catch (...) {
+      failure_ = std::current_exception();
+      return READSTAT_HANDLER_ABORT;
+    }
+  }
+
+  std::string Reason(readstat_error_t error) const {
+    std::string reason = Printable(readstat_error_message(error));
+    if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+    if (reason.empty()) reason = "ReadStat gave error " + std::to_string(static_cast<int>(error));
+    if (!libraryMessage_.empty() && libraryMessage_ != Printable(readstat_error_message(error)))
+      reason += " (" + libraryMessage_ + ")";
+    return reason + ".";
+  }
+
+  void Metadata(readstat_metadata_t* metadata) {
+    const int rows = readstat_get_row_count(metadata);
+    expectedRows_ = rows;
+    const char* encoding = readstat_get_file_encoding(metadata);
+    if (encoding != nullptr) encoding_ = encoding;
+    SetStage(progress_, "Reading the table", rows > 0 ? static_cast<uint64_t>(rows) : 0);
+  }
+
+  void AddVariable(int index, readstat_variable_t* variable, const char* labelSet) {
+    if (index != static_cast<int>(variables_.size()))
+      throw FileError(Quoted(path_) + " cannot be read: its variables are not numbered in order.");
+    Variable v;
+    const char* name = readstat_variable_get_name(variable);
+    // A damaged file can leave a variable without a name; it is then known
+    // by its place.
+    v.name = name != nullptr && *name != '\0' ? name : "V" + std::to_string(index + 1);
+    v.isString = readstat_variable_get_type_class(variable) == READSTAT_TYPE_CLASS_STRING;
+    v.storedAsFloat = readstat_variable_get_type(variable) == READSTAT_TYPE_FLOAT;
+    const char* format = readstat_variable_get_format(variable);
+    if (format != nullptr) v.format = format;
+    if (labelSet != nullptr) v.labelSet = labelSet;
+    variables_.push_back(std::move(v));
+  }
+
+  void AddValueLabel(const char* labelSet, readstat_value_t value, const char* label) {
+    if (labelSet == nullptr || label == nullptr) return;
+    // Labels of missing codes are never shown: missing cells are empty.
+    if (readstat_value_is_system_missing(value) || readstat_value_is_tagged_missing(value)) return;
+    auto& labels = labels_[labelSet];
+    if (readstat_value_type_class(value) == READSTAT_TYPE_CLASS_STRING) {
+      const char* key = readstat_string_value(value);
+      labels.emplace(std::string("s") + (key != nullptr ? key : ""), label);
+    } else {
+      const uint64_t bits = KeyBits(readstat_double_value(value));
+      labels.emplace("n" + std::string(KeyOf(bits)), label);
+    }
+  }
+
+  // Makes the raw columns once every variable is known.
+  void Prepare() {
+    if (!raw_.empty() || variables_.empty()) return;
+    const size_t columns = variables_.size();
+    for (const Variable& v : variables_) {
+      // Not reserved from the row count the file declares: a damaged file
+      // could declare billions.
+      raw_.push_back(std::make_unique<WorkTable>(std::vector<FieldDef>{{v.name, 'C', 0, 0}}));
+    }
+    caches_ = std::make_unique<NumberCaches>(columns);
+    smallCodes_.assign(columns * kSmallNumbers, kNoCode);
+    missingCodes_.assign(columns, kNoCode);
+    pointers_.assign(columns, nullptr);
+    // Blocks of about a million cells, at most 4096 rows.
+    blockRows_ = std::clamp<size_t>((size_t{1} << 20) / columns, 1, 4096);
+    block_.assign(blockRows_ * columns, kUnset);
+  }
+
+  uint32_t MissingCode(size_t col) {
+    if (missingCodes_[col] == kNoCode) missingCodes_[col] = raw_[col]->Encode(0, {});
+    return missingCodes_[col];
+  }
+
+  // The raw code of a number not met before in the column.
+  uint32_t NumberCode(size_t col, double number, uint64_t bits, readstat_value_t value,
+                      readstat_variable_t* variable) {
+    if (std::isnan(number) || readstat_value_is_defined_missing(value, variable)) return MissingCode(col);
+    keyScratch_.assign(1, 'n');
+    keyScratch_ += KeyOf(bits);
+    return raw_[col]->Encode(0, keyScratch_);
+  }
+
+  // The column of a variable: the one after the last cell's, as ReadStat
+  // goes through a row in order, checked against the variable itself.
+  size_t ColumnOf(readstat_variable_t* variable) {
+    size_t col = nextColumn_;
+    if (col >= pointers_.size() || pointers_[col] != variable) {
+      const int index = readstat_variable_get_index(variable);
+      if (index < 0 || static_cast<size_t>(index) >= variables_.size())
+        throw FileError(Quoted(path_) + " cannot be read: a value belongs to no variable.");
+      col = static_cast<size_t>(index);
+      pointers_[col] = variable;
+    }
+    nextColumn_ = col + 1 == pointers_.size() ? 0 : col + 1;
+    return col;
+  }
+
+  void Value(int row, readstat_variable_t* variable, readstat_value_t value) {
+    if (raw_.empty()) Prepare();
+    const size_t col = ColumnOf(variable);
+    if (row < blockStart_) throw FileError(Quoted(path_) + " cannot be read: its rows do not come in order.");
+    auto offset = static_cast<size_t>(row - blockStart_);
+    if (offset >= blockRows_) {
+      FlushBlock();
+      offset = static_cast<size_t>(row - blockStart_);
+      if (offset >= blockRows_)
+        throw FileError(Quoted(path_) + " cannot be read: its rows do not come in order.");
+    }
+    uint32_t code;
+    // Doubles, the cells of SPSS files and most others, are taken from the
+    // value itself; other types through ReadStat's conversions.
+    const bool plainDouble =
+        value.type == READSTAT_TYPE_DOUBLE && !value.is_system_missing && !value.is_tagged_missing;
+    if (plainDouble ||
+        (readstat_value_type_class(value) == READSTAT_TYPE_CLASS_NUMERIC &&
+         !readstat_value_is_system_missing(value) && !readstat_value_is_tagged_missing(value))) {
+      const double number = plainDouble ? value.v.double_value : readstat_double_value(value);
+      // Small whole numbers, the codes of most labelled variables, look
+      // their code up directly.
+      uint32_t* small = nullptr;
+      if (number >= 0 && number < kSmallNumbers) {
+        const auto whole = static_cast<size_t>(number);
+        if (static_cast<double>(whole) == number) small = &smallCodes_[col * kSmallNumbers + whole];
+      }
+      if (small != nullptr && *small != kNoCode) {
+        code = *small;
+      } else {
+        const uint64_t bits = KeyBits(number);
+        size_t slot = 0;
+        if (small != nullptr || !caches_->Find(col, bits, code, slot)) {
+          code = NumberCode(col, number, bits, value, variable);
+          if (small != nullptr)
+            *small = code;
+          else
+            caches_->Store(slot, bits, code);
+        }
+      }
+    } else if (readstat_value_type_class(value) == READSTAT_TYPE_CLASS_STRING) {
+      const char* text = readstat_string_value(value);
+      // The empty key is the missing value: an empty string is shown the same.
+      if (readstat_value_is_missing(value, variable) || text == nullptr || *text == '\0') {
+        code = MissingCode(col);
+      } else {
+        keyScratch_.assign(1, 's');
+        keyScratch_ += text;
+        code = raw_[col]->Encode(0, keyScratch_);
+      }
+    } else {
+      code = MissingCode(col);
+    }
+    block_[offset * variables_.size() + col] = code;
+    filled_ = std::max(filled_, offset + 1);
+  }
+
+  // Appends the rows of the current block to the raw columns.
+  void FlushBlock() {
+    if (filled_ == 0) return;
+    const size_t columns = variables_.size();
+    column_.resize(filled_);
+    for (size_t col = 0; col < columns; ++col) {
+      for (size_t r = 0; r < filled_; ++r) {
+        uint32_t& code = block_[r * columns + col];
+        if (code == kUnset) {
+          throw FileError(Quoted(path_) + " cannot be read: row " + std::to_string(blockStart_ + r + 1) +
+                          " has no value for variable " + variables_[col].name + ".");
+        }
+        column_[r] = code;
+        code = kUnset;
+      }
+      raw_[col]->AppendColumnCodes(0, column_.data(), filled_);
+      raw_[col]->CommitColumnRows();
+    }
+    blockStart_ += static_cast<int64_t>(filled_);
+    filled_ = 0;
+    if (progress_ != nullptr) progress_->SetDone(static_cast<uint64_t>(blockStart_));
+    CheckStop(progress_);
+  }
+
+  std::string path_;
+  StepProgress* progress_;
+  std::exception_ptr failure_;
+  std::string libraryMessage_;
+  std::string encoding_;
+  int64_t expectedRows_ = -1;
+  std::vector<Variable> variables_;
+  // label set -> key ("n" + the double's 8 bytes, or "s" + the string) -> label
+  std::unordered_map<std::string, std::unordered_map<std::string, std::string>> labels_;
+
+  // Per column a table of one field: the distinct keys, the empty key for
+  // missing, and the raw codes. One table each, so that each can go as
+  // soon as its column is in the working table.
+  std::vector<std::unique_ptr<WorkTable>> raw_;
+  std::unique_ptr<NumberCaches> caches_;
+  static constexpr size_t kSmallNumbers = 256;
+  std::vector<uint32_t> smallCodes_;  // per column the raw codes of 0..255, kNoCode when not met
+  std::vector<uint32_t> missingCodes_;
+  std::vector<readstat_variable_t*> pointers_;  // as last seen in the value callback
+  size_t nextColumn_ = 0;
+  std::vector<uint32_t> block_;  // row-major, blockRows_ rows of every column
+  std::vector<uint32_t> column_;
+  size_t blockRows_ = 0;
+  size_t filled_ = 0;
+  int64_t blockStart_ = 0;
+  std::string keyScratch_;
+};
+
+std::shared_ptr<WorkTable> StatParse::TakeTable(const char* reader) {
+  std::vector<FieldDef> defs;
+  std::vector<StoredFormat> formats;
+  for (const Variable& v : variables_) {
+    defs.push_back({v.name, v.isString || Labelled(v) ? 'C' : 'N', 0, 0});
+    formats.push_back(v.isString ? StoredFormat{} : ParseFormat(v.format));
+  }
+  auto table = std::make_shared<WorkTable>(defs);
+  if (!raw_.empty()) table->ReserveRows(static_cast<size_t>(raw_[0]->RowCount()));
+
+  std::vector<int> mostDecimals(variables_.size(), 0);
+  std::vector<uint32_t> translated;
+  for (size_t col = 0; col < variables_.size(); ++col) {
+    const Variable& v = variables_[col];
+    const auto found = labels_.find(v.labelSet);
+    const std::unordered_map<std::string, std::string>* labels =
+        v.labelSet.empty() || found == labels_.end() ? nullptr : &found->second;
+    const int c = static_cast<int>(col);
+
+    // Each distinct raw value in first-appearance order becomes its text; two
+    // raw values of one label share the label's code.
+    const std::vector<std::string>& keys = raw_[col]->Distinct(0);
+    std::vector<uint32_t> codeOf(keys.size());
+    for (size_t k = 0; k < keys.size(); ++k) {
+      const std::string& key = keys[k];
+      std::string text;
+      if (!key.empty()) {
+        const std::string* label = nullptr;
+        if (labels != nullptr) {
+          const auto at = labels->find(key);
+          if (at != labels->end()) label = &at->second;
+        }
+        if (label != nullptr) {
+          text = *label;
+        } else if (key[0] == 's') {
+          text = key.substr(1);
+        } else {
+          text =
+              NumberText(ValueOfKey(std::string_view(key).substr(1)), formats[col].decimals, v.storedAsFloat);
+          mostDecimals[col] = std::max(mostDecimals[col], DecimalsOf(text));
+        }
+      }
+      codeOf[k] = table->Encode(c, text);
+    }
+
+    const CodeColumn codes = raw_[col]->PhysicalCodes(0);
+    codes.Visit([&](const auto* raw) {
+      constexpr size_t kChunk = 65536;
+      translated.resize(std::min(kChunk, codes.size()));
+      for (size_t start = 0; start < codes.size(); start += kChunk) {
+        const size_t n = std::min(kChunk, codes.size() - start);
+        for (size_t r = 0; r < n; ++r) translated[r] = codeOf[raw[start + r]];
+        table->AppendColumnCodes(c, translated.data(), n);
+      }
+    });
+    raw_[col].reset();
+  }
+  table->CommitColumnRows();
+  table->FinishLoading();
+
+  // ReadStat hands out UTF-8 whatever the file's own code page.
+  CodePage utf8("UTF-8");
+  ConvertTableToCp1252(*table, utf8, path_);
+
+  for (int col = 0; col < table->FieldCount(); ++col) {
+    FieldDef def = table->Field(col);
+    int longest = 0;
+    for (const std::string& text : table->Distinct(col))
+      longest = std::max(longest, static_cast<int>(text.size()));
+    if (def.Type == 'N') {
+      const StoredFormat& format = formats[static_cast<size_t>(col)];
+      def.Decimals = format.decimals >= 0 ? format.decimals : mostDecimals[static_cast<size_t>(col)];
+      def.Width = std::max({format.width, longest, 1});
+    } else {
+      def.Width = std::max(longest, 1);
+    }
+    table->SetFieldDef(col, std::move(def));
+  }
+
+  TableOrigin origin;
+  origin.reader = reader;
+  if (encoding_.empty()) {
+    origin.codepage = "utf-8";
+  } else {
+    try {
+      origin.codepage = CodePage(encoding_).Name();
+    } catch (const VornError&) {
+      origin.codepage = encoding_;
+      for (char& ch : origin.codepage) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    }
+  }
+  table->SetOrigin(std::move(origin));
+  return table;
+}
+
+// --- ReadStat's input, through the one descriptor we opened -------------------------
+
+struct Input {
+  int fd = -1;
+  int readErrno = 0;  // the first failed read's errno, 0 when every read succeeded
+};
+
+int InputOpen(const char*, void* io) { return static_cast<Input*>(io)->fd; }
+int InputClose(void*) { return 0; }  // closed by ReadStatFile
+readstat_off_t InputSeek(readstat_off_t offset, readstat_io_flags_t whence, void* io) {
+  const int how = whence == READSTAT_SEEK_SET ? SEEK_SET : whence == READSTAT_SEEK_CUR ? SEEK_CUR : SEEK_END;
+  return lseek(static_cast<Input*>(io)->fd, offset, how);
+}
+ssize_t InputRead(void* buffer, size_t bytes, void* io) {
+  const int fd = static_cast<Input*>(io)->fd;
+  size_t done = 0;
+  while (done < bytes) {
+    const ssize_t n = read(fd, static_cast<char*>(buffer) + done, bytes - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      if (static_cast<Input*>(io)->readErrno == 0) static_cast<Input*>(io)->readErrno = errno;
+      return done > 0 ? static_cast<ssize_t>(done) : -1;
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+readstat_error_t InputUpdate(long, readstat_progress_handler, void*, void*) { return READSTAT_OK; }
+
+struct ParserFree {
+  void operator()(readstat_parser_t* parser) const { readstat_parser_free(parser); }
+};
+
+const char* ReaderName(StatFormat format) {
+  switch (format) {
+    case StatFormat::Sav:
+    case StatFormat::Por:
+      return "spss";
+    case StatFormat::Dta:
+      return "stata";
+    case StatFormat::Sas7bdat:
+    case StatFormat::Xport:
+      return "sas";
+  }
+  return "";
+}
+
+const char* Wanted(StatFormat format) {
+  switch (format) {
+    case StatFormat::Sav:
+    case StatFormat::Por:
+      return "an SPSS file";
+    case StatFormat::Dta:
+      return "a Stata file";
+    case StatFormat::Sas7bdat:
+    case StatFormat::Xport:
+      return "a SAS file";
+  }
+  return "";
+}
+
+}  // namespace
+
+bool StatFormatOfContent(const std::string& head, StatFormat& format) {
+  if (StartsWith(head, "$FL2") || StartsWith(head, "$FL3")) {
+    format = StatFormat::Sav;
+    return true;
+  }
+  if (StartsWith(head, "<stata_dta>")) {
+    format = StatFormat::Dta;
+    return true;
+  }
+  // Stata 8 to 13: the format version, the byte order (1 high-low, 2
+  // low-high), the file type 1 and an unused byte.
+  if (head.size() >= 4) {
+    const auto version = static_cast<unsigned char>(head[0]);
+    const auto order = static_cast<unsigned char>(head[1]);
+    if (version >= 0x66 && version <= 0x73 && (order == 1 || order == 2) && head[2] == 1) {
+      format = StatFormat::Dta;
+      return true;
+    }
+  }
+  static constexpr unsigned char kSasMagic[32] = {
+      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC2, 0xEA, 0x81, 0x60,
+      0xB3, 0x14, 0x11, 0xCF, 0xBD, 0x92, 0x08, 0x00, 0x09, 0xC7, 0x31, 0x8C, 0x18, 0x1F, 0x10, 0x11};
+  if (head.size() >= sizeof kSasMagic && std::memcmp(head.data(), kSasMagic, sizeof kSasMagic) == 0) {
+    format = StatFormat::Sas7bdat;
+    return true;
+  }
+  if (StartsWith(head, "HEADER RECORD*******LIBRARY HEADER RECORD!!!!!!!") ||
+      StartsWith(head, "HEADER RECORD*******LIBV8   HEADER RECORD!!!!!!!")) {
+    format = StatFormat::Xport;
+    return true;
+  }
+  // A portable file starts with a 200-byte title and a 256-byte character
+  // table, in lines of 80 characters; its signature follows them, pushed on
+  // by the line ends before it (at most five of two bytes).
+  for (size_t at = 456; at <= 466; ++at) {
+    if (StartsWith(head, "SPSSPORT", at)) {
+      format = StatFormat::Por;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::shared_ptr<WorkTable> ReadStatFile(const std::string& path, StatFormat format,
+                                        std::vector<std::string>* notes, StepProgress* progress) {
+  uint64_t size = 0;
+  Input input;
+  input.fd = dbase::OpenRegularFile(path, size, Wanted(format));
+  const dbase::FdCloser closer(input.fd);
+
+  std::unique_ptr<readstat_parser_t, ParserFree> parser(readstat_parser_init());
+  if (!parser) throw FileError(Quoted(path) + " cannot be read: out of memory.");
+  // ReadStat reads exactly the file we opened, never the path again.
+  readstat_set_open_handler(parser.get(), InputOpen);
+  readstat_set_close_handler(parser.get(), InputClose);
+  readstat_set_seek_handler(parser.get(), InputSeek);
+  readstat_set_read_handler(parser.get(), InputRead);
+  readstat_set_update_handler(parser.get(), InputUpdate);
+  readstat_set_io_ctx(parser.get(), &input);
+
+  StatParse parse(path, progress);
+  readstat_set_metadata_handler(parser.get(), StatParse::OnMetadata);
+  readstat_set_variable_handler(parser.get(), StatParse::OnVariable);
+  readstat_set_value_label_handler(parser.get(), StatParse::OnValueLabel);
+  readstat_set_value_handler(parser.get(), StatParse::OnValue);
+  readstat_set_error_handler(parser.get(), StatParse::OnError);
+
+  SetStage(progress, "Reading the table");
+  readstat_error_t error = READSTAT_OK;
+  const char* name = path.c_str();
+  switch (format) {
+    case StatFormat::Sav:
+      error = readstat_parse_sav(parser.get(), name, &parse);
+      break;
+    case StatFormat::Por:
+      error = readstat_parse_por(parser.get(), name, &parse);
+      break;
+    case StatFormat::Dta:
+      error = readstat_parse_dta(parser.get(), name, &parse);
+      break;
+    case StatFormat::Sas7bdat:
+      error = readstat_parse_sas7bdat(parser.get(), name, &parse);
+      break;
+    case StatFormat::Xport:
+      error = readstat_parse_xport(parser.get(), name, &parse);
+      break;
+  }
+  parse.Finish(error, input.readErrno);
+  auto table = parse.TakeTable(ReaderName(format));
+  if (notes != nullptr) *notes = parse.Notes();
+  return table;
 }
 
 }  // namespace vorn::readers
