@@ -66,26 +66,46 @@ SampledLines SampleLines(std::string_view text, bool wholeText) {
   std::array<int, 4> counts{};
   size_t length = 0;
   bool quoted = false;
-  for (const char c : text) {
-    if (c == '"') {
-      quoted = !quoted;
-    } else if (!quoted) {
-      if (c == '\n') {
-        if (length == 0) {
-          sample.emptyLine = true;
-        } else {
-          sample.counts.push_back(counts);
-          sample.longest = std::max(sample.longest, length);
-          if (sample.counts.size() == kSampleLines) return sample;
+  // A quote opens a quoted field only at the start of a field (any candidate
+  // may be the delimiter); elsewhere it is part of the text.
+  bool fieldStart = true;
+  for (size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (quoted) {
+      if (c == '"') {
+        if (at + 1 < text.size() && text[at + 1] == '"') {
+          ++at;
+          length += 2;
+          continue;
         }
-        counts = {};
-        length = 0;
-        continue;
+        quoted = false;
       }
-      for (int k = 0; k < 4; ++k) counts[static_cast<size_t>(k)] += c == kCandidates[k];
+      ++length;
+      continue;
+    }
+    if (c == '\n') {
+      if (length == 0) {
+        sample.emptyLine = true;
+      } else {
+        sample.counts.push_back(counts);
+        sample.longest = std::max(sample.longest, length);
+        if (sample.counts.size() == kSampleLines) return sample;
+      }
+      counts = {};
+      length = 0;
+      fieldStart = true;
+      continue;
+    }
+    if (c == '"' && fieldStart) quoted = true;
+    fieldStart = false;
+    for (int k = 0; k < 4; ++k) {
+      if (c == kCandidates[k]) {
+        ++counts[static_cast<size_t>(k)];
+        fieldStart = true;
+      }
     }
     // A CR that ends a line is no part of it.
-    if (c != '\r' || quoted) ++length;
+    if (c != '\r' || (at + 1 < text.size() && text[at + 1] != '\n')) ++length;
   }
   // The last line counts only when the text shows all of it.
   if (wholeText && length > 0 && !quoted) {
