@@ -158,22 +158,42 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 // --- parsing ------------------------------------------------------------------
 
-uint64_t HashBytes(const char* p, size_t n) {
-  uint64_t h = 0x9E3779B97F4A7C15ull ^ (n * 0xC2B2AE3D27D4EB4Full);
-  while (n >= 8) {
-    uint64_t word;
-    std::memcpy(&word, p, 8);
-    h = (h ^ word) * 0xFF51AFD7ED558CCDull;
-    h ^= h >> 32;
-    p += 8;
-    n -= 8;
-  }
-  if (n > 0) {
+inline uint64_t Word(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
+}
+
+// The first min(n, 8) bytes of a text as a number, the rest zero. Reads 8
+// bytes at p: within the file's buffer its padding makes that safe.
+inline uint64_t Prefix(const char* p, size_t n) {
+  const uint64_t word = Word(p);
+  return n >= 8 ? word : word & ((uint64_t{1} << (8 * n)) - 1);
+}
+
+// The same for a text that may end anywhere in memory.
+inline uint64_t SafePrefix(std::string_view text) {
+  uint64_t word = 0;
+  std::memcpy(&word, text.data(), std::min<size_t>(text.size(), 8));
+  return word;
+}
+
+// Bytes of a word that are zero: the lowest set bit marks the first one.
+inline uint64_t ZeroBytes(uint64_t word) {
+  return (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
+}
+
+// Most values are at most 8 bytes: their hash is that of their prefix.
+uint64_t HashText(uint64_t prefix, std::string_view text) {
+  uint64_t h = (prefix + text.size() * 0xC2B2AE3D27D4EB4Full) * 0xFF51AFD7ED558CCDull;
+  for (size_t at = 8; at < text.size(); at += 8) {
     uint64_t word = 0;
-    std::memcpy(&word, p, n);
-    h = (h ^ word) * 0xC4CEB9FE1A85EC53ull;
+    std::memcpy(&word, text.data() + at, std::min<size_t>(text.size() - at, 8));
+    h = ((h ^ (h >> 29)) + word) * 0xC4CEB9FE1A85EC53ull;
   }
-  return h ^ (h >> 29);
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  return h ^ (h >> 33);
 }
 
 // A block's dictionary of one column: its texts in first-appearance order
@@ -183,6 +203,7 @@ uint64_t HashBytes(const char* p, size_t n) {
 // merged cost little more than the table they will become.
 struct LocalColumn {
   std::vector<std::string_view> texts;
+  std::vector<uint64_t> prefixes;  // of texts[k], for a compare without a call
   std::vector<uint64_t> hashes;
   std::vector<uint32_t> slots;  // code + 1, 0 = free; size a power of two
   std::vector<uint8_t> codes8;
@@ -224,18 +245,23 @@ struct LocalColumn {
     }
   }
 
-  uint32_t Encode(std::string_view text, bool transient, std::deque<std::string>& store) {
+  // prefix: Prefix of the text.
+  uint32_t Encode(std::string_view text, uint64_t prefix, bool transient, std::deque<std::string>& store) {
     if (slots.empty()) slots.assign(64, 0);
-    const uint64_t hash = HashBytes(text.data(), text.size());
+    const uint64_t hash = HashText(prefix, text);
     size_t mask = slots.size() - 1;
     size_t i = hash & mask;
     for (uint32_t slot; (slot = slots[i]) != 0; i = (i + 1) & mask) {
-      if (hashes[slot - 1] == hash && texts[slot - 1] == text) return slot - 1;
+      const uint32_t code = slot - 1;
+      if (prefixes[code] == prefix && texts[code].size() == text.size() &&
+          (text.size() <= 8 || std::memcmp(texts[code].data() + 8, text.data() + 8, text.size() - 8) == 0))
+        return code;
     }
     const auto code = static_cast<uint32_t>(texts.size());
     if ((code == 256 && width == 1) || (code == 65536 && width == 2)) Widen();
     if (transient) text = store.emplace_back(text);
     texts.push_back(text);
+    prefixes.push_back(prefix);
     hashes.push_back(hash);
     slots[i] = code + 1;
     if (texts.size() * 2 > slots.size()) {
@@ -277,86 +303,104 @@ class Scanner {
  public:
   Scanner(const char* buffer, size_t size, int delimiter, int fieldCount)
       : buffer_(buffer), end_(buffer + size), delimiter_(delimiter), fieldCount_(fieldCount) {
-    stops_.fill(false);
-    stops_['\n'] = true;
-    stops_['\0'] = true;
-    if (delimiter != kNoDelimiter) stops_[static_cast<unsigned char>(delimiter)] = true;
+    const unsigned char byte = delimiter == kNoDelimiter ? '\n' : static_cast<unsigned char>(delimiter);
+    delimiterBytes_ = 0x0101010101010101ull * byte;
   }
 
   enum class FieldEnd { Delimiter, Row, Error, GaveUp };
 
   // Reads the field at p and what ends it (moving p past a delimiter or the
   // line end). value may point into scratch (transient) when the field had
-  // doubled quotes. A quoted field still open on a line past giveUp is left
-  // unread (GaveUp).
-  FieldEnd Field(const char*& p, size_t& lines, std::string& scratch, std::string_view& value,
-                 bool& transient, ParseError& error, const char* giveUp) const {
+  // doubled quotes; prefix is its Prefix. A quoted field still open on a line
+  // past giveUp is left unread (GaveUp).
+  __attribute__((always_inline)) inline FieldEnd Field(const char*& p, size_t& lines, std::string& scratch,
+                                                       std::string_view& value, bool& transient,
+                                                       uint64_t& prefix, ParseError& error,
+                                                       const char* giveUp) const {
     transient = false;
-    if (*p == '"' && p < end_) {
-      const size_t firstLine = lines;
-      const char* q = p + 1;
-      bool doubled = false;
-      for (;;) {
-        while (*q != '"') {
-          if (*q == '\n') {
-            ++lines;
-            if (q > giveUp) return FieldEnd::GaveUp;
-          } else if (*q == '\0') {
-            if (q >= end_) return Fail(error, ParseError::Unclosed, firstLine);
-            return Fail(error, ParseError::NulByte, lines);
-          }
-          ++q;
-        }
-        if (q >= end_) return Fail(error, ParseError::Unclosed, firstLine);
-        if (q[1] == '"' && q + 1 < end_) {
-          doubled = true;
-          q += 2;
-          continue;
-        }
+    if (*p == '"' && p < end_) return QuotedField(p, lines, scratch, value, transient, prefix, error, giveUp);
+    // Eight bytes at a time: the first delimiter, LF or NUL ends the field.
+    const char* q = p;
+    for (;;) {
+      const uint64_t word = Word(q);
+      const uint64_t ends =
+          ZeroBytes(word ^ delimiterBytes_) | ZeroBytes(word ^ kLineFeeds) | ZeroBytes(word);
+      if (ends != 0) {
+        q += __builtin_ctzll(ends) >> 3;
         break;
       }
-      value = {p + 1, static_cast<size_t>(q - p - 1)};
-      if (doubled) {
-        scratch.clear();
-        for (size_t k = 0; k < value.size(); ++k) {
-          scratch += value[k];
-          if (value[k] == '"') ++k;
-        }
-        value = scratch;
-        transient = true;
-      }
-      p = q + 1;
-      if (p >= end_) return FieldEnd::Row;
-      if (static_cast<unsigned char>(*p) == delimiter_) {
-        ++p;
-        return FieldEnd::Delimiter;
-      }
-      if (*p == '\r' && p[1] == '\n' && p + 1 < end_) ++p;
-      if (*p == '\n') {
-        ++p;
-        ++lines;
-        return FieldEnd::Row;
-      }
-      if (*p == '\0') return Fail(error, ParseError::NulByte, lines);
-      return Fail(error, ParseError::AfterQuote, lines);
+      q += 8;
     }
-    const char* q = p;
-    while (!stops_[static_cast<unsigned char>(*q)]) ++q;
     size_t length = static_cast<size_t>(q - p);
+    if (*q == '\n' && length > 0 && q[-1] == '\r') --length;
     value = {p, length};
+    prefix = Prefix(p, length);
     if (*q == '\0') {
       if (q < end_) return Fail(error, ParseError::NulByte, lines);
       p = q;
       return FieldEnd::Row;
     }
     if (*q == '\n') {
-      if (length > 0 && q[-1] == '\r') value = {p, length - 1};
       p = q + 1;
       ++lines;
       return FieldEnd::Row;
     }
     p = q + 1;
     return FieldEnd::Delimiter;
+  }
+
+  // Field for a field that starts with a quote.
+  __attribute__((noinline)) FieldEnd QuotedField(const char*& p, size_t& lines, std::string& scratch,
+                                                 std::string_view& value, bool& transient, uint64_t& prefix,
+                                                 ParseError& error, const char* giveUp) const {
+    const size_t firstLine = lines;
+    const char* q = p + 1;
+    bool doubled = false;
+    for (;;) {
+      while (*q != '"') {
+        if (*q == '\n') {
+          ++lines;
+          if (q > giveUp) return FieldEnd::GaveUp;
+        } else if (*q == '\0') {
+          if (q >= end_) return Fail(error, ParseError::Unclosed, firstLine);
+          return Fail(error, ParseError::NulByte, lines);
+        }
+        ++q;
+      }
+      if (q >= end_) return Fail(error, ParseError::Unclosed, firstLine);
+      if (q[1] == '"' && q + 1 < end_) {
+        doubled = true;
+        q += 2;
+        continue;
+      }
+      break;
+    }
+    value = {p + 1, static_cast<size_t>(q - p - 1)};
+    prefix = Prefix(value.data(), value.size());
+    if (doubled) {
+      scratch.clear();
+      for (size_t k = 0; k < value.size(); ++k) {
+        scratch += value[k];
+        if (value[k] == '"') ++k;
+      }
+      value = scratch;
+      prefix = SafePrefix(value);
+      transient = true;
+    }
+    p = q + 1;
+    if (p >= end_) return FieldEnd::Row;
+    if (static_cast<unsigned char>(*p) == delimiter_) {
+      ++p;
+      return FieldEnd::Delimiter;
+    }
+    if (*p == '\r' && p[1] == '\n' && p + 1 < end_) ++p;
+    if (*p == '\n') {
+      ++p;
+      ++lines;
+      return FieldEnd::Row;
+    }
+    if (*p == '\0') return Fail(error, ParseError::NulByte, lines);
+    return Fail(error, ParseError::AfterQuote, lines);
   }
 
   // True when p starts an empty line (LF or CR LF); moves past it.
@@ -396,11 +440,12 @@ class Scanner {
       do {
         std::string_view value;
         bool transient;
-        ended = Field(p, lines, scratch, value, transient, block.error, giveUp);
+        uint64_t prefix;
+        ended = Field(p, lines, scratch, value, transient, prefix, block.error, giveUp);
         if (ended == FieldEnd::Error || ended == FieldEnd::GaveUp) break;
         if (col < fieldCount_) {
           LocalColumn& column = block.columns[static_cast<size_t>(col)];
-          column.Push(column.Encode(value, transient, block.store));
+          column.Push(column.Encode(value, prefix, transient, block.store));
         }
         ++col;
       } while (ended == FieldEnd::Delimiter);
@@ -433,7 +478,8 @@ class Scanner {
   const char* end_;
   int delimiter_;
   int fieldCount_;
-  std::array<bool, 256> stops_;
+  uint64_t delimiterBytes_;
+  static constexpr uint64_t kLineFeeds = 0x0A0A0A0A0A0A0A0Aull;
 };
 
 std::string ErrorText(const ParseError& error, size_t lineBase, int fieldCount) {
@@ -677,7 +723,7 @@ class BlockWorkers {
         ready_(blocks.size(), 0),
         limitBytes_(limitBytes),
         progress_(progress) {
-    window_ = workers + 2;
+    window_ = 2 * workers + 2;
     try {
       for (size_t t = 0; t < workers; ++t) threads_.emplace_back([this] { Work(); });
     } catch (...) {
@@ -704,7 +750,8 @@ class BlockWorkers {
       std::lock_guard<std::mutex> hold(lock_);
       merged_ = k + 1;
     }
-    room_.notify_all();
+    // One more block may be parsed: one worker is enough to wake.
+    room_.notify_one();
   }
 
  private:
@@ -768,11 +815,17 @@ void MergeBlock(WorkTable& table, const Block& block, std::vector<uint32_t>& lut
     const LocalColumn& column = block.columns[static_cast<size_t>(col)];
     lut.resize(column.texts.size());
     for (size_t k = 0; k < column.texts.size(); ++k) lut[k] = table.Encode(col, column.texts[k]);
-    codes.resize(column.Rows());
+    // In pieces that stay in the core's cache between the two passes.
+    constexpr size_t kPiece = 4096;
+    codes.resize(kPiece);
+    const size_t rows = column.Rows();
     column.Visit([&](const auto* local) {
-      for (size_t r = 0; r < codes.size(); ++r) codes[r] = lut[local[r]];
+      for (size_t from = 0; from < rows; from += kPiece) {
+        const size_t n = std::min(kPiece, rows - from);
+        for (size_t r = 0; r < n; ++r) codes[r] = lut[local[from + r]];
+        table.AppendColumnCodes(col, codes.data(), n);
+      }
     });
-    table.AppendColumnCodes(col, codes.data(), codes.size());
   }
   table.CommitColumnRows();
 }
@@ -823,7 +876,8 @@ std::shared_ptr<WorkTable> Read(const std::string& path, StepProgress* progress,
     do {
       std::string_view value;
       bool transient;
-      ended = probe.Field(p, lines, scratch, value, transient, error, buffer + file.size);
+      uint64_t prefix;
+      ended = probe.Field(p, lines, scratch, value, transient, prefix, error, buffer + file.size);
       if (ended == Scanner::FieldEnd::Error) throw Refuse(ErrorText(error, 0, 0));
       FieldDef def;
       def.Name.assign(value);
@@ -880,6 +934,14 @@ std::shared_ptr<WorkTable> Read(const std::string& path, StepProgress* progress,
       rows += block.rows;
       if (rows > static_cast<uint64_t>(INT32_MAX)) {
         throw Refuse("it holds more than " + std::to_string(INT32_MAX) + " rows, more than a table can hold");
+      }
+      // Room for the rows the first block promises, so that the columns are
+      // not copied as they grow.
+      if (k == 0 && blocks.size() > 1 && block.end > dataStart) {
+        const double share =
+            static_cast<double>(file.size - dataStart) / static_cast<double>(block.end - dataStart);
+        table->ReserveRows(static_cast<size_t>(
+            std::min(1.05 * share * static_cast<double>(block.rows) + 1024, double{INT32_MAX})));
       }
       MergeBlock(*table, block, lut, codes);
       trueStart = block.end;
