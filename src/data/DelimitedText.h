@@ -24,7 +24,7 @@ class StepProgress;
 namespace readers {
 
 struct DelimitedOptions {
-  size_t chunkBytes = size_t{1} << 20;
+  size_t chunkBytes = size_t{2} << 20;
   // Threads that parse blocks, besides the calling thread that merges them;
   // 0: one fewer than the machine's cores.
   size_t workers = 0;
