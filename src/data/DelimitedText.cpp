@@ -28,6 +28,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "core/CodePage.h"
@@ -724,11 +725,15 @@ class BlockWorkers {
         limitBytes_(limitBytes),
         progress_(progress) {
     window_ = 2 * workers + 2;
-    try {
-      for (size_t t = 0; t < workers; ++t) threads_.emplace_back([this] { Work(); });
-    } catch (...) {
-      Stop();
-      throw;
+    threads_.reserve(workers);
+    for (size_t t = 0; t < workers; ++t) {
+      try {
+        threads_.emplace_back([this] { Work(); });
+      } catch (const std::system_error&) {
+        // No more threads to be had: those started do the work (with none,
+        // the calling thread parses each block itself).
+        break;
+      }
     }
   }
   ~BlockWorkers() { Stop(); }
@@ -889,9 +894,18 @@ std::shared_ptr<WorkTable> Read(const std::string& path, StepProgress* progress,
   for (const FieldDef& def : fields) names.push_back(def.Name);
   auto table = std::make_shared<WorkTable>(std::move(fields));
 
+  const size_t dataStart = static_cast<size_t>(p - buffer);
+  // Lines ended by CR alone (old Mac text) would read as one long header.
+  if (dataStart == file.size && std::memchr(buffer + at, '\r', file.size - at) != nullptr &&
+      std::memchr(buffer + at, '\n', file.size - at) == nullptr) {
+    throw Refuse(
+        "its lines end in a carriage return alone, which delimited text does not use.\nSave it with LF or CR "
+        "LF "
+        "line ends and read it again.");
+  }
+
   // The blocks: each starts at the first line start at or after its nominal
   // offset.
-  const size_t dataStart = static_cast<size_t>(p - buffer);
   const size_t chunk = std::max<size_t>(options.chunkBytes, 1);
   std::vector<Block> blocks;
   for (size_t start = dataStart; start < file.size;) {
@@ -952,6 +966,7 @@ std::shared_ptr<WorkTable> Read(const std::string& path, StepProgress* progress,
     }
   }
   table->FinishLoading();
+  if (progress) progress->SetDone(file.size);
 
   // The code page, from the bytes: a byte-order mark says UTF-8; otherwise
   // UTF-8 when the names and every distinct text are valid UTF-8, else cp1252.
@@ -992,7 +1007,9 @@ bool LooksLikeDelimitedText(const std::string& head) {
   if (StartsWith(text, kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
   // The caller gives up to 4 KiB: a shorter head is the whole file.
   const SampledLines sample = SampleLines(text, head.size() < 4096);
-  if (sample.counts.empty()) return false;
+  // A header and at least one row: a single line of text (a sentence with a
+  // comma) is no evidence of a table.
+  if (sample.counts.size() < 2) return false;
   if (ConsistentCandidate(sample) >= 0) return true;
   // One column: short lines without any candidate delimiter and without
   // empty lines between them (prose has both, a list of values neither).

@@ -188,6 +188,7 @@ const RefusalCase kRefusals[] = {
     {"an empty file", "", {"it is empty"}},
     {"only a byte-order mark", "\xEF\xBB\xBF", {"it is empty"}},
     {"only empty lines", "\n\r\n\n", {"only empty lines"}},
+    {"lines ended by CR alone", "a,b\r1,2\r", {"carriage return alone"}},
     {"a NUL byte", std::string("a,b\n1,\0\n", 8), {"line 2 holds a NUL byte"}},
     {"UTF-16",
      "\xFF\xFE"
@@ -338,10 +339,11 @@ TEST_F(DelimitedTextTest, FilesOfOtherNamesAreTakenForTablesOnlyWhenTheyLookLike
   EXPECT_FALSE(readers::LooksLikeDelimitedText(readme.substr(0, 4096)));
   EXPECT_FALSE(readers::LooksLikeDelimitedText("# Notes\n\nSome prose, with a comma; and more.\n"));
   EXPECT_FALSE(readers::LooksLikeDelimitedText(std::string("a,b\n1,\0\n", 8)));
+  EXPECT_FALSE(readers::LooksLikeDelimitedText("one sentence, with a comma\n"));
   EXPECT_TRUE(readers::LooksLikeDelimitedText("a,b\n1,2\n3,4\n"));
   EXPECT_TRUE(
       readers::LooksLikeDelimitedText("\xEF\xBB\xBF"
-                                      "a;b;c"));
+                                      "a;b;c\r\n1;2;3"));
   EXPECT_TRUE(readers::LooksLikeDelimitedText("colour\nred\nblue\n"));
 
   const std::string table = Write("export.dat", "a|b\n1|2\n");
