@@ -896,12 +896,11 @@ std::shared_ptr<WorkTable> Read(const std::string& path, StepProgress* progress,
 
   const size_t dataStart = static_cast<size_t>(p - buffer);
   // Lines ended by CR alone (old Mac text) would read as one long header.
-  if (dataStart == file.size && std::memchr(buffer + at, '\r', file.size - at) != nullptr &&
-      std::memchr(buffer + at, '\n', file.size - at) == nullptr) {
-    throw Refuse(
-        "its lines end in a carriage return alone, which delimited text does not use.\nSave it with LF or CR "
-        "LF "
-        "line ends and read it again.");
+  const std::string_view afterBom = text.substr(at);
+  if (dataStart == file.size && afterBom.find('\n') == std::string_view::npos &&
+      afterBom.substr(0, afterBom.size() - 1).find('\r') != std::string_view::npos) {
+    const std::string reason = "its lines end in a carriage return alone, which delimited text does not use.";
+    throw Refuse(reason + "\nSave it with LF or CR LF line ends and read it again.");
   }
 
   // The blocks: each starts at the first line start at or after its nominal
