@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -260,6 +261,54 @@ TEST_F(DelimitedTextTest, BlocksStartingInsideQuotedFieldsGiveTheSameTable) {
       ExpectSameTable(*whole, *readers::ReadDelimitedText(path, nullptr, nullptr, {chunk, workers}));
     }
   }
+}
+
+// What reading gives: the table's names, values and codes, or the message.
+std::string Outcome(const std::string& path, const DelimitedOptions& options) {
+  try {
+    auto table = readers::ReadDelimitedText(path, nullptr, nullptr, options);
+    std::string shown;
+    for (const std::string& name : Names(*table)) shown += name + "|";
+    for (int col = 0; col < table->FieldCount(); ++col) {
+      shown += "\n" + std::string(1, table->Field(col).Type) + std::to_string(table->Field(col).Width) + ":";
+      for (int32_t row = 1; row <= table->RowCount(); ++row)
+        shown += std::to_string(table->Code(col, row)) + "=" + table->Value(col, row) + "|";
+    }
+    return shown;
+  } catch (const FileError& error) {
+    return error.what();
+  }
+}
+
+TEST_F(DelimitedTextTest, BlocksGiveWhatOneBlockGivesOnRandomTexts) {
+  // Texts of the bytes that matter, read as one block and in blocks of a few
+  // bytes: the same table or the same message. Half the texts are rows of
+  // two fields, most of them well formed, the others any bytes.
+  std::mt19937 random(20261221);
+  const char bytes[] = {',', ',', '"', '"', '\n', '\n', '\r', 'a', 'b', '1', ' ', ';'};
+  const char* const fields[] = {"a", "1", "", "\"\"", "\"q,\n\"\"\"", "\"\n\n\"", " 2 ", "a\"b"};
+  const char* const ends[] = {"\n", "\r\n", "\n\n", ",b\n"};
+  int tables = 0;
+  for (int trial = 0; trial < 200; ++trial) {
+    std::string text = "x,y\n";
+    const int length = static_cast<int>(random() % 30);
+    for (int k = 0; k < length; ++k) {
+      if (trial % 2 == 0) {
+        text += bytes[random() % sizeof bytes];
+      } else {
+        text += std::string(fields[random() % 8]) + "," + fields[random() % 8];
+        text += ends[random() % 128 == 0 ? 3 : random() % 3];
+      }
+    }
+    const std::string path = Write("random.csv", text);
+    const std::string whole = Outcome(path, {size_t{1} << 30, 1});
+    tables += whole.find("cannot be read") == std::string::npos;
+    for (const size_t chunk : {1, 3, 8}) {
+      ASSERT_EQ(Outcome(path, {chunk, 3}), whole)
+          << "blocks of " << chunk << " bytes on " << ::testing::PrintToString(text);
+    }
+  }
+  EXPECT_GT(tables, 60);
 }
 
 TEST_F(DelimitedTextTest, ErrorsInBlocksNameTheLineOfTheWholeFile) {
