@@ -903,16 +903,27 @@ std::shared_ptr<WorkTable> Read(const std::string& path, StepProgress* progress,
     throw Refuse(reason + "\nSave it with LF or CR LF line ends and read it again.");
   }
 
+  // Empty lines at the end of the file are no rows, even in a one-column
+  // table (where other empty lines are empty values): the rows end with the
+  // first line end of the file's closing run of CR and LF bytes.
+  size_t dataEnd = file.size;
+  while (dataEnd > at && (buffer[dataEnd - 1] == '\n' || buffer[dataEnd - 1] == '\r')) --dataEnd;
+  if (const void* lf = std::memchr(buffer + dataEnd, '\n', file.size - dataEnd); lf != nullptr) {
+    dataEnd = std::max(dataStart, static_cast<size_t>(static_cast<const char*>(lf) - buffer) + 1);
+  } else {
+    dataEnd = file.size;
+  }
+
   // The blocks: each starts at the first line start at or after its nominal
   // offset.
   const size_t chunk = std::max<size_t>(options.chunkBytes, 1);
   std::vector<Block> blocks;
-  for (size_t start = dataStart; start < file.size;) {
+  for (size_t start = dataStart; start < dataEnd;) {
     Block block;
     block.start = start;
-    size_t next = file.size;
-    if (file.size - start > chunk) {
-      const void* lf = std::memchr(buffer + start + chunk - 1, '\n', file.size - (start + chunk - 1));
+    size_t next = dataEnd;
+    if (dataEnd - start > chunk) {
+      const void* lf = std::memchr(buffer + start + chunk - 1, '\n', dataEnd - (start + chunk - 1));
       if (lf != nullptr) next = static_cast<size_t>(static_cast<const char*>(lf) - buffer) + 1;
     }
     block.stopBefore = next;
@@ -952,7 +963,7 @@ std::shared_ptr<WorkTable> Read(const std::string& path, StepProgress* progress,
       // not copied as they grow.
       if (k == 0 && blocks.size() > 1 && block.end > dataStart) {
         const double share =
-            static_cast<double>(file.size - dataStart) / static_cast<double>(block.end - dataStart);
+            static_cast<double>(dataEnd - dataStart) / static_cast<double>(block.end - dataStart);
         table->ReserveRows(static_cast<size_t>(
             std::min(1.05 * share * static_cast<double>(block.rows) + 1024, double{INT32_MAX})));
       }
