@@ -751,12 +751,15 @@ class BlockWorkers {
   }
   // Block k is merged: the workers may go one block further.
   void Merged(size_t k) {
+    bool waiting;
     {
       std::lock_guard<std::mutex> hold(lock_);
       merged_ = k + 1;
+      waiting = waiting_ > 0;
     }
-    // One more block may be parsed: one worker is enough to wake.
-    room_.notify_one();
+    // One more block may be parsed: one worker is enough to wake, and none
+    // when none waits (a wake costs the merging thread a system call).
+    if (waiting) room_.notify_one();
   }
 
  private:
@@ -773,7 +776,9 @@ class BlockWorkers {
       size_t k;
       {
         std::unique_lock<std::mutex> hold(lock_);
+        ++waiting_;
         room_.wait(hold, [&] { return stop_ || next_ >= blocks_.size() || next_ < merged_ + window_; });
+        --waiting_;
         if (stop_ || next_ >= blocks_.size()) return;
         k = next_++;
       }
@@ -804,6 +809,7 @@ class BlockWorkers {
   size_t window_ = 2;
   size_t next_ = 0;
   size_t merged_ = 0;
+  size_t waiting_ = 0;  // workers waiting for room
   bool stop_ = false;
   std::mutex lock_;
   std::condition_variable room_;
