@@ -4,14 +4,21 @@
 // source tree: the 1,000,000 x 20 benchmark table (the draws of t1m20.dbf)
 // as CSV, written there by vorn-gentable --csv when it is missing.
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "data/DelimitedText.h"
 #include "data/WorkTable.h"
+
+extern char** environ;
 
 namespace {
 
@@ -25,13 +32,24 @@ std::string CsvPath() {
   return (fs::path(__FILE__).parent_path() / "data" / "t1m20.csv").string();
 }
 
+// Runs the generator beside the benchmark with the path as an argument of
+// its own (no shell, so that no character of the path can become a command).
 bool EnsureCsv(const std::string& path, const char* argv0) {
   if (fs::exists(path)) return true;
   fs::create_directories(fs::path(path).parent_path());
-  const fs::path generator = fs::absolute(fs::path(argv0)).parent_path() / "vorn-gentable";
-  const std::string command = "\"" + generator.string() + "\" --csv \"" + path + "\" 1000000 20";
+  const std::string generator = (fs::absolute(fs::path(argv0)).parent_path() / "vorn-gentable").string();
+  std::vector<std::string> args = {generator, "--csv", path, "1000000", "20"};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
   std::fprintf(stderr, "writing %s\n", path.c_str());
-  return std::system(command.c_str()) == 0 && fs::exists(path);
+  pid_t child;
+  if (posix_spawn(&child, generator.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && fs::exists(path);
 }
 
 // Arg 0: the reader as Read Data runs it (blocks on every core); arg 1: the
