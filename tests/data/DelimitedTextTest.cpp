@@ -219,7 +219,7 @@ TEST_F(DelimitedTextTest, RefusesBadFilesNamingWhatIsWrong) {
     } catch (const FileError& error) {
       const std::string message = error.what();
       EXPECT_EQ(message.rfind("\"" + path + "\" cannot be read: ", 0), 0u) << message;
-      for (const std::string& part : c.says) EXPECT_NE(message.find(part), std::string::npos) << message;
+      for (const std::string& phrase : c.says) EXPECT_NE(message.find(phrase), std::string::npos) << message;
     }
   }
 }
