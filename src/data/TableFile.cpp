@@ -103,6 +103,11 @@ std::string Reason(const std::string& message, const std::string& path) {
       reason = "it" + reason;
     }
   }
+  // The list ends by saying that nothing was loaded, once for all.
+  for (const std::string said : {"\nNothing was loaded.", "\nNothing was loaded", " Nothing was loaded."}) {
+    for (size_t at = reason.find(said); at != std::string::npos; at = reason.find(said))
+      reason.erase(at, said.size());
+  }
   while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ' || reason.back() == '.'))
     reason.pop_back();
   return reason;
@@ -156,7 +161,7 @@ std::shared_ptr<WorkTable> ReadTableFile(const std::string& path, std::vector<st
     }
   }
 
-  std::string message = Quoted(path) + " is not a table Read Data can read.";
+  std::string message = Quoted(path) + " could not be read as a table.";
   for (const auto& [kind, reason] : failures) message += "\nAs " + kind + ": " + reason + ".";
   message += "\nAs a dBase table: " + dbaseReason + ".";
   if (candidates.empty()) {
@@ -165,6 +170,7 @@ std::shared_ptr<WorkTable> ReadTableFile(const std::string& path, std::vector<st
         "(Stata), "
         ".sas7bdat, .xpt (SAS), and its first bytes show none of these kinds.";
   }
+  message += "\nNothing was loaded.";
   throw FileError(message);
 }
 

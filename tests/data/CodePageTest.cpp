@@ -204,9 +204,8 @@ TEST_F(CodePageTest, TheReaderIsChosenByContentAndEveryFailureIsNamed) {
     ReadTableFile(PathOf("blob.bin"));
     FAIL() << "a file of no kind was read";
   } catch (const FileError& error) {
-    EXPECT_THAT(error.what(),
-                AllOf(HasSubstr("\"" + PathOf("blob.bin") + "\" is not a table Read Data can read"),
-                      HasSubstr("As a dBase table: "), HasSubstr(".csv")));
+    EXPECT_THAT(error.what(), AllOf(HasSubstr("\"" + PathOf("blob.bin") + "\" could not be read as a table"),
+                                    HasSubstr("As a dBase table: "), HasSubstr(".csv")));
   }
 
   // Text can start like a dBase header by chance: here a CR at byte 32 ends
