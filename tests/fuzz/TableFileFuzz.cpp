@@ -23,6 +23,11 @@ const std::filesystem::path& WorkDirectory() {
   static const std::filesystem::path directory = [] {
     std::string pattern = (std::filesystem::temp_directory_path() / "vorn-fuzz-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    // Gone with the process, so that runs over the corpus leave nothing behind.
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(WorkDirectory(), ignored);
+    });
     return std::filesystem::path(pattern);
   }();
   return directory;
