@@ -641,7 +641,9 @@ const char* ReaderName(StatFormat format) {
   return "";
 }
 
-const char* Wanted(StatFormat format) {
+}  // namespace
+
+const char* StatFormatKind(StatFormat format) {
   switch (format) {
     case StatFormat::Sav:
     case StatFormat::Por:
@@ -654,8 +656,6 @@ const char* Wanted(StatFormat format) {
   }
   return "";
 }
-
-}  // namespace
 
 bool StatFormatOfContent(const std::string& head, StatFormat& format) {
   if (StartsWith(head, "$FL2") || StartsWith(head, "$FL3")) {
@@ -704,7 +704,7 @@ std::shared_ptr<WorkTable> ReadStatFile(const std::string& path, StatFormat form
                                         std::vector<std::string>* notes, StepProgress* progress) {
   uint64_t size = 0;
   Input input;
-  input.fd = dbase::OpenRegularFile(path, size, Wanted(format));
+  input.fd = dbase::OpenRegularFile(path, size, StatFormatKind(format));
   const dbase::FdCloser closer(input.fd);
 
   std::unique_ptr<readstat_parser_t, ParserFree> parser(readstat_parser_init());

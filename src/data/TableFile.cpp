@@ -53,18 +53,7 @@ struct Candidate {
 };
 
 const char* KindName(const Candidate& candidate) {
-  if (candidate.kind == Kind::Delimited) return "delimited text";
-  switch (candidate.format) {
-    case StatFormat::Sav:
-    case StatFormat::Por:
-      return "an SPSS file";
-    case StatFormat::Dta:
-      return "a Stata file";
-    case StatFormat::Sas7bdat:
-    case StatFormat::Xport:
-      return "a SAS file";
-  }
-  return "";
+  return candidate.kind == Kind::Delimited ? "delimited text" : readers::StatFormatKind(candidate.format);
 }
 
 bool ByExtension(const std::string& extension, Candidate& candidate) {

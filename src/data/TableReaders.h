@@ -39,6 +39,10 @@ enum class StatFormat { Sav, Por, Dta, Sas7bdat, Xport };
 std::shared_ptr<WorkTable> ReadStatFile(const std::string& path, StatFormat format,
                                         std::vector<std::string>* notes, StepProgress* progress);
 
+// What a file of this format is called in messages: "an SPSS file",
+// "a Stata file", "a SAS file".
+const char* StatFormatKind(StatFormat format);
+
 // The format the first bytes of a file (up to a few kilobytes) show, when
 // they show one: SPSS's "$FL2"/"$FL3", a portable file's "SPSSPORT", Stata's
 // "<stata_dta>" or an old dta header, SAS's magic number or a transport

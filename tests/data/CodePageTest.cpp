@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "TempDirTest.h"
 #include "core/CodePage.h"
 #include "core/Errors.h"
 #include "data/DBaseFile.h"
@@ -26,30 +27,8 @@ using ::testing::HasSubstr;
 
 const std::string kTitanic = std::string(VORN_EXAMPLES_DIR) + "/titanic.dbf";
 
-class CodePageTest : public ::testing::Test {
+class CodePageTest : public TempDirTest {
  protected:
-  void SetUp() override {
-    static std::atomic<int> serial{0};
-    dir_ = fs::temp_directory_path() /
-           ("vorn-codepage-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + "-" +
-            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
-
-  static std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  static void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-  }
-
   // A table of one character field NOME holding these values byte for byte,
   // its language driver byte set to driver.
   std::string WriteTable(const std::string& name, const std::vector<std::string>& values,
@@ -71,8 +50,6 @@ class CodePageTest : public ::testing::Test {
     WriteBytes(path, bytes);
     return path;
   }
-
-  fs::path dir_;
 };
 
 TEST(CodePage, ConvertsExactlyOrSaysWhichCharacterStopsIt) {

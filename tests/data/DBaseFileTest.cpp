@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "TempDirTest.h"
 #include "core/Errors.h"
 #include "data/DBaseFile.h"
 
@@ -24,32 +25,7 @@ namespace fs = std::filesystem;
 const std::string kTitanic = std::string(VORN_EXAMPLES_DIR) + "/titanic.dbf";
 const std::string kHairEye = std::string(VORN_EXAMPLES_DIR) + "/haireye.dbf";
 
-class DBaseFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    static std::atomic<int> serial{0};
-    dir_ = fs::temp_directory_path() /
-           ("vorn-dbase-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + "-" +
-            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
-
-  static std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  static void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-  }
-
-  fs::path dir_;
-};
+class DBaseFileTest : public TempDirTest {};
 
 TCampos Fields(std::vector<TCampo> definitions) {
   TCampos fields(1);

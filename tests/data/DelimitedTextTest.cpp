@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TempDirTest.h"
 #include "core/Errors.h"
 #include "core/Progress.h"
 #include "data/DBaseFile.h"
@@ -26,31 +27,13 @@ using readers::DelimitedOptions;
 const std::string kTitanic = std::string(VORN_EXAMPLES_DIR) + "/titanic.dbf";
 const std::string kReadme = std::string(VORN_EXAMPLES_DIR) + "/../README.md";
 
-class DelimitedTextTest : public ::testing::Test {
+class DelimitedTextTest : public TempDirTest {
  protected:
-  void SetUp() override {
-    static std::atomic<int> serial{0};
-    dir_ = fs::temp_directory_path() /
-           ("vorn-delimited-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + "-" +
-            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
   std::string Write(const std::string& name, const std::string& bytes) const {
-    const std::string path = (dir_ / name).string();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
+    const std::string path = PathOf(name);
+    WriteBytes(path, bytes);
     return path;
   }
-  static std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
-  fs::path dir_;
 };
 
 std::vector<std::string> Names(const WorkTable& table) {

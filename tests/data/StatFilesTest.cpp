@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "TempDirTest.h"
 #include "core/Errors.h"
 #include "core/Progress.h"
 #include "data/DBaseFile.h"
@@ -131,23 +132,7 @@ void WriteStatFile(const std::string& path, StatFormat format, const std::vector
   close(fd);
 }
 
-class StatFilesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    static std::atomic<int> serial{0};
-    dir_ = fs::temp_directory_path() /
-           ("vorn-stat-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + "-" +
-            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
-
-  fs::path dir_;
-};
+class StatFilesTest : public TempDirTest {};
 
 std::vector<std::string> Column(const WorkTable& table, int col) {
   std::vector<std::string> values;
