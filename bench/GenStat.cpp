@@ -19,37 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "TablePlan.h"
+
 namespace {
 
-constexpr uint64_t kDefaultSeed = 20011997;
-
-// As in GenTable.cpp.
-const char* const kLabels[] = {
-    "Male",  "Female", "Child",  "Adult",   "Yes",     "No",     "Black",  "Brown",  "Red",     "Blond",
-    "Blue",  "Hazel",  "Green",  "North",   "South",   "East",   "West",   "Low",    "Medium",  "High",
-    "Urban", "Rural",  "Single", "Married", "Widowed", "Spring", "Summer", "Autumn", "Winter",  "Alpha",
-    "Beta",  "Gamma",  "Delta",  "Epsilon", "Zeta",    "Eta",    "Theta",  "Iota",   "Kappa",   "Lambda",
-    "Mu",    "Nu",     "Xi",     "Omicron", "Pi",      "Rho",    "Sigma",  "Tau",    "Upsilon", "Phi",
-    "Chi",   "Psi",    "Omega",  "Oak",     "Pine",    "Elm",    "Ash",    "Birch",  "Maple",   "Cedar"};
-
-struct VariablePlan {
-  std::vector<std::string> labels;
-  std::vector<double> cumulative;  // Zipf weights, normalised to end at 1
-};
-
-VariablePlan PlanVariable(int index, int count) {
-  const int cardinality = count <= 1 ? 2 : 2 + (index * 58) / (count - 1);
-  VariablePlan plan;
-  double total = 0;
-  for (int k = 0; k < cardinality; ++k) {
-    plan.labels.push_back(index % 3 == 0 ? std::string(kLabels[k]) : "v" + std::to_string(k + 1));
-    total += 1.0 / std::pow(k + 1.0, 1.1);
-    plan.cumulative.push_back(total);
-  }
-  for (double& c : plan.cumulative) c /= total;
-  plan.cumulative.back() = 1.0;
-  return plan;
-}
+using vorn::bench::FieldPlan;
+using vorn::bench::kDefaultSeed;
 
 ssize_t WriteBytes(const void* data, size_t length, void* fd) {
   size_t done = 0;
@@ -93,15 +68,15 @@ int main(int argc, char** argv) {
   readstat_writer_set_compression(writer, zlib ? READSTAT_COMPRESS_BINARY : READSTAT_COMPRESS_ROWS);
 
   const int digits = count > 99 ? 3 : 2;
-  std::vector<VariablePlan> plans;
+  std::vector<FieldPlan> plans;
   std::vector<readstat_variable_t*> variables;
   for (int v = 0; v < count; ++v) {
     char name[8];
     std::snprintf(name, sizeof name, "F%0*d", digits, v + 1);
-    plans.push_back(PlanVariable(v, count));
+    plans.push_back(vorn::bench::PlanField(v, count, false));
     readstat_label_set_t* set = readstat_add_label_set(writer, READSTAT_TYPE_DOUBLE, name);
-    for (size_t k = 0; k < plans.back().labels.size(); ++k)
-      readstat_label_double_value(set, static_cast<double>(k + 1), plans.back().labels[k].c_str());
+    for (size_t k = 0; k < plans.back().values.size(); ++k)
+      readstat_label_double_value(set, static_cast<double>(k + 1), plans.back().values[k].c_str());
     readstat_variable_t* variable = readstat_add_variable(writer, name, READSTAT_TYPE_DOUBLE, 0);
     readstat_variable_set_format(variable, "F8.0");
     readstat_variable_set_measure(variable, READSTAT_MEASURE_NOMINAL);
@@ -114,17 +89,7 @@ int main(int argc, char** argv) {
   for (long long r = 0; ok && r < rows; ++r) {
     ok = Check(readstat_begin_row(writer), "row");
     for (int v = 0; ok && v < count; ++v) {
-      const double u = static_cast<double>(random() >> 11) * 0x1.0p-53;
-      const VariablePlan& plan = plans[static_cast<size_t>(v)];
-      size_t lo = 0;
-      size_t hi = plan.cumulative.size() - 1;
-      while (lo < hi) {  // first value whose cumulative weight exceeds u
-        const size_t mid = (lo + hi) / 2;
-        if (plan.cumulative[mid] > u)
-          hi = mid;
-        else
-          lo = mid + 1;
-      }
+      const size_t lo = vorn::bench::DrawValue(plans[static_cast<size_t>(v)], random);
       ok = Check(readstat_insert_double_value(writer, variables[static_cast<size_t>(v)],
                                               static_cast<double>(lo + 1)),
                  "value");

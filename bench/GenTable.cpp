@@ -25,49 +25,19 @@
 #include <string>
 #include <vector>
 
+#include "TablePlan.h"
 #include "core/ClasFund.h"
 #include "core/Errors.h"
 #include "data/DBaseFile.h"
 
 namespace {
 
-constexpr uint64_t kDefaultSeed = 20011997;
 constexpr int kWidth = 10;
 constexpr int kShortWidth = 3;
 
-const char* const kLabels[] = {
-    "Male",  "Female", "Child",  "Adult",   "Yes",     "No",     "Black",  "Brown",  "Red",     "Blond",
-    "Blue",  "Hazel",  "Green",  "North",   "South",   "East",   "West",   "Low",    "Medium",  "High",
-    "Urban", "Rural",  "Single", "Married", "Widowed", "Spring", "Summer", "Autumn", "Winter",  "Alpha",
-    "Beta",  "Gamma",  "Delta",  "Epsilon", "Zeta",    "Eta",    "Theta",  "Iota",   "Kappa",   "Lambda",
-    "Mu",    "Nu",     "Xi",     "Omicron", "Pi",      "Rho",    "Sigma",  "Tau",    "Upsilon", "Phi",
-    "Chi",   "Psi",    "Omega",  "Oak",     "Pine",    "Elm",    "Ash",    "Birch",  "Maple",   "Cedar"};
-
-struct FieldPlan {
-  std::vector<std::string> values;
-  std::vector<double> cumulative;  // Zipf weights, normalised to end at 1
-};
-
-FieldPlan PlanField(int index, int fieldCount, bool shortValues) {
-  const int cardinality = fieldCount <= 1 ? 2 : 2 + (index * 58) / (fieldCount - 1);
-  FieldPlan plan;
-  double total = 0;
-  for (int k = 0; k < cardinality; ++k) {
-    // Every third field carries labels, the others short codes like "v17".
-    if (shortValues) {
-      char value[8];
-      std::snprintf(value, sizeof value, "%c%02d", index % 3 == 0 ? 'a' : 'v', k + 1);
-      plan.values.push_back(value);
-    } else {
-      plan.values.push_back(index % 3 == 0 ? std::string(kLabels[k]) : "v" + std::to_string(k + 1));
-    }
-    total += 1.0 / std::pow(k + 1.0, 1.1);
-    plan.cumulative.push_back(total);
-  }
-  for (double& c : plan.cumulative) c /= total;
-  plan.cumulative.back() = 1.0;
-  return plan;
-}
+using vorn::bench::FieldPlan;
+using vorn::bench::kDefaultSeed;
+using vorn::bench::PlanField;
 
 // The rows as comma-separated text, written to a file beside OUT that takes
 // its name only once it is complete.
@@ -172,18 +142,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> row(static_cast<size_t>(fieldCount));
     for (long long r = 0; r < rows; ++r) {
       for (int f = 0; f < fieldCount; ++f) {
-        const double u = static_cast<double>(random() >> 11) * 0x1.0p-53;
         const FieldPlan& plan = plans[static_cast<size_t>(f)];
-        size_t lo = 0;
-        size_t hi = plan.cumulative.size() - 1;
-        while (lo < hi) {  // first value whose cumulative weight exceeds u
-          const size_t mid = (lo + hi) / 2;
-          if (plan.cumulative[mid] > u)
-            hi = mid;
-          else
-            lo = mid + 1;
-        }
-        row[static_cast<size_t>(f)] = plan.values[lo];
+        row[static_cast<size_t>(f)] = plan.values[vorn::bench::DrawValue(plan, random)];
       }
       if (csv)
         csvWriter->AppendRow(row);
