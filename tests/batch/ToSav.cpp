@@ -10,8 +10,8 @@
 
 #include <cstdio>
 #include <exception>
-#include <stdexcept>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,7 +26,8 @@ ssize_t WriteBytes(const void* data, size_t length, void* context) {
 }
 
 void Check(readstat_error_t error, const char* what) {
-  if (error != READSTAT_OK) throw std::runtime_error(std::string(what) + ": " + readstat_error_message(error));
+  if (error != READSTAT_OK)
+    throw std::runtime_error(std::string(what) + ": " + readstat_error_message(error));
 }
 
 }  // namespace
