@@ -15,33 +15,17 @@
 #include <string>
 #include <string_view>
 
+#include "FuzzFiles.h"
 #include "core/Errors.h"
 #include "data/DBaseFile.h"
 
 namespace {
 
+using vorn::fuzz::WorkDirectory;
+using vorn::fuzz::Write;
+
 constexpr std::string_view kMemoMark = "\n--dbt--\n";
 constexpr std::string_view kFptMark = "\n--fpt--\n";
-
-// One directory per process, made on the first input.
-const std::filesystem::path& WorkDirectory() {
-  static const std::filesystem::path directory = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vorn-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    // Gone with the process, so that runs over the corpus leave nothing behind.
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(WorkDirectory(), ignored);
-    });
-    return std::filesystem::path(pattern);
-  }();
-  return directory;
-}
-
-void Write(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 }  // namespace
 
