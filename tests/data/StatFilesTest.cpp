@@ -511,5 +511,27 @@ TEST_F(StatFilesTest, ReadDataTakesSpssFilesByExtensionAndContent) {
   EXPECT_EQ(output, "n\t3\np\t1\ncolour\tC\t4\t0\nreader\tspss\ncodepage\tutf-8\n");
 }
 
+// Files written by another statistics program, not by the writer the other
+// tests use: plain and zlib-compressed.
+TEST(StatFilesOfOtherWriters, ReadTheSurveyExample) {
+  for (const char* name : {"survey.sav", "survey.zsav"}) {
+    SCOPED_TRACE(name);
+    const auto table = ReadTableFile(std::string(VORN_EXAMPLES_DIR) + "/" + name);
+    EXPECT_EQ(table->Origin().reader, "spss");
+    ASSERT_EQ(table->RowCount(), 5);
+    std::vector<std::string> names;
+    FieldNamesToList(*table, names);
+    EXPECT_EQ(names, (std::vector<std::string>{"id", "sex", "region", "income", "name"}));
+    EXPECT_EQ(table->Field(0).Type, 'N');
+    EXPECT_EQ(table->Field(1).Type, 'C');
+    EXPECT_EQ(table->Field(3).Decimals, 2);
+    // The user-missing codes 9 and 99 are empty though they have labels.
+    EXPECT_EQ(Column(*table, 1), (std::vector<std::string>{"Male", "Female", "Male", "", "Female"}));
+    EXPECT_EQ(Column(*table, 2), (std::vector<std::string>{"North", "South", "", "North", "East"}));
+    EXPECT_EQ(Column(*table, 3), (std::vector<std::string>{"1200.50", "980.00", "", "1500.25", "870.75"}));
+    EXPECT_EQ(Column(*table, 4), (std::vector<std::string>{"Ana", "Jo\xE3o", "Li", "Eva", ""}));
+  }
+}
+
 }  // namespace
 }  // namespace vorn
