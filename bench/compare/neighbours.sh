@@ -1,19 +1,42 @@
 #!/usr/bin/env bash
 # The neighbourhood of a group of every second row of bench/data/t1m20.dbf
 # (500,000 rows, all 20 fields): vorn-batch against pandas' value counts
-# (neighbours_pandas.py), whole processes side by side in one run, then each
-# one's own timing of its steps. Usage: bench/compare/neighbours.sh [BUILD_DIR]
+# (neighbours_pandas.py), whole processes side by side in one run (RUNS runs
+# each, taking turns, default 5; medians of wall time and peak memory from
+# GNU time), then each one's own timing of its steps.
+#   Usage: bench/compare/neighbours.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${1:-$here/build/test}"
+runs="${2:-5}"
 table="$here/bench/data/t1m20.dbf"
 group="$here/bench/data/group500k.txt"
 [ -f "$group" ] || seq 1 2 1000000 > "$group"
-fields=$("$build/vorn-batch" info "$table" | tail -n +3 | cut -f1 | paste -sd,)
+# The field lines of info: four cells (name, type, width, decimals).
+fields=$("$build/vorn-batch" info "$table" | awk -F'\t' 'NF == 4 { print $1 }' | paste -sd,)
 vorn=("$build/vorn-batch" neighbours "$table" --fields "$fields" --group-file "$group")
 python=(/usr/bin/python3 "$here/bench/compare/neighbours_pandas.py" "$table" "$group")
 
-farm-bench -n 5 --timeout 300 --vs "${python[*]}" -- "${vorn[@]}"
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+once() {  # command... -> "wall_seconds max_rss_kilobytes"
+  local log
+  log=$(mktemp)
+  /usr/bin/time -f '%e %M' -o "$log" "$@" >/dev/null 2>&1
+  cat "$log"
+  rm -f "$log"
+}
+times=$(mktemp -d)
+trap 'rm -rf "$times"' EXIT
+for _ in $(seq "$runs"); do
+  once "${vorn[@]}" >>"$times/a"
+  once "${python[@]}" >>"$times/b"
+done
+for side in a b; do
+  label=$([ "$side" = a ] && echo vorn-batch || echo pandas)
+  wall=$(cut -d' ' -f1 "$times/$side" | median)
+  rss=$(cut -d' ' -f2 "$times/$side" | median)
+  echo "$label: ${wall} s wall, $((rss / 1024)) MiB peak (median of $runs)"
+done
 echo "steps of vorn-batch (seconds):"
 "${vorn[@]}" --timings 2>&1 >/dev/null
 echo "steps of pandas (seconds):"
