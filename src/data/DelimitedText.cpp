@@ -28,6 +28,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <numeric>
 #include <system_error>
 #include <thread>
 
@@ -223,15 +224,10 @@ struct LocalColumn {
       codes32.push_back(code);
   }
 
-  // Calls f(const uintN_t* codes) with the column's code type.
-  template <class F>
-  void Visit(F&& f) const {
-    if (width == 1)
-      f(codes8.data());
-    else if (width == 2)
-      f(codes16.data());
-    else
-      f(codes32.data());
+  CodeColumn Codes() const {
+    return width == 1   ? CodeColumn(codes8.data(), codes8.size(), 1)
+           : width == 2 ? CodeColumn(codes16.data(), codes16.size(), 2)
+                        : CodeColumn(codes32.data(), codes32.size(), 4);
   }
 
   void Widen() {
@@ -614,22 +610,16 @@ bool IsUtf8(std::string_view text, bool& ascii) {
 std::shared_ptr<WorkTable> Rebuilt(const WorkTable& table, const std::vector<std::vector<uint32_t>>& newCode,
                                    const std::vector<std::vector<std::string>>& newTexts) {
   auto rebuilt = std::make_shared<WorkTable>(table.Fields());
-  const auto rows = static_cast<size_t>(table.RowCount());
-  std::vector<uint32_t> codes;
+  std::vector<uint32_t> same;
   for (int col = 0; col < table.FieldCount(); ++col) {
     const auto c = static_cast<size_t>(col);
     const std::vector<std::string>& texts = newCode[c].empty() ? table.Distinct(col) : newTexts[c];
     for (const std::string& text : texts) rebuilt->Encode(col, text);
-    constexpr size_t kStep = size_t{1} << 16;
-    table.PhysicalCodes(col).Visit([&](const auto* old) {
-      for (size_t from = 0; from < rows; from += kStep) {
-        const size_t n = std::min(kStep, rows - from);
-        codes.resize(n);
-        for (size_t k = 0; k < n; ++k)
-          codes[k] = newCode[c].empty() ? old[from + k] : newCode[c][old[from + k]];
-        rebuilt->AppendColumnCodes(col, codes.data(), n);
-      }
-    });
+    if (newCode[c].empty()) {
+      same.resize(texts.size());
+      std::iota(same.begin(), same.end(), uint32_t{0});
+    }
+    rebuilt->AppendMappedCodes(col, table.PhysicalCodes(col), newCode[c].empty() ? same : newCode[c]);
   }
   rebuilt->CommitColumnRows();
   rebuilt->FinishLoading();
@@ -820,23 +810,12 @@ class BlockWorkers {
 // Appends a block's rows to the table: its texts are encoded in local-code
 // order, which keeps the table's first-appearance order, then its codes are
 // mapped onto the table's.
-void MergeBlock(WorkTable& table, const Block& block, std::vector<uint32_t>& lut,
-                std::vector<uint32_t>& codes) {
+void MergeBlock(WorkTable& table, const Block& block, std::vector<uint32_t>& lut) {
   for (int col = 0; col < table.FieldCount(); ++col) {
     const LocalColumn& column = block.columns[static_cast<size_t>(col)];
     lut.resize(column.texts.size());
     for (size_t k = 0; k < column.texts.size(); ++k) lut[k] = table.Encode(col, column.texts[k]);
-    // In pieces that stay in the core's cache between the two passes.
-    constexpr size_t kPiece = 4096;
-    codes.resize(kPiece);
-    const size_t rows = column.Rows();
-    column.Visit([&](const auto* local) {
-      for (size_t from = 0; from < rows; from += kPiece) {
-        const size_t n = std::min(kPiece, rows - from);
-        for (size_t r = 0; r < n; ++r) codes[r] = lut[local[from + r]];
-        table.AppendColumnCodes(col, codes.data(), n);
-      }
-    });
+    table.AppendMappedCodes(col, column.Codes(), lut);
   }
   table.CommitColumnRows();
 }
@@ -944,7 +923,6 @@ std::shared_ptr<WorkTable> Read(const std::string& path, StepProgress* progress,
   {
     BlockWorkers pool(scanner, blocks, workers, chunk, progress);
     std::vector<uint32_t> lut;
-    std::vector<uint32_t> codes;
     size_t trueStart = dataStart;
     size_t lineBase = lines;
     uint64_t rows = 0;
@@ -973,7 +951,7 @@ std::shared_ptr<WorkTable> Read(const std::string& path, StepProgress* progress,
         table->ReserveRows(static_cast<size_t>(
             std::min(1.05 * share * static_cast<double>(block.rows) + 1024, double{INT32_MAX})));
       }
-      MergeBlock(*table, block, lut, codes);
+      MergeBlock(*table, block, lut);
       trueStart = block.end;
       lineBase += block.lineEnds;
       block = Block{};

@@ -509,7 +509,6 @@ std::shared_ptr<WorkTable> StatParse::TakeTable(const char* reader) {
   if (!raw_.empty()) table->ReserveRows(static_cast<size_t>(raw_[0]->RowCount()));
 
   std::vector<int> mostDecimals(variables_.size(), 0);
-  std::vector<uint32_t> translated;
   for (size_t col = 0; col < variables_.size(); ++col) {
     const Variable& v = variables_[col];
     const auto found = labels_.find(v.labelSet);
@@ -543,16 +542,7 @@ std::shared_ptr<WorkTable> StatParse::TakeTable(const char* reader) {
       codeOf[k] = table->Encode(c, text);
     }
 
-    const CodeColumn codes = raw_[col]->PhysicalCodes(0);
-    codes.Visit([&](const auto* raw) {
-      constexpr size_t kChunk = 65536;
-      translated.resize(std::min(kChunk, codes.size()));
-      for (size_t start = 0; start < codes.size(); start += kChunk) {
-        const size_t n = std::min(kChunk, codes.size() - start);
-        for (size_t r = 0; r < n; ++r) translated[r] = codeOf[raw[start + r]];
-        table->AppendColumnCodes(c, translated.data(), n);
-      }
-    });
+    table->AppendMappedCodes(c, raw_[col]->PhysicalCodes(0), codeOf);
     raw_[col].reset();
   }
   table->CommitColumnRows();

@@ -344,6 +344,21 @@ void WorkTable::AppendColumnCodes(int col, const uint32_t* codes, size_t count) 
       columns_[static_cast<size_t>(col)].codes);
 }
 
+void WorkTable::AppendMappedCodes(int col, const CodeColumn& source, const std::vector<uint32_t>& map) {
+  // As in AppendColumnCodes, the mapped codes come from Encode: the column
+  // is already wide enough for them.
+  std::visit(
+      [&](auto& target) {
+        using Code = typename std::decay_t<decltype(target)>::value_type;
+        const size_t start = target.size();
+        target.resize(start + source.size());
+        source.Visit([&](const auto* codes) {
+          for (size_t k = 0; k < source.size(); ++k) target[start + k] = static_cast<Code>(map[codes[k]]);
+        });
+      },
+      columns_[static_cast<size_t>(col)].codes);
+}
+
 void WorkTable::CommitColumnRows() {
   const auto lengthOf = [](const Column& column) {
     return std::visit([](const auto& codes) { return codes.size(); }, column.codes);

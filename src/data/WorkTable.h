@@ -152,6 +152,10 @@ class WorkTable {
   // that every column holds the same number of codes and makes that the row
   // count.
   void AppendColumnCodes(int col, const uint32_t* codes, size_t count);
+  // The same for codes a loader numbered on its own (per block, per raw
+  // value): appends map[source[k]] for every code of source, map giving the
+  // table's code (from Encode) of each of the loader's.
+  void AppendMappedCodes(int col, const CodeColumn& source, const std::vector<uint32_t>& map);
   void CommitColumnRows();
 
  private:
