@@ -14,6 +14,7 @@
 #include "data/DBaseFile.h"
 #include "data/F_Sobre.h"
 #include "data/FormLerDados.h"
+#include "data/WindowPlacement.h"
 #include "graph/FormNodara.h"
 #include "tables/FormTabCont.h"
 #include "ui/ButtonPictures.h"
@@ -206,39 +207,16 @@ void TFormKalimor::BitBtEstBasClick() {
 }
 
 void TFormKalimor::PlaceBrowserBeside() {
-  constexpr int kGap = 8;
-  const QRect free = screen()->availableGeometry();
-  QRect here = frameGeometry();
+  const auto Box = [](const QRect& r) { return vorn::ScreenBox{r.left(), r.top(), r.width(), r.height()}; };
   // The browser is not on screen yet and has no frame: take this window's.
   const QSize frame = frameGeometry().size() - size();
-  QSize wanted = browser_->size() + frame;
-  wanted.setHeight(std::min(wanted.height(), free.height()));
+  const QSize wanted = browser_->size() + frame;
   const int narrowest = std::max(browser_->minimumSizeHint().width(), 480) + frame.width();
-
-  const int roomRight = free.right() - here.right() - kGap;
-  const int roomLeft = here.left() - free.left() - kGap;
-  int left = 0;
-  if (wanted.width() <= roomRight) {
-    left = here.right() + 1 + kGap;
-  } else if (wanted.width() <= roomLeft) {
-    left = here.left() - kGap - wanted.width();
-  } else {
-    // Neither side has room (this window starts in the middle of the
-    // screen): slide this window towards the left edge, as far as needed,
-    // and give the browser the rest, down to a width it can still be used at.
-    const int spare = free.width() - here.width() - kGap;
-    wanted.setWidth(std::max(std::min(wanted.width(), spare), std::min(narrowest, free.width())));
-    const int mainLeft =
-        std::max(free.left(), std::min(here.left(), free.right() + 1 - wanted.width() - kGap - here.width()));
-    if (mainLeft != here.left()) {
-      move(mainLeft, pos().y());
-      here.moveLeft(mainLeft);
-    }
-    left = std::min(here.right() + 1 + kGap, free.right() + 1 - wanted.width());
-  }
-  const int top = std::clamp(here.top(), free.top(), free.bottom() + 1 - wanted.height());
-  browser_->resize(wanted - frame);
-  browser_->move(left, top);
+  const vorn::BrowserPlace place = vorn::PlaceBrowserBeside(
+      Box(screen()->availableGeometry()), Box(frameGeometry()), wanted.width(), wanted.height(), narrowest);
+  if (place.mainLeft != frameGeometry().left()) move(place.mainLeft, pos().y());
+  browser_->resize(QSize(place.browser.width, place.browser.height) - frame);
+  browser_->move(place.browser.left, place.browser.top);
 }
 
 void TFormKalimor::BitBtn3Click() {
