@@ -283,15 +283,19 @@ bool TFormLerDados::HaveTable() {
   return false;
 }
 
-void TFormLerDados::BitBtOrdenarClick() {
-  ShowDataTab();
-  if (!HaveTable()) return;
+void TFormLerDados::AskFields(bool multiple) {
   if (!chooser_) throw vorn::VornError("The field chooser of the data browser is missing.");
   std::vector<std::string> fieldNames;
   vorn::FieldNamesToList(*state_.WorkDataSet, fieldNames);
-  FillListBoxFromList(*chooser_->ListBox1, false, true, fieldNames);
-  // However the chooser is closed, the key is built from its selection.
+  FillListBoxFromList(*chooser_->ListBox1, false, multiple, fieldNames);
   prompts_.Exec(*chooser_);
+}
+
+void TFormLerDados::BitBtOrdenarClick() {
+  ShowDataTab();
+  if (!HaveTable()) return;
+  // However the chooser is closed, the key is built from its selection.
+  AskFields(true);
   EditNomCamps->setText(ToQString(vorn::SortKeyText(vorn::MembersOf(SelectedItems(*chooser_->ListBox1)))));
 }
 
@@ -313,11 +317,7 @@ void TFormLerDados::EditNomCampsDblClick() {
 void TFormLerDados::BitBtn1Click() {
   PgCtrlDados->setCurrentWidget(TbShtTabFreqs);
   if (!HaveTable()) return;
-  if (!chooser_) throw vorn::VornError("The field chooser of the data browser is missing.");
-  std::vector<std::string> fieldNames;
-  vorn::FieldNamesToList(*state_.WorkDataSet, fieldNames);
-  FillListBoxFromList(*chooser_->ListBox1, false, false, fieldNames);
-  prompts_.Exec(*chooser_);
+  AskFields(false);
   int32_t position = 0;
   const std::string field = FirstSelectedItem(*chooser_->ListBox1, position);
   if (position == 0) return;  // a table without fields has nothing to summarise

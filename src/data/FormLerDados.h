@@ -111,6 +111,9 @@ class TFormLerDados : public QWidget {
 
  private:
   bool HaveTable();
+  // Lists the table's fields in the chooser (one or several to pick) and
+  // shows it; the caller reads its selection.
+  void AskFields(bool multiple);
   std::unique_ptr<vorn::BrowserState> ownBrowser_;
   vorn::BrowserState* browser_;
   TFormNomeCamps* chooser_ = nullptr;
