@@ -93,10 +93,9 @@ std::string Reason(const std::string& message, const std::string& path) {
     }
   }
   // The list ends by saying that nothing was loaded, once for all.
-  for (const std::string said : {"\nNothing was loaded.", "\nNothing was loaded", " Nothing was loaded."}) {
-    for (size_t at = reason.find(said); at != std::string::npos; at = reason.find(said))
-      reason.erase(at, said.size());
-  }
+  const std::string said = "\nNothing was loaded.";
+  for (size_t at = reason.find(said); at != std::string::npos; at = reason.find(said))
+    reason.erase(at, said.size());
   while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ' || reason.back() == '.'))
     reason.pop_back();
   return reason;
