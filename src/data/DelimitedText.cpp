@@ -999,8 +999,7 @@ bool LooksLikeDelimitedText(const std::string& head) {
   }
   std::string_view text = head;
   if (StartsWith(text, kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
-  // The caller gives up to 4 KiB: a shorter head is the whole file.
-  const SampledLines sample = SampleLines(text, head.size() < 4096);
+  const SampledLines sample = SampleLines(text, head.size() < kHeadBytes);
   // A header and at least one row: a single line of text (a sentence with a
   // comma) is no evidence of a table.
   if (sample.counts.size() < 2) return false;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 
 #include "core/Errors.h"
 #include "core/Progress.h"
@@ -26,14 +27,17 @@ using readers::StatFormat;
 std::string FileHead(const std::string& path) {
   uint64_t size = 0;
   const int fd = OpenRegularFile(path, size, "a table");
-  std::string head(static_cast<size_t>(std::min<uint64_t>(size, 4096)), '\0');
+  const dbase::FdCloser closer(fd);
+  std::string head(static_cast<size_t>(std::min<uint64_t>(size, readers::kHeadBytes)), '\0');
   size_t done = 0;
   while (done < head.size()) {
     const ssize_t n = pread(fd, head.data() + done, head.size() - done, static_cast<off_t>(done));
+    // An interrupted read is tried again: a head cut short would pass for
+    // the whole file.
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
-  close(fd);
   head.resize(done);
   return head;
 }

@@ -5,6 +5,7 @@
 // read whole. ReadTableFile (TableFile.h) chooses among them by content.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,8 +26,12 @@ namespace readers {
 std::shared_ptr<WorkTable> ReadDelimitedText(const std::string& path, std::vector<std::string>* notes,
                                              StepProgress* progress);
 
-// True when the first bytes of a file (up to a few kilobytes) look like
-// delimited text: no NUL bytes, and a line end or the end of the file.
+// How many of a file's first bytes ReadTableFile hands to the content
+// checks below; a shorter head is the whole file.
+inline constexpr size_t kHeadBytes = 4096;
+
+// True when the first bytes of a file (kHeadBytes, or the whole file) look
+// like delimited text: no NUL bytes, and a line end or the end of the file.
 bool LooksLikeDelimitedText(const std::string& head);
 
 // The files ReadStat reads.
