@@ -8,14 +8,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "core/Errors.h"
+#include "core/Progress.h"
 
 extern char** environ;
 
@@ -159,6 +162,17 @@ GraphRender::State GraphRender::Wait() {
     return state_ = State::Failed;
   }
   return Finish(status);
+}
+
+GraphRender::State GraphRender::Wait(const StepProgress& progress) {
+  while (Poll() == State::Running) {
+    if (progress.StopRequested()) {
+      Cancel();
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return state_;
 }
 
 void GraphRender::Cancel() {
