@@ -7,8 +7,6 @@
 #include <QChartView>
 #include <QCursor>
 #include <QEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHeaderView>
@@ -678,11 +676,11 @@ void TFormNodara::SaveRadialPicture() {
     throw vorn::VornError("There is no radial drawing yet: use the neighbourhood first.");
   const QStringList filters = {QStringLiteral("PNG picture (*.png)"), QStringLiteral("SVG drawing (*.svg)")};
   QString filter;
-  QString name = prompts_.SaveFileName(this, QStringLiteral("neighbourhood.png"), filters, &filter);
+  const QString name = prompts_.SaveFileName(this, QStringLiteral("neighbourhood.png"), filters, &filter);
   if (name.isEmpty()) return;
-  if (QFileInfo(name).suffix().isEmpty())
-    name += filter.contains(QLatin1String("*.svg")) ? QStringLiteral(".svg") : QStringLiteral(".png");
-  SavePictureFile(RadialPicture(), name, windowTitle());
+  const QString extension =
+      filter.contains(QLatin1String("*.svg")) ? QStringLiteral(".svg") : QStringLiteral(".png");
+  SavePictureFile(RadialPicture(), WithExtension(name, extension), windowTitle());
 }
 
 void TFormNodara::BTNGuardaGrafClick() {

@@ -120,7 +120,7 @@ void TExampleForm::BitBtnSaveClick() {
     format = filter.contains(QLatin1String("*.svg"))   ? QStringLiteral("svg")
              : filter.contains(QLatin1String("*.pdf")) ? QStringLiteral("pdf")
                                                        : QStringLiteral("png");
-    if (QFileInfo(name).suffix().isEmpty()) name += QLatin1Char('.') + format;
+    name = WithExtension(name, QLatin1Char('.') + format);
   }
   RenderPicture(prompts_, this, drawing_.GraphDotText, FromQString(format), PathFromQString(name));
 }
