@@ -134,18 +134,19 @@ GraphRender::State GraphRender::Finish(int status) {
   return state_;
 }
 
+GraphRender::State GraphRender::Lost() {
+  message_ = std::string("Graphviz was lost: ") + std::strerror(errno);
+  child_ = -1;
+  RemoveTemporaries();
+  return state_ = State::Failed;
+}
+
 GraphRender::State GraphRender::Poll() {
   if (state_ != State::Running) return state_;
   int status = 0;
   const pid_t done = waitpid(child_, &status, WNOHANG);
   if (done == 0) return state_;
-  if (done < 0) {
-    message_ = std::string("Graphviz was lost: ") + std::strerror(errno);
-    child_ = -1;
-    RemoveTemporaries();
-    return state_ = State::Failed;
-  }
-  return Finish(status);
+  return done < 0 ? Lost() : Finish(status);
 }
 
 GraphRender::State GraphRender::Wait() {
@@ -155,13 +156,7 @@ GraphRender::State GraphRender::Wait() {
   do {
     done = waitpid(child_, &status, 0);
   } while (done < 0 && errno == EINTR);
-  if (done < 0) {
-    message_ = std::string("Graphviz was lost: ") + std::strerror(errno);
-    child_ = -1;
-    RemoveTemporaries();
-    return state_ = State::Failed;
-  }
-  return Finish(status);
+  return done < 0 ? Lost() : Finish(status);
 }
 
 GraphRender::State GraphRender::Wait(const StepProgress& progress) {

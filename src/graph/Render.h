@@ -40,6 +40,8 @@ class GraphRender {
 
  private:
   State Finish(int status);
+  // The child can no longer be waited for (errno says why).
+  State Lost();
   void RemoveTemporaries();
 
   std::string outPath_;
