@@ -16,6 +16,7 @@
 #include "query/GeraExpDescrit.h"
 #include "query/ResEConcl.h"
 #include "tables/FormTabCont.h"
+#include "ui/Controls.h"
 #include "ui/F_mens.h"
 #include "ui/HelpWindow.h"
 #include "workbench/F_Hist2.h"
@@ -74,11 +75,8 @@ std::unique_ptr<VornWindows> CreateWindows(vorn::Session& session, Prompts& prom
   InstallHelpKey(windows->FormKalimor.get(), prompts);
   // The graph window's double-histogram button shows the workbench, modeless.
   TF_Hist2* workbench = windows->F_Hist2.get();
-  QObject::connect(windows->FormNodara->BitBtn4, &QPushButton::clicked, workbench, [workbench] {
-    workbench->show();
-    workbench->raise();
-    workbench->activateWindow();
-  });
+  QObject::connect(windows->FormNodara->BitBtn4, &QPushButton::clicked, workbench,
+                   [workbench] { ShowInFront(*workbench); });
   return windows;
 }
 

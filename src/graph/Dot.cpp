@@ -1,12 +1,10 @@
 #include "graph/Dot.h"
 
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
+#include <vector>
 
 #include "core/Errors.h"
+#include "core/Files.h"
 #include "core/Format.h"
 #include "core/Parse.h"
 #include "core/SetOps.h"
@@ -40,12 +38,14 @@ std::string Shortest(double value) {
   return std::string(text, end);
 }
 
+// Whole or not at all, like every other save: a failed write keeps the
+// former file. The window tells any failure as "File Error".
 void WriteWhole(const std::string& fileName, const std::string& bytes) {
-  std::FILE* file = std::fopen(fileName.c_str(), "wb");
-  if (!file) throw VornError("File Error");
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) throw VornError("File Error");
+  try {
+    WriteFileAtomically(fileName, bytes);
+  } catch (const VornError&) {
+    throw VornError("File Error");
+  }
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ struct GraphDrawingState {
 
 // The fixed-style DOT file's bytes: cp1252, CR LF line ends.
 std::string DotFileText(const std::string& graphName, const TArcsCAtom& edges, const TCAtoms& atoms);
-// Writes DotFileText to the file (created or truncated). Throws VornError
+// Writes DotFileText to the file, whole or not at all. Throws VornError
 // ("File Error") when it cannot be written.
 void WriteDotFile(const std::string& graphName, const std::string& fileName, const TArcsCAtom& edges,
                   const TCAtoms& atoms);
@@ -61,7 +61,8 @@ std::string BuildDotText(const TArcsCAtom& edges, const TCAtoms& atoms, const TG
 // edge (keys field, value, symbol, count), an edge per edge (keys number,
 // weight, distance, affinity). fieldNames is NodeFieldNames (counted).
 std::string GraphMLText(const TArcsCAtom& edges, const TCAtoms& atoms, const VectS& fieldNames);
-// Writes GraphMLText to the file; VornError ("File Error") on failure.
+// Writes GraphMLText to the file, whole or not at all; VornError ("File
+// Error") on failure.
 void WriteGraphMLFile(const std::string& fileName, const TArcsCAtom& edges, const TCAtoms& atoms,
                       const VectS& fieldNames);
 // Whether a file name asks for GraphML (its extension is .graphml, any case).

@@ -7,8 +7,6 @@
 #include <QChartView>
 #include <QCursor>
 #include <QEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHeaderView>
@@ -73,6 +71,16 @@ constexpr unsigned kListGridOptions = vorn::goFixedVertLine | vorn::goFixedHorzL
                                       vorn::goColMoving;
 
 QColor Rgb(uint32_t rgb) { return QColor::fromRgb(static_cast<QRgb>(rgb)); }
+
+// The integer typed in an edit box; a text that is not one is told after
+// the box's label, before anything has changed.
+int32_t IntegerInBox(const QLineEdit& box, const char* label) {
+  try {
+    return vorn::ParseLimit(FromQString(box.text()));
+  } catch (const vorn::VornError& e) {
+    throw vorn::VornError(std::string(label) + e.what());
+  }
+}
 
 QPushButton* ToolbarButton(QWidget* parent, const char* name, ButtonPicture picture, const QString& hint,
                            const QRect& place) {
@@ -467,13 +475,7 @@ void TFormNodara::BitBtnGeraGrafoClick() {
 }
 
 void TFormNodara::BitBtnGeraArcosClick() {
-  // A limit that is not a number stops here, before anything has changed.
-  int32_t limit = 0;
-  try {
-    limit = vorn::ParseLimit(FromQString(Edit5->text()));
-  } catch (const vorn::VornError& e) {
-    throw vorn::VornError(std::string("Limit (for intersection): ") + e.what());
-  }
+  const int32_t limit = IntegerInBox(*Edit5, "Limit (for intersection): ");
   std::shared_ptr<const vorn::TArcsCAtom> edges;
   prompts_.RunStep(this, QStringLiteral("Create Edges"), [&](vorn::StepProgress& progress) {
     edges = vorn::BuildEdgeList(state_, limit, &progress);
@@ -519,10 +521,7 @@ void TFormNodara::SetQueryWindows(TFDefQuery* query, TFormLerCluster* cluster, T
 }
 
 void TFormNodara::BitBtCaminhosClick() {
-  if (!query_) return;
-  query_->show();
-  query_->raise();
-  query_->activateWindow();
+  if (query_) ShowInFront(*query_);
 }
 
 void TFormNodara::BtBtGeraInterpClick() {
@@ -538,10 +537,7 @@ void TFormNodara::BtBtGeraInterpClick() {
 }
 
 void TFormNodara::BitBtSaidaClick() {
-  if (!output_) return;
-  output_->show();
-  output_->raise();
-  output_->activateWindow();
+  if (output_) ShowInFront(*output_);
 }
 
 void TFormNodara::BitBtVarsInterpClick() {
@@ -552,13 +548,7 @@ void TFormNodara::BitBtVarsInterpClick() {
 
 void TFormNodara::DBGrid1Exit() { DBGridSelectedRows(*DBGrid1, state_.ClusterObs); }
 
-int32_t TFormNodara::EdgeCountFromBox() const {
-  try {
-    return vorn::ParseLimit(FromQString(Edit3->text()));
-  } catch (const vorn::VornError& e) {
-    throw vorn::VornError(std::string("N\xFAmero de ARCOS : ") + e.what());
-  }
-}
+int32_t TFormNodara::EdgeCountFromBox() const { return IntegerInBox(*Edit3, "N\xFAmero de ARCOS : "); }
 
 void TFormNodara::ShowDistribution(const std::vector<std::string>& distinct, const vorn::VectI& counts,
                                    bool degrees) {
@@ -686,11 +676,11 @@ void TFormNodara::SaveRadialPicture() {
     throw vorn::VornError("There is no radial drawing yet: use the neighbourhood first.");
   const QStringList filters = {QStringLiteral("PNG picture (*.png)"), QStringLiteral("SVG drawing (*.svg)")};
   QString filter;
-  QString name = prompts_.SaveFileName(this, QStringLiteral("neighbourhood.png"), filters, &filter);
+  const QString name = prompts_.SaveFileName(this, QStringLiteral("neighbourhood.png"), filters, &filter);
   if (name.isEmpty()) return;
-  if (QFileInfo(name).suffix().isEmpty())
-    name += filter.contains(QLatin1String("*.svg")) ? QStringLiteral(".svg") : QStringLiteral(".png");
-  SavePictureFile(RadialPicture(), name, windowTitle());
+  const QString extension =
+      filter.contains(QLatin1String("*.svg")) ? QStringLiteral(".svg") : QStringLiteral(".png");
+  SavePictureFile(RadialPicture(), WithExtension(name, extension), windowTitle());
 }
 
 void TFormNodara::BTNGuardaGrafClick() {
@@ -721,7 +711,6 @@ void TFormNodara::BTNGuardaGrafClick() {
   } else {
     vorn::WriteDotFile("IntGraph", path, edges, state_.AtomVec);
   }
-  drawing_->GraphDotText.clear();
   drawing_->GraphDotText = vorn::BuildDotText(edges, state_.AtomVec, params);
 }
 

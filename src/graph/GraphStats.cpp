@@ -28,6 +28,21 @@ std::string Percent4(double value, char decimalSeparator) {
   return out;
 }
 
+// The first m counts in ascending order, as QuickSortII leaves them, and
+// beside each the 1-based position it came from. Both the table and the
+// chart show this order, so ties stand the same way in each.
+struct CountOrder {
+  VectI counts;
+  VectI positions;
+};
+CountOrder OrderByCount(const VectI& counts, int32_t m) {
+  CountOrder order{VectI(counts.begin(), counts.begin() + 1 + m), VectI(static_cast<size_t>(m) + 1)};
+  order.positions[0] = m;
+  for (int32_t i = 1; i <= m; ++i) order.positions[static_cast<size_t>(i)] = i;
+  if (m > 0) QuickSortII(order.counts, order.positions, m);
+  return order;
+}
+
 // How many of the first n edge rows the grid holds; the rest read as empty.
 int32_t RowsPresent(const StringGrid& grid, int32_t n) {
   return std::clamp<int32_t>(grid.RowCount() - kFirstEdgeRow, 0, std::max(n, 0));
@@ -64,17 +79,13 @@ GridExtent FreqTableByCount(const std::vector<std::string>& distinct, const Vect
   const int32_t m = std::min<int32_t>(UsableCount(counts), static_cast<int32_t>(distinct.size()));
   int64_t total = 0;
   for (int32_t i = 1; i <= m; ++i) total += counts[static_cast<size_t>(i)];
-  VectI keys(counts.begin(), counts.begin() + 1 + std::max(m, 0));
-  VectI companion(static_cast<size_t>(std::max(m, 0)) + 1);
-  companion[0] = m;
-  for (int32_t i = 1; i <= m; ++i) companion[static_cast<size_t>(i)] = i;
-  if (m > 0) QuickSortII(keys, companion, m);
 
   ClearGridColumns(grid);
   grid.SetRows(0, 0, nullptr);
   grid.SetRowCount(7);
   grid.SetColCount(7);
   if (m <= 0) return GridExtent{1, 0};
+  const CountOrder order = OrderByCount(counts, m);
   grid.SetRowCount(std::max(m + 5, 7));
   // Room for an atom's symbol in the value column.
   grid.SetColWidth(1, 150);
@@ -84,9 +95,9 @@ GridExtent FreqTableByCount(const std::vector<std::string>& distinct, const Vect
   grid.SetCell(3, 0, headers.Percent);
   for (int32_t k = 1; k <= m; ++k) {
     const int row = m - k + 1;
-    const int32_t count = keys[static_cast<size_t>(k)];
+    const int32_t count = order.counts[static_cast<size_t>(k)];
     grid.SetCell(0, row, std::to_string(k));
-    grid.SetCell(1, row, distinct[static_cast<size_t>(companion[static_cast<size_t>(k)] - 1)]);
+    grid.SetCell(1, row, distinct[static_cast<size_t>(order.positions[static_cast<size_t>(k)] - 1)]);
     grid.SetCell(2, row, std::to_string(count));
     grid.SetCell(3, row, Percent4(100.0 * count / static_cast<double>(total), decimalSeparator));
   }
@@ -102,15 +113,11 @@ FreqChart FreqChartByCount(const VectI& counts, const std::vector<std::string>& 
   FreqChart chart;
   chart.TitleLines = std::move(titleLines);
   if (m <= 0) return chart;
-  VectI keys(counts.begin(), counts.begin() + 1 + m);
-  VectI companion(static_cast<size_t>(m) + 1);
-  companion[0] = m;
-  for (int32_t i = 1; i <= m; ++i) companion[static_cast<size_t>(i)] = i;
-  QuickSortII(keys, companion, m);
+  const CountOrder order = OrderByCount(counts, m);
   chart.Bars.reserve(static_cast<size_t>(m));
   for (int32_t k = 1; k <= m; ++k)
-    chart.Bars.push_back(FreqBar{static_cast<double>(keys[static_cast<size_t>(k)]),
-                                 distinct[static_cast<size_t>(companion[static_cast<size_t>(k)] - 1)]});
+    chart.Bars.push_back(FreqBar{static_cast<double>(order.counts[static_cast<size_t>(k)]),
+                                 distinct[static_cast<size_t>(order.positions[static_cast<size_t>(k)] - 1)]});
   return chart;
 }
 

@@ -8,14 +8,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "core/Errors.h"
+#include "core/Progress.h"
 
 extern char** environ;
 
@@ -131,18 +134,19 @@ GraphRender::State GraphRender::Finish(int status) {
   return state_;
 }
 
+GraphRender::State GraphRender::Lost() {
+  message_ = std::string("Graphviz was lost: ") + std::strerror(errno);
+  child_ = -1;
+  RemoveTemporaries();
+  return state_ = State::Failed;
+}
+
 GraphRender::State GraphRender::Poll() {
   if (state_ != State::Running) return state_;
   int status = 0;
   const pid_t done = waitpid(child_, &status, WNOHANG);
   if (done == 0) return state_;
-  if (done < 0) {
-    message_ = std::string("Graphviz was lost: ") + std::strerror(errno);
-    child_ = -1;
-    RemoveTemporaries();
-    return state_ = State::Failed;
-  }
-  return Finish(status);
+  return done < 0 ? Lost() : Finish(status);
 }
 
 GraphRender::State GraphRender::Wait() {
@@ -152,13 +156,18 @@ GraphRender::State GraphRender::Wait() {
   do {
     done = waitpid(child_, &status, 0);
   } while (done < 0 && errno == EINTR);
-  if (done < 0) {
-    message_ = std::string("Graphviz was lost: ") + std::strerror(errno);
-    child_ = -1;
-    RemoveTemporaries();
-    return state_ = State::Failed;
+  return done < 0 ? Lost() : Finish(status);
+}
+
+GraphRender::State GraphRender::Wait(const StepProgress& progress) {
+  while (Poll() == State::Running) {
+    if (progress.StopRequested()) {
+      Cancel();
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  return Finish(status);
+  return state_;
 }
 
 void GraphRender::Cancel() {

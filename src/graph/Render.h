@@ -13,6 +13,8 @@
 
 namespace vorn {
 
+class StepProgress;
+
 class GraphRender {
  public:
   enum class State { Running, Done, Failed, Cancelled };
@@ -28,6 +30,9 @@ class GraphRender {
   State Poll();
   // Waits for the end of the run.
   State Wait();
+  // Waits for the end of the run, looking at the token every few
+  // milliseconds: once a stop is asked for, the run is cancelled.
+  State Wait(const StepProgress& progress);
   // Kills a run that is still going.
   void Cancel();
   // Why a run failed: Graphviz's own message, or how it ended.
@@ -35,6 +40,8 @@ class GraphRender {
 
  private:
   State Finish(int status);
+  // The child can no longer be waited for (errno says why).
+  State Lost();
   void RemoveTemporaries();
 
   std::string outPath_;

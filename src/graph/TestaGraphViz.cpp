@@ -1,20 +1,18 @@
 #include "graph/TestaGraphViz.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QThread>
 #include <QVBoxLayout>
+#include <string>
 
 #include "core/Errors.h"
+#include "core/Progress.h"
 #include "graph/Dot.h"
 #include "graph/Render.h"
 #include "ui/ButtonPictures.h"
@@ -30,33 +28,27 @@ namespace {
 // The picture Graphviz writes and the window shows, in the working directory.
 constexpr const char* kImageFile = "image.gif";
 
-}  // namespace
-
-void RenderWithProgress(QWidget* parent, const std::string& dotText, const std::string& format,
-                        const std::string& path) {
-  vorn::GraphRender render(dotText, format, path);
-  QElapsedTimer clock;
-  clock.start();
-  std::unique_ptr<QProgressDialog> progress;
-  while (render.Poll() == vorn::GraphRender::State::Running) {
-    if (!progress && clock.elapsed() >= 500) {
-      progress = std::make_unique<QProgressDialog>(QStringLiteral("Graphviz is drawing the graph..."),
-                                                   QStringLiteral("Cancel"), 0, 0, parent);
-      progress->setObjectName(QStringLiteral("RenderProgress"));
-      progress->setWindowModality(Qt::WindowModal);
-      progress->setMinimumDuration(0);
-      progress->show();
-    }
-    if (progress && progress->wasCanceled()) {
-      render.Cancel();
-      break;
-    }
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(10);
+// Runs `dot` on the text for a picture of the format at path as a long step
+// (after half a second a progress box offers Cancel). Throws VornError with
+// the reason when no picture was made, a cancel included.
+void RenderPicture(Prompts& prompts, QWidget* parent, const std::string& dotText, const std::string& format,
+                   const std::string& path) {
+  bool drawn = false;
+  try {
+    prompts.RunStep(parent, parent->windowTitle(), [&](vorn::StepProgress& progress) {
+      progress.SetStage("Graphviz is drawing the graph...");
+      vorn::GraphRender render(dotText, format, path);
+      if (render.Wait(progress) != vorn::GraphRender::State::Done)
+        throw vorn::VornError(render.Message() + " The former picture is kept.");
+      drawn = true;
+    });
+  } catch (const vorn::StepCancelled&) {
+    // Cancel pressed as the picture was put in place: it is there all the same.
+    if (!drawn) throw;
   }
-  if (render.Poll() == vorn::GraphRender::State::Done) return;
-  throw vorn::VornError(render.Message() + " The former picture is kept.");
 }
+
+}  // namespace
 
 TExampleForm::TExampleForm(vorn::GraphDrawingState& drawing, Prompts& prompts, QWidget* parent)
     : QWidget(parent, Qt::Window), drawing_(drawing), prompts_(prompts) {
@@ -106,7 +98,7 @@ TExampleForm::TExampleForm(vorn::GraphDrawingState& drawing, Prompts& prompts, Q
 }
 
 void TExampleForm::BotDesenhaGrafoClick() {
-  RenderWithProgress(this, drawing_.GraphDotText, "gif", kImageFile);
+  RenderPicture(prompts_, this, drawing_.GraphDotText, "gif", kImageFile);
   QImageReader reader(QString::fromLatin1(kImageFile), "gif");
   const QImage image = reader.read();
   if (image.isNull())
@@ -128,9 +120,9 @@ void TExampleForm::BitBtnSaveClick() {
     format = filter.contains(QLatin1String("*.svg"))   ? QStringLiteral("svg")
              : filter.contains(QLatin1String("*.pdf")) ? QStringLiteral("pdf")
                                                        : QStringLiteral("png");
-    if (QFileInfo(name).suffix().isEmpty()) name += QLatin1Char('.') + format;
+    name = WithExtension(name, QLatin1Char('.') + format);
   }
-  RenderWithProgress(this, drawing_.GraphDotText, FromQString(format), PathFromQString(name));
+  RenderPicture(prompts_, this, drawing_.GraphDotText, FromQString(format), PathFromQString(name));
 }
 
 void TExampleForm::BitBtn2Click() { hide(); }

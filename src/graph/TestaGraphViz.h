@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QWidget>
-#include <string>
 
 class QLabel;
 class QLineEdit;
@@ -19,12 +18,6 @@ struct GraphDrawingState;
 namespace vorn::ui {
 
 class Prompts;
-
-// Runs `dot` on the text for a picture of the format at path, keeping the
-// window responsive; after half a second a progress box with Cancel shows.
-// Throws VornError with the reason when no picture was made (cancel included).
-void RenderWithProgress(QWidget* parent, const std::string& dotText, const std::string& format,
-                        const std::string& path);
 
 class TExampleForm : public QWidget {
   Q_OBJECT

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QWidget>
 
 namespace vorn::ui {
 
@@ -36,6 +37,12 @@ QPushButton* PictureButton(QWidget* parent, const char* name, ButtonPicture pict
   button->setIconSize(pictureSize);
   button->setToolTip(hint);
   return button;
+}
+
+void ShowInFront(QWidget& window) {
+  window.show();
+  window.raise();
+  window.activateWindow();
 }
 
 void FillBackground(QWidget* widget, const QColor& colour) {

@@ -1,6 +1,7 @@
 // Small constructors of the controls every window places: named labels, edit
-// boxes and buttons at a given place, picture buttons, and colours that stay
-// put. Each sets the objectName the window's code and tests look it up by.
+// boxes and buttons at a given place, picture buttons, colours that stay put,
+// and windows brought to the front. Each control gets the objectName the
+// window's code and tests look it up by.
 #pragma once
 
 #include <QColor>
@@ -24,6 +25,9 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
 // places or sizes it.
 QPushButton* PictureButton(QWidget* parent, const char* name, ButtonPicture picture, const QString& hint,
                            QSize pictureSize);
+
+// Shows a window of its own above the others, with the keyboard.
+void ShowInFront(QWidget& window);
 
 // Paints the widget's background in the colour.
 void FillBackground(QWidget* widget, const QColor& colour);

@@ -428,9 +428,9 @@ class GridMenu : public QObject {
 
   void Save(Prompts& prompts, bool csv) {
     const QString extension = csv ? QStringLiteral(".csv") : QStringLiteral(".tsv");
-    QString path = prompts.SaveFileName(view_->window(), view_->objectName() + extension);
-    if (path.isEmpty()) return;
-    if (!path.endsWith(extension, Qt::CaseInsensitive) && !path.contains(QLatin1Char('.'))) path += extension;
+    const QString answer = prompts.SaveFileName(view_->window(), view_->objectName() + extension);
+    if (answer.isEmpty()) return;
+    const QString path = WithExtension(answer, extension);
     const vorn::StringGrid grid = whole_();
     vorn::WriteFileAtomically(PathFromQString(path), csv ? vorn::GridCsvText(grid) : vorn::GridTsvText(grid));
   }

@@ -30,10 +30,10 @@ QString PageText(const QString& page) {
   return QString::fromUtf8(file.readAll());
 }
 
-// A page's title: its first heading, or its file name.
-QString PageTitle(const QString& page) {
+// A page's title: the first heading of its text, or its file name.
+QString PageTitle(const QString& page, const QString& text) {
   const QRegularExpression heading(QStringLiteral("^#\\s+(.+)$"), QRegularExpression::MultilineOption);
-  const QRegularExpressionMatch match = heading.match(PageText(page));
+  const QRegularExpressionMatch match = heading.match(text);
   return match.hasMatch() ? match.captured(1).trimmed() : page;
 }
 
@@ -140,7 +140,7 @@ void THelpWindow::Search(const QString& query) {
     bool all = true;
     for (const QString& word : words) all = all && text.contains(word, Qt::CaseInsensitive);
     if (!all) continue;
-    auto* item = new QListWidgetItem(PageTitle(page), ListResults);
+    auto* item = new QListWidgetItem(PageTitle(page, text), ListResults);
     item->setData(Qt::UserRole, page);
   }
   if (!words.isEmpty() && ListResults->count() == 0)

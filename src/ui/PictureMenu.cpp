@@ -105,10 +105,10 @@ void InstallPictureMenu(QWidget& widget, Prompts& prompts, PictureSource source)
                        }
                        const bool vector = chosen == svg;
                        const QString extension = vector ? QStringLiteral(".svg") : QStringLiteral(".png");
-                       QString path =
+                       const QString answer =
                            prompts.SaveFileName(target->window(), target->objectName() + extension);
-                       if (path.isEmpty()) return;
-                       if (!path.contains(QLatin1Char('.'))) path += extension;
+                       if (answer.isEmpty()) return;
+                       const QString path = WithExtension(answer, extension);
                        if (vector) {
                          SavePictureSvg(source, path, target->window()->windowTitle());
                          return;

@@ -18,6 +18,7 @@
 
 #include "core/Errors.h"
 #include "core/Progress.h"
+#include "ui/Controls.h"
 #include "ui/HelpWindow.h"
 #include "ui/Text.h"
 
@@ -141,9 +142,7 @@ void QtPrompts::ShowHelp(QWidget* parent, const QString& page) {
     }
   }
   help_->ShowPage(page);
-  help_->show();
-  help_->raise();
-  help_->activateWindow();
+  ShowInFront(*help_);
 }
 
 void QtPrompts::ShowError(QWidget* parent, const QString& text) {

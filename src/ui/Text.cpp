@@ -1,6 +1,7 @@
 #include "ui/Text.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -64,5 +65,9 @@ std::string FromQString(const QString& text) {
 }
 
 std::string PathFromQString(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+QString WithExtension(const QString& path, const QString& extension) {
+  return QFileInfo(path).suffix().isEmpty() ? path + extension : path;
+}
 
 }  // namespace vorn::ui
