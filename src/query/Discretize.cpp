@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Errors.h"
+#include "core/Format.h"
 #include "data/WorkTable.h"
 
 namespace vorn {
@@ -36,6 +37,16 @@ int32_t DiscretEntryColumn(const std::string& entry) {
     throw VornError("The entry \"" + entry + "\" does not begin with a variable number: \"" + number +
                     "\" is not one.");
   return column;
+}
+
+std::vector<bool> DiscretEntriesInUse(const VectS& entries, const AnalysisState& state) {
+  const int32_t count = UsableCount(entries);
+  std::vector<bool> used(static_cast<size_t>(count), false);
+  for (int32_t k = 1; k <= count; ++k)
+    used[static_cast<size_t>(k) - 1] =
+        PositionInSet(state.NodeFieldIdx, DiscretEntryColumn(entries[static_cast<size_t>(k)])) <=
+        CountOf(state.NodeFieldIdx);
+  return used;
 }
 
 void ApplyDiscretChoice(AnalysisState& state, DiscretState& choice) {

@@ -128,6 +128,8 @@ std::string OutputSaveText(const StringGrid& grid, const std::string& separator)
   return text;
 }
 
+std::string OutputSaveSeparator(int tab) { return tab <= 1 ? " " : " | "; }
+
 void WriteTextFile(const std::string& path, const std::string& text) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) throw VornError("File Error: \"" + path + "\" cannot be created: " + std::strerror(errno) + ".");
