@@ -163,6 +163,9 @@ GridExtent ShowQueryValueCounts(const VectI& support, int32_t var, const TCAtoms
   const VectI ids = AtomsOfVariable(var, atoms);
   const int32_t n = UsableCount(ids);
   const int32_t total = UsableCount(support);
+  // One bitmap of the support serves every value: a pass over each atom's
+  // support instead of a merge of it with the whole support.
+  const Membership inSupport(support);
   ClearGridColumns(grid);
   grid.SetColCount(3);
   grid.SetRowCount(n + 3);
@@ -177,7 +180,7 @@ GridExtent ShowQueryValueCounts(const VectI& support, int32_t var, const TCAtoms
   };
   for (int32_t i = 1; i <= n; ++i) {
     const TCAtom& atom = atoms[static_cast<size_t>(ids[static_cast<size_t>(i)])];
-    const int32_t cases = IntersectionCount(atom.Support, support);
+    const int32_t cases = inSupport.CountIn(atom.Support);
     grid.SetCell(0, i, atom.Value);
     grid.SetCell(1, i, std::to_string(cases));
     grid.SetCell(2, i, share(cases));

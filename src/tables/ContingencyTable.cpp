@@ -443,8 +443,9 @@ VectI VariablesOfEntries(const VectS& entries, const VectS& nodeFieldNames, std:
   shown.clear();
   for (int32_t k = 1; k <= UsableCount(entries); ++k) {
     std::string name = RemoveBlanks(entries[static_cast<size_t>(k)]);
+    // The blanks are gone already: the name ends where the kind begins.
     const size_t bracket = name.find('(');
-    if (bracket != std::string::npos) name = RemoveBlanks(name.substr(0, bracket));
+    if (bracket != std::string::npos) name.erase(bracket);
     shown += "+" + name;
     const int32_t position = FindTextInList(nodeFieldNames, name);
     if (position > 0) AppendCounted(positions, position);
