@@ -7,16 +7,18 @@
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "data/WorkTable.h"
+#include "query/Describe.h"
 
 namespace vorn {
 
 VectS DiscretEntries(const AnalysisState& state) {
   VectS entries = EmptyVectS();
+  const VectI columns = NodeFieldColumns(state);
   const int32_t fields = UsableCount(state.NodeFieldNames);
   for (int32_t f = 1; f <= fields; ++f) {
     const std::string& name = state.NodeFieldNames[static_cast<size_t>(f)];
-    int32_t column = -1;
-    if (state.WorkDataSet) column = state.WorkDataSet->FieldIndex(name);
+    int32_t column = columns[static_cast<size_t>(f)];
+    // A field the working table no longer has keeps the column it was given.
     if (column < 0 && f <= UsableCount(state.NodeFieldIdx))
       column = state.NodeFieldIdx[static_cast<size_t>(f)];
     const std::string kind =
