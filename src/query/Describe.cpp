@@ -79,7 +79,7 @@ namespace {
 // intersection costs one pass over the smaller set rather than a merge of both.
 class ConjunctionSupports {
  public:
-  ConjunctionSupports(int32_t b, const VectI& candidates, const TCAtoms& atoms) : b_(b) {
+  ConjunctionSupports(int32_t b, const VectI& candidates, const TCAtoms& atoms) {
     for (int32_t rank = 1; rank <= b; ++rank) {
       supports_.push_back(&SupportOfRank(rank, candidates, atoms));
       members_.emplace_back(*supports_.back());
@@ -98,7 +98,6 @@ class ConjunctionSupports {
   }
 
  private:
-  int32_t b_;
   std::vector<const VectI*> supports_;
   std::vector<Membership> members_;
 };

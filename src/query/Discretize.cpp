@@ -5,17 +5,20 @@
 #include <vector>
 
 #include "core/Errors.h"
+#include "core/Format.h"
 #include "data/WorkTable.h"
+#include "query/Describe.h"
 
 namespace vorn {
 
 VectS DiscretEntries(const AnalysisState& state) {
   VectS entries = EmptyVectS();
+  const VectI columns = NodeFieldColumns(state);
   const int32_t fields = UsableCount(state.NodeFieldNames);
   for (int32_t f = 1; f <= fields; ++f) {
     const std::string& name = state.NodeFieldNames[static_cast<size_t>(f)];
-    int32_t column = -1;
-    if (state.WorkDataSet) column = state.WorkDataSet->FieldIndex(name);
+    int32_t column = columns[static_cast<size_t>(f)];
+    // A field the working table no longer has keeps the column it was given.
     if (column < 0 && f <= UsableCount(state.NodeFieldIdx))
       column = state.NodeFieldIdx[static_cast<size_t>(f)];
     const std::string kind =
@@ -36,6 +39,16 @@ int32_t DiscretEntryColumn(const std::string& entry) {
     throw VornError("The entry \"" + entry + "\" does not begin with a variable number: \"" + number +
                     "\" is not one.");
   return column;
+}
+
+std::vector<bool> DiscretEntriesInUse(const VectS& entries, const AnalysisState& state) {
+  const int32_t count = UsableCount(entries);
+  std::vector<bool> used(static_cast<size_t>(count), false);
+  for (int32_t k = 1; k <= count; ++k)
+    used[static_cast<size_t>(k) - 1] =
+        PositionInSet(state.NodeFieldIdx, DiscretEntryColumn(entries[static_cast<size_t>(k)])) <=
+        CountOf(state.NodeFieldIdx);
+  return used;
 }
 
 void ApplyDiscretChoice(AnalysisState& state, DiscretState& choice) {

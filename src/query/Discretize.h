@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/ClasFund.h"
 
@@ -22,6 +23,10 @@ VectS DiscretEntries(const AnalysisState& state);
 // that precede its first ">". Throws VornError naming the entry when it has
 // no ">" in the right place or the text there is not a whole number.
 int32_t DiscretEntryColumn(const std::string& entry);
+
+// Whether each entry (counted) names a column that NodeFieldIdx holds, that
+// is, one the descriptions use now: element k - 1 for entry k.
+std::vector<bool> DiscretEntriesInUse(const VectS& entries, const AnalysisState& state);
 
 // OK: NodeFieldIdx := the columns of the selected entries, in their order.
 // Every entry is read first; a bad one throws and nothing changes. The

@@ -26,8 +26,6 @@
 
 namespace vorn::ui {
 
-namespace {}  // namespace
-
 TFDefQuery::TFDefQuery(vorn::AnalysisState& state, vorn::QueryState& query, Prompts& prompts, QWidget* parent)
     : QDialog(parent), state_(state), query_(query), prompts_(prompts) {
   setObjectName(QStringLiteral("FDefQuery"));

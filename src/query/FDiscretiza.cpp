@@ -8,18 +8,14 @@
 #include <QVBoxLayout>
 
 #include "core/ClasFund.h"
-#include "core/Format.h"
 #include "query/Discretize.h"
 #include "ui/Controls.h"
 #include "ui/F_mens.h"
 #include "ui/HelpWindow.h"
 #include "ui/ListBoxes.h"
 #include "ui/Prompts.h"
-#include "ui/Text.h"
 
 namespace vorn::ui {
-
-namespace {}  // namespace
 
 TFormDiscret::TFormDiscret(vorn::AnalysisState& state, vorn::DiscretState& choice, Prompts& prompts,
                            QWidget* parent)
@@ -73,11 +69,9 @@ void TFormDiscret::FillVariables() {
     const QSignalBlocker quiet(LBxVars);
     FillListBoxFromVectS(*LBxVars, false, true, entries);
     // What the descriptions use now is what the list starts with.
-    for (int i = 0; i < LBxVars->count(); ++i) {
-      const int32_t column = vorn::DiscretEntryColumn(FromQString(LBxVars->item(i)->text()));
-      LBxVars->item(i)->setSelected(vorn::PositionInSet(state_.NodeFieldIdx, column) <=
-                                    vorn::CountOf(state_.NodeFieldIdx));
-    }
+    const std::vector<bool> used = vorn::DiscretEntriesInUse(entries, state_);
+    for (int i = 0; i < LBxVars->count() && static_cast<size_t>(i) < used.size(); ++i)
+      LBxVars->item(i)->setSelected(used[static_cast<size_t>(i)]);
   }
   LBxVarsClick();
 }

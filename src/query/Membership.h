@@ -4,6 +4,7 @@
 // the atom's support instead of a merge with the group.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -14,11 +15,26 @@ namespace vorn {
 class Membership {
  public:
   explicit Membership(const VectI& set) {
-    const int32_t n = UsableCount(set);
-    const int32_t largest = n > 0 ? set[static_cast<size_t>(n)] : 0;
-    in_.assign(static_cast<size_t>(largest > 0 ? largest : 0) + 1, 0);
-    for (int32_t i = 1; i <= n; ++i)
-      if (set[static_cast<size_t>(i)] > 0) in_[static_cast<size_t>(set[static_cast<size_t>(i)])] = 1;
+    in_.assign(static_cast<size_t>(std::max(Largest(set), 0)) + 1, 0);
+    Mark(set);
+  }
+
+  // The union of several sorted sets.
+  explicit Membership(const std::vector<const VectI*>& sets) {
+    int32_t largest = 0;
+    for (const VectI* set : sets) largest = std::max(largest, Largest(*set));
+    in_.assign(static_cast<size_t>(largest) + 1, 0);
+    for (const VectI* set : sets) Mark(*set);
+  }
+
+  // The members, ascending, as a counted set.
+  VectI Members() const {
+    VectI members{0};
+    members.reserve(static_cast<size_t>(std::count(in_.begin() + 1, in_.end(), uint8_t{1})) + 1);
+    for (size_t row = 1; row < in_.size(); ++row)
+      if (in_[row]) members.push_back(static_cast<int32_t>(row));
+    members[0] = static_cast<int32_t>(members.size() - 1);
+    return members;
   }
 
   bool Contains(int32_t row) const {
@@ -62,6 +78,18 @@ class Membership {
   }
 
  private:
+  // The last member of a sorted set, 0 for an empty one.
+  static int32_t Largest(const VectI& set) {
+    const int32_t n = UsableCount(set);
+    return n > 0 ? set[static_cast<size_t>(n)] : 0;
+  }
+
+  void Mark(const VectI& set) {
+    const int32_t n = UsableCount(set);
+    for (int32_t i = 1; i <= n; ++i)
+      if (set[static_cast<size_t>(i)] > 0) in_[static_cast<size_t>(set[static_cast<size_t>(i)])] = 1;
+  }
+
   std::vector<uint8_t> in_;
 };
 

@@ -1,11 +1,8 @@
 #include "query/Output.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
-#include "core/Errors.h"
+#include "core/Files.h"
 #include "core/Format.h"
 #include "core/GridText.h"
 #include "query/Membership.h"
@@ -128,15 +125,8 @@ std::string OutputSaveText(const StringGrid& grid, const std::string& separator)
   return text;
 }
 
-void WriteTextFile(const std::string& path, const std::string& text) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) throw VornError("File Error: \"" + path + "\" cannot be created: " + std::strerror(errno) + ".");
-  const size_t written = std::fwrite(text.data(), 1, text.size(), file);
-  const bool failed = written != text.size() || std::fflush(file) != 0;
-  const int error = errno;
-  const bool closeFailed = std::fclose(file) != 0;
-  if (failed || closeFailed)
-    throw VornError("File Error: \"" + path + "\" could not be written whole: " + std::strerror(error) + ".");
-}
+std::string OutputSaveSeparator(int tab) { return tab <= 1 ? " " : " | "; }
+
+void WriteTextFile(const std::string& path, const std::string& text) { WriteFileAtomically(path, text); }
 
 }  // namespace vorn

@@ -42,9 +42,12 @@ void AppendGroupModes(StringGrid& grid, int32_t group, const VectI& members, con
 // CR LF. The separator is " " for the two "Basic Statistics" grids and
 // " | " for the others.
 std::string OutputSaveText(const StringGrid& grid, const std::string& separator);
+// The separator of tab 0..4: " " for the two "Basic Statistics" grids.
+std::string OutputSaveSeparator(int tab);
 
-// Writes the text to the file, replacing it; throws VornError naming the
-// file when it cannot be created or written (what was written stays).
+// Writes the text to the file, replacing it whole or not at all
+// (WriteFileAtomically); throws VornError naming the file when it cannot be
+// written, and an older file of that name stays as it was.
 void WriteTextFile(const std::string& path, const std::string& text);
 
 }  // namespace vorn

@@ -9,6 +9,7 @@
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "core/SetOps.h"
+#include "query/Membership.h"
 
 namespace vorn {
 
@@ -47,40 +48,20 @@ class MemberRows : public GridRows {
 // The union of several sorted sets: one merge for one or two sets, a
 // membership pass over the rows for more (a term may pick dozens of values).
 VectI UnionOfSupports(const std::vector<const VectI*>& sets) {
+  if (sets.size() > 2) return Membership(sets).Members();
   VectI result = EmptyVectI();
-  if (sets.size() <= 2) {
-    for (const VectI* s : sets) UnionSets(result, *s, result);
-    return result;
-  }
-  int32_t largest = 0;
-  int64_t total = 0;
-  for (const VectI* s : sets) {
-    const int32_t n = UsableCount(*s);
-    if (n > 0) largest = std::max(largest, (*s)[static_cast<size_t>(n)]);
-    total += n;
-  }
-  std::vector<uint8_t> in(static_cast<size_t>(std::max(largest, 0)) + 1, 0);
-  for (const VectI* s : sets) {
-    const int32_t n = UsableCount(*s);
-    for (int32_t i = 1; i <= n; ++i) {
-      const int32_t row = (*s)[static_cast<size_t>(i)];
-      if (row > 0) in[static_cast<size_t>(row)] = 1;
-    }
-  }
-  result.reserve(static_cast<size_t>(std::min<int64_t>(total, largest)) + 1);
-  for (int32_t row = 1; row <= largest; ++row)
-    if (in[static_cast<size_t>(row)]) result.push_back(row);
-  result[0] = static_cast<int32_t>(result.size() - 1);
+  for (const VectI* s : sets) UnionSets(result, *s, result);
   return result;
 }
 
-const TCAtom* FindAtom(int32_t var, const std::string& value, const TCAtoms& atoms) {
+// The first atom of variable var whose Value is value; throws when there is none.
+const TCAtom& AtomOfValue(int32_t var, const std::string& value, const TCAtoms& atoms) {
   const int32_t n = UsableCount(atoms);
   for (int32_t i = 1; i <= n; ++i) {
     const TCAtom& atom = atoms[static_cast<size_t>(i)];
-    if (atom.FieldPos == var && atom.Value == value) return &atom;
+    if (atom.FieldPos == var && atom.Value == value) return atom;
   }
-  return nullptr;
+  throw VornError("The value \"" + value + "\" is not a value of the picked variable.");
 }
 
 }  // namespace
@@ -95,10 +76,9 @@ VectI AtomsOfVariable(int32_t var, const TCAtoms& atoms) {
 
 void AtomSupportByValue(int32_t var, const std::string& value, const TCAtoms& atoms, int32_t& id,
                         VectI& support) {
-  const TCAtom* atom = FindAtom(var, value, atoms);
-  if (!atom) throw VornError("The value \"" + value + "\" is not a value of the picked variable.");
-  id = atom->Id;
-  support = atom->Support.Get();
+  const TCAtom& atom = AtomOfValue(var, value, atoms);
+  id = atom.Id;
+  support = atom.Support.Get();
 }
 
 void PickQueryVariable(QueryState& query, int32_t var, const TCAtoms& atoms) {
@@ -117,12 +97,8 @@ void ApplyQueryTerm(QueryState& query, int32_t var, const VectS& pickedValues, c
   // into the union as they are.
   std::vector<const VectI*> supports;
   const int32_t picked = UsableCount(pickedValues);
-  for (int32_t k = 1; k <= picked; ++k) {
-    const std::string& value = pickedValues[static_cast<size_t>(k)];
-    const TCAtom* atom = FindAtom(var, value, atoms);
-    if (!atom) throw VornError("The value \"" + value + "\" is not a value of the picked variable.");
-    supports.push_back(&atom->Support.Get());
-  }
+  for (int32_t k = 1; k <= picked; ++k)
+    supports.push_back(&AtomOfValue(var, pickedValues[static_cast<size_t>(k)], atoms).Support.Get());
   VectI term = UnionOfSupports(supports);
   VectI expression;
   if (CountOf(query.QuerySupport) == 0) {
@@ -187,6 +163,9 @@ GridExtent ShowQueryValueCounts(const VectI& support, int32_t var, const TCAtoms
   const VectI ids = AtomsOfVariable(var, atoms);
   const int32_t n = UsableCount(ids);
   const int32_t total = UsableCount(support);
+  // One bitmap of the support serves every value: a pass over each atom's
+  // support instead of a merge of it with the whole support.
+  const Membership inSupport(support);
   ClearGridColumns(grid);
   grid.SetColCount(3);
   grid.SetRowCount(n + 3);
@@ -201,7 +180,7 @@ GridExtent ShowQueryValueCounts(const VectI& support, int32_t var, const TCAtoms
   };
   for (int32_t i = 1; i <= n; ++i) {
     const TCAtom& atom = atoms[static_cast<size_t>(ids[static_cast<size_t>(i)])];
-    const int32_t cases = IntersectionCount(atom.Support, support);
+    const int32_t cases = inSupport.CountIn(atom.Support);
     grid.SetCell(0, i, atom.Value);
     grid.SetCell(1, i, std::to_string(cases));
     grid.SetCell(2, i, share(cases));

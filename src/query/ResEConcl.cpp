@@ -116,8 +116,8 @@ void TResEConc::BitBtn6Click() {
   const QString path = prompts_.SaveFileName(this, QString());
   if (path.isEmpty()) return;
   const int tab = ResEConc->currentIndex();
-  const std::string separator = tab <= 1 ? " " : " | ";
-  vorn::WriteTextFile(PathFromQString(path), vorn::OutputSaveText(TabGrid(tab), separator));
+  vorn::WriteTextFile(PathFromQString(path),
+                      vorn::OutputSaveText(TabGrid(tab), vorn::OutputSaveSeparator(tab)));
 }
 
 // Help topic 182: this window's page of the guide.

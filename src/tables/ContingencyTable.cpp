@@ -427,6 +427,32 @@ ContingencyTable CountTable(const TCAtoms& atoms, const TListConj& varAtomLists,
   return table;
 }
 
+void NodeFieldsInRange(const AnalysisState& analysis, int32_t first, int32_t last, VectS& names,
+                       VectS& kinds) {
+  names = EmptyVectS();
+  kinds = EmptyVectS();
+  const int32_t named = std::min(UsableCount(analysis.NodeFieldNames), UsableCount(analysis.NodeFieldKinds));
+  for (int32_t p = std::max(first, 1); p <= std::min(last, named); ++p) {
+    AppendCounted(names, analysis.NodeFieldNames[static_cast<size_t>(p)]);
+    AppendCounted(kinds, analysis.NodeFieldKinds[static_cast<size_t>(p)]);
+  }
+}
+
+VectI VariablesOfEntries(const VectS& entries, const VectS& nodeFieldNames, std::string& shown) {
+  VectI positions = EmptyVectI();
+  shown.clear();
+  for (int32_t k = 1; k <= UsableCount(entries); ++k) {
+    std::string name = RemoveBlanks(entries[static_cast<size_t>(k)]);
+    // The blanks are gone already: the name ends where the kind begins.
+    const size_t bracket = name.find('(');
+    if (bracket != std::string::npos) name.erase(bracket);
+    shown += "+" + name;
+    const int32_t position = FindTextInList(nodeFieldNames, name);
+    if (position > 0) AppendCounted(positions, position);
+  }
+  return positions;
+}
+
 // --- the grid -----------------------------------------------------------------
 
 namespace {
@@ -596,11 +622,9 @@ void BuildContingencyTable(ContingencyState& tables, const AnalysisState& analys
   grid = std::move(filled);
 }
 
-namespace {
 void NeedTable(const ContingencyState& tables) {
   if (!tables.Table) throw VornError("No table has been built yet: press See Table first.");
 }
-}  // namespace
 
 void ShowView(const ContingencyState& tables, StringGrid& grid, TableView view) {
   NeedTable(tables);

@@ -113,6 +113,16 @@ struct ContingencyState {
   ChiSquareResult Test;                           // of the last test
 };
 
+// The node fields at positions first..last (clipped to those that have a
+// name and a kind), as the X and Y lists offer them: their names and kinds.
+void NodeFieldsInRange(const AnalysisState& analysis, int32_t first, int32_t last, VectS& names,
+                       VectS& kinds);
+// The variables of the entries picked in an X or Y list ("name ( kind)"):
+// each entry's name (blanks removed, the kind cut off) is looked up in
+// nodeFieldNames and its position kept when found (counted, in entry order).
+// shown gets "+name" for every entry, found or not, as the window shows it.
+VectI VariablesOfEntries(const VectS& entries, const VectS& nodeFieldNames, std::string& shown);
+
 // What the table grid shows.
 enum class TableView { Build, Absolute, Relative, Logarithm, Residuals };
 
@@ -131,6 +141,8 @@ bool ExactCellValue(const StringGrid& grid, int col, int row, double& value);
 // With a progress token it can be cancelled (StepCancelled), changing nothing.
 void BuildContingencyTable(ContingencyState& tables, const AnalysisState& analysis, StringGrid& grid,
                            const TextCollator& collator, StepProgress* progress = nullptr);
+// Throws VornError when no table has been built in this run.
+void NeedTable(const ContingencyState& tables);
 // A view button: needs a table built in this run (VornError otherwise).
 void ShowView(const ContingencyState& tables, StringGrid& grid, TableView view);
 

@@ -1,9 +1,6 @@
 #include "tables/FormTabCont.h"
 
-#include <QApplication>
-#include <QFile>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -44,9 +41,6 @@ constexpr int kClientHeight = 368;
 constexpr int kTableRowHeight = 24;
 constexpr int kPictureWidth = 600;
 constexpr int kPictureHeight = 700;
-
-const QColor kBlue(0, 0, 255);
-const QColor kRed(255, 0, 0);
 
 QPushButton* ToolButton(QToolBar* bar, const char* name, const QString& caption) {
   auto* button = new QPushButton(caption, bar);
@@ -343,13 +337,8 @@ void TFormTabCont::showEvent(QShowEvent* event) {
 }
 
 void TFormTabCont::FillLists(int first, int last) {
-  vorn::VectS names = vorn::EmptyVectS(), kinds = vorn::EmptyVectS();
-  const int32_t named =
-      std::min(vorn::UsableCount(state_.NodeFieldNames), vorn::UsableCount(state_.NodeFieldKinds));
-  for (int p = std::max(first, 1); p <= std::min(last, named); ++p) {
-    vorn::AppendCounted(names, state_.NodeFieldNames[static_cast<size_t>(p)]);
-    vorn::AppendCounted(kinds, state_.NodeFieldKinds[static_cast<size_t>(p)]);
-  }
+  vorn::VectS names, kinds;
+  vorn::NodeFieldsInRange(state_, first, last, names, kinds);
   const QSignalBlocker quietX(LbX);
   const QSignalBlocker quietY(LbY);
   FillListBoxNameKind(*LbX, false, true, names, kinds);
@@ -366,7 +355,6 @@ void TFormTabCont::BitBtReiniciarClick() {
 }
 
 void TFormTabCont::Recompute(QListWidget& from, QListWidget& other, QLineEdit& edit, vorn::VectI& vars) {
-  edit.clear();
   const vorn::VectS selected = SelectedItems(from);
   std::vector<QString> rest;
   for (int k = 0; k < from.count(); ++k)
@@ -377,18 +365,9 @@ void TFormTabCont::Recompute(QListWidget& from, QListWidget& other, QLineEdit& e
     for (const QString& text : rest) other.addItem(text);
     other.setSelectionMode(QAbstractItemView::ExtendedSelection);
   }
-  vorn::VectI positions = vorn::EmptyVectI();
   std::string shown;
-  for (int32_t k = 1; k <= vorn::UsableCount(selected); ++k) {
-    std::string name = vorn::RemoveBlanks(selected[static_cast<size_t>(k)]);
-    const size_t bracket = name.find('(');
-    if (bracket != std::string::npos) name = vorn::RemoveBlanks(name.substr(0, bracket));
-    shown += "+" + name;
-    const int32_t position = vorn::FindTextInList(state_.NodeFieldNames, name);
-    if (position > 0) vorn::AppendCounted(positions, position);
-  }
+  vars = vorn::VariablesOfEntries(selected, state_.NodeFieldNames, shown);
   edit.setText(ToQString(shown));
-  vars = std::move(positions);
 }
 
 void TFormTabCont::LbXClick() { Recompute(*LbX, *LbY, *Edit1, tables_.TcRowVars); }
@@ -421,19 +400,19 @@ void TFormTabCont::DrawPicture() {
 // Help topic 59: the page of this window in the user guide.
 void TFormTabCont::BitBtn3Click() { ShowHelpTopic(prompts_, this, 59); }
 
-void TFormTabCont::ShowView(int view) {
+void TFormTabCont::ShowView(vorn::TableView view) {
   vorn::StringGrid grid = tableModel_->Grid();
-  vorn::ShowView(tables_, grid, static_cast<vorn::TableView>(view));
+  vorn::ShowView(tables_, grid, view);
   ShowTable(std::move(grid));
 }
 
-void TFormTabCont::BitBtnFrqAbsClick() { ShowView(static_cast<int>(vorn::TableView::Absolute)); }
-void TFormTabCont::BitBtnFrqRelatClick() { ShowView(static_cast<int>(vorn::TableView::Relative)); }
-void TFormTabCont::BitBtnLogClick() { ShowView(static_cast<int>(vorn::TableView::Logarithm)); }
-void TFormTabCont::BitBtnResidClick() { ShowView(static_cast<int>(vorn::TableView::Residuals)); }
+void TFormTabCont::BitBtnFrqAbsClick() { ShowView(vorn::TableView::Absolute); }
+void TFormTabCont::BitBtnFrqRelatClick() { ShowView(vorn::TableView::Relative); }
+void TFormTabCont::BitBtnLogClick() { ShowView(vorn::TableView::Logarithm); }
+void TFormTabCont::BitBtnResidClick() { ShowView(vorn::TableView::Residuals); }
 
 void TFormTabCont::BitBtnTestChi2Click() {
-  if (!tables_.Table) throw vorn::VornError("No table has been built yet: press See Table first.");
+  vorn::NeedTable(tables_);
   // The Monte Carlo p of a sparse table draws ten thousand tables: on a
   // worker, with progress and Cancel when it takes long, and first, so that
   // a cancelled test leaves the last test's results as they were.
@@ -456,7 +435,7 @@ void TFormTabCont::BitBtnTestChi2Click() {
 }
 
 void TFormTabCont::GuardaTCClick() {
-  if (!tables_.Table) throw vorn::VornError("No table has been built yet: press See Table first.");
+  vorn::NeedTable(tables_);
   const QString name = prompts_.SaveFileName(this, lastSaveName_);
   if (name.isEmpty()) return;  // a cancelled dialog saves nothing
   lastSaveName_ = name;
@@ -477,7 +456,7 @@ PictureSource TFormTabCont::SetsPicture() {
 }
 
 void TFormTabCont::SavePictureClick() {
-  if (!tables_.Table) throw vorn::VornError("No table has been built yet: press See Table first.");
+  vorn::NeedTable(tables_);
   const QString name = prompts_.SaveFileName(this, lastPictureName_);
   if (name.isEmpty()) return;
   lastPictureName_ = name;

@@ -26,6 +26,7 @@ class QToolBar;
 namespace vorn {
 struct AnalysisState;
 struct ContingencyState;
+enum class TableView;
 }  // namespace vorn
 
 namespace vorn::ui {
@@ -115,7 +116,7 @@ class TFormTabCont : public QDialog {
   void FillLists(int first, int last);
   void Recompute(QListWidget& from, QListWidget& other, QLineEdit& edit, vorn::VectI& vars);
   void ShowTable(vorn::StringGrid grid);
-  void ShowView(int view);
+  void ShowView(vorn::TableView view);
   void DrawPicture();
 
   vorn::AnalysisState& state_;
