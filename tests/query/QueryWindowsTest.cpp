@@ -13,8 +13,7 @@
 #include <QTest>
 #include <memory>
 
-#include "app/AppWindows.h"
-#include "app/Session.h"
+#include "TestProgram.h"
 #include "core/Format.h"
 #include "core/SetOps.h"
 #include "data/FormKalimor.h"
@@ -34,31 +33,11 @@ using namespace vorn::ui;
 
 namespace {
 
-const QString kTitanic = QStringLiteral(VORN_EXAMPLES_DIR "/titanic.dbf");
-
-struct Program {
-  vorn::Session session;
-  vorn::AnalysisState& state = session.Analysis;
-  ScriptedPrompts prompts;
-  std::unique_ptr<VornWindows> windows = CreateWindows(session, prompts);
-
-  TFormNodara& graph() { return *windows->FormNodara; }
+struct Program : TestProgram {
   TFDefQuery& query() { return *windows->FDefQuery; }
   TFormGeraDesc& description() { return *windows->FormGeraDesc; }
   TResEConc& output() { return *windows->ResEConc; }
 
-  void ReadData() {
-    prompts.openAnswers.push_back(kTitanic);
-    windows->FormKalimor->BitBtn1->click();
-  }
-  void CreateNodes() {
-    prompts.dialogActions.push_back([](QDialog& dialog) {
-      auto& chooser = dynamic_cast<TFormNomeCamps&>(dialog);
-      for (int i = 0; i < chooser.ListBox1->count(); ++i) chooser.ListBox1->item(i)->setSelected(true);
-      return int(QDialog::Accepted);
-    });
-    graph().BitBtnGeraGrafo->click();
-  }
   // Clicks the variable's entry, then selects the values and presses "--->".
   void ApplyTerm(const QString& variable, const QStringList& values) {
     const auto entries = query().ListBox1->findItems(variable, Qt::MatchExactly);
@@ -119,10 +98,7 @@ void QueryWindowsTest::queryBeforeAnyNodesTellsTheUser() {
   s.query().BitBtn1->click();
   QCOMPARE(s.query().ListBox1->count(), 0);
   QString told;
-  s.prompts.dialogActions.push_back([&told](QDialog& dialog) {
-    told = dynamic_cast<TF_mens&>(dialog).Label_M->text();
-    return int(QDialog::Accepted);
-  });
+  s.CaptureMessage(told);
   s.query().BitBtnActualiza->click();
   QVERIFY(told.contains(QStringLiteral("create the nodes")));
   QCOMPARE(vorn::CountOf(s.session.Query.QuerySupport), 0);

@@ -15,8 +15,7 @@
 #include <QTest>
 #include <memory>
 
-#include "app/AppWindows.h"
-#include "app/Session.h"
+#include "TestProgram.h"
 #include "data/DBaseFile.h"
 #include "data/FormKalimor.h"
 #include "graph/FormNodara.h"
@@ -29,26 +28,12 @@ using namespace vorn::ui;
 
 namespace {
 
-const QString kTitanic = QStringLiteral(VORN_EXAMPLES_DIR "/titanic.dbf");
-
-struct Program {
-  vorn::Session session;
-  ScriptedPrompts prompts;
-  std::unique_ptr<VornWindows> windows = CreateWindows(session, prompts);
-
-  TFormKalimor& main() { return *windows->FormKalimor; }
+struct Program : TestProgram {
   TFormTabCont& tables() { return *windows->FormTabCont; }
 
   void ReadTitanicWithNodes(const QStringList& fields) {
-    prompts.openAnswers.push_back(kTitanic);
-    main().BitBtn1->click();
-    prompts.dialogActions.push_back([fields](QDialog& dialog) {
-      auto& chooser = dynamic_cast<TFormNomeCamps&>(dialog);
-      for (const QString& name : fields)
-        chooser.ListBox1->findItems(name, Qt::MatchExactly).front()->setSelected(true);
-      return int(QDialog::Accepted);
-    });
-    windows->FormNodara->BitBtnGeraGrafo->click();
+    ReadData(kTitanic);
+    CreateNodes(fields);
   }
 };
 
