@@ -40,28 +40,27 @@ Graph& Built() {
   return graph;
 }
 
-void EdgeWeights(benchmark::State& st) {
+// A distribution over the edge grid with its table and chart, as the graph
+// window shows them.
+using DistributionOf = vorn::Distribution (*)(const vorn::StringGrid&, int32_t, const vorn::TextCollator&);
+
+void TableAndChart(benchmark::State& st, DistributionOf distribution, const vorn::FreqHeaders& headers) {
   Graph& g = Built();
   const vorn::TextCollator collator("en_US");
   for (auto _ : st) {
-    const vorn::Distribution d = vorn::EdgeWeightDistribution(g.edges, g.edgeCount, collator);
+    const vorn::Distribution d = distribution(g.edges, g.edgeCount, collator);
     vorn::StringGrid grid;
-    vorn::FreqTableByCount(d.Distinct, d.Counts, grid, vorn::kWeightHeaders, '.');
+    vorn::FreqTableByCount(d.Distinct, d.Counts, grid, headers, '.');
     benchmark::DoNotOptimize(vorn::FreqChartByCount(d.Counts, d.Distinct, {vorn::kConnectivityTitle}));
   }
+}
+
+void EdgeWeights(benchmark::State& st) {
+  TableAndChart(st, vorn::EdgeWeightDistribution, vorn::kWeightHeaders);
 }
 BENCHMARK(EdgeWeights)->Unit(benchmark::kMillisecond);
 
-void Degrees(benchmark::State& st) {
-  Graph& g = Built();
-  const vorn::TextCollator collator("en_US");
-  for (auto _ : st) {
-    const vorn::Distribution d = vorn::DegreeDistribution(g.edges, g.edgeCount, collator);
-    vorn::StringGrid grid;
-    vorn::FreqTableByCount(d.Distinct, d.Counts, grid, vorn::kDegreeHeaders, '.');
-    benchmark::DoNotOptimize(vorn::FreqChartByCount(d.Counts, d.Distinct, {vorn::kConnectivityTitle}));
-  }
-}
+void Degrees(benchmark::State& st) { TableAndChart(st, vorn::DegreeDistribution, vorn::kDegreeHeaders); }
 BENCHMARK(Degrees)->Unit(benchmark::kMillisecond);
 
 void SortEdges(benchmark::State& st) {
