@@ -13,12 +13,14 @@
 
 #include "app/AppWindows.h"
 #include "app/Session.h"
+#include "core/StringGrid.h"
 #include "data/FormKalimor.h"
 #include "data/FormLerDados.h"
 #include "graph/FormNodara.h"
 #include "graph/FormNomeCamps.h"
 #include "ui/F_mens.h"
 #include "ui/Prompts.h"
+#include "ui/Text.h"
 
 namespace vorn::ui {
 
@@ -77,5 +79,15 @@ struct TestProgram {
     });
   }
 };
+
+// The texts of a list's entries, in order.
+inline QStringList Items(const QListWidget* list) {
+  QStringList texts;
+  for (int k = 0; k < list->count(); ++k) texts << list->item(k)->text();
+  return texts;
+}
+
+// A cell of a grid behind a window, as text.
+inline QString Cell(const vorn::StringGrid& grid, int col, int row) { return ToQString(grid.Cell(col, row)); }
 
 }  // namespace vorn::ui

@@ -45,8 +45,6 @@ struct Program : TestProgram {
   }
 };
 
-QString Cell(const vorn::StringGrid& grid, int col, int row) { return ToQString(grid.Cell(col, row)); }
-
 QByteArray ReadFile(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

@@ -52,12 +52,6 @@ struct Program : TestProgram {
   }
 };
 
-QStringList Entries(const QListWidget* list) {
-  QStringList texts;
-  for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
-  return texts;
-}
-
 // The support of the atoms with these symbols, intersected.
 vorn::VectI SupportOf(const vorn::TCAtoms& atoms, const std::vector<std::string>& symbols) {
   vorn::VectI support;
@@ -75,8 +69,6 @@ vorn::VectI SupportOf(const vorn::TCAtoms& atoms, const std::vector<std::string>
       }
   return support;
 }
-
-QString Cell(const vorn::StringGrid& grid, int col, int row) { return ToQString(grid.Cell(col, row)); }
 
 }  // namespace
 
@@ -116,9 +108,9 @@ void QueryWindowsTest::queryOkInterpretDescriptionOutput() {
   QCOMPARE(s.query().windowTitle(), QStringLiteral("Vorn - Tessaly - k-Way Tables"));
 
   s.query().BitBtn1->click();  // New Expression
-  QCOMPARE(Entries(s.query().ListBox1), (QStringList{"CLASS ( C)", "SEX ( C)", "AGE ( C)", "SURVIVED ( C)"}));
+  QCOMPARE(Items(s.query().ListBox1), (QStringList{"CLASS ( C)", "SEX ( C)", "AGE ( C)", "SURVIVED ( C)"}));
   s.ApplyTerm(QStringLiteral("SEX ( C)"), {QStringLiteral("Female")});
-  QCOMPARE(Entries(s.query().ListBox2), (QStringList{"Female", "Male"}));
+  QCOMPARE(Items(s.query().ListBox2), (QStringList{"Female", "Male"}));
   QCOMPARE(vorn::CountOf(s.session.Query.QuerySupport), 470);
   s.ApplyTerm(QStringLiteral("CLASS ( C)"), {QStringLiteral("1st"), QStringLiteral("2nd")});
   const vorn::VectI expected = [&] {

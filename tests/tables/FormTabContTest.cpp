@@ -37,17 +37,9 @@ struct Program : TestProgram {
   }
 };
 
-QStringList Items(const QListWidget* list) {
-  QStringList texts;
-  for (int k = 0; k < list->count(); ++k) texts << list->item(k)->text();
-  return texts;
-}
-
 void Select(QListWidget* list, const QStringList& texts) {
   for (const QString& text : texts) list->findItems(text, Qt::MatchExactly).front()->setSelected(true);
 }
-
-QString Cell(const vorn::StringGrid& grid, int col, int row) { return ToQString(grid.Cell(col, row)); }
 
 }  // namespace
 
