@@ -28,9 +28,7 @@ Graph& Built() {
   static Graph graph = [] {
     Graph g;
     vorn::LoadWorkDataSet(g.state, vorn::bench::TablePath());
-    std::vector<std::string> names;
-    for (const vorn::FieldDef& field : g.state.WorkDataSet->Fields()) names.push_back(field.Name);
-    vorn::CreateNodes(g.state, vorn::NodeFieldsByName(*g.state.WorkDataSet, names));
+    vorn::CreateNodes(g.state, vorn::bench::EveryField(*g.state.WorkDataSet));
     vorn::CreateEdges(g.state, 1);
     vorn::ShowEdgeGrid(g.edges, g.state.ArcVec, g.state.AtomVec);
     g.edgeCount = vorn::CountOf(*g.state.ArcVec);
