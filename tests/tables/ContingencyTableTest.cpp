@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../graph/GraphFixtures.h"
 #include "../graph/TestTables.h"
 #include "TempDirTest.h"
 #include "core/Errors.h"
@@ -269,20 +270,10 @@ TEST(SeeTable, OnePassEqualsTheProductOfIntersections) {
 
 // Atoms made by hand: large tables without building a working table.
 TCAtoms HandAtoms(const std::vector<std::tuple<int32_t, std::string, std::vector<int32_t>>>& atoms) {
-  TCAtoms vec(1);
-  vec[0].Id = static_cast<int32_t>(atoms.size());
-  int32_t id = 0;
-  for (const auto& [field, value, rows] : atoms) {
-    TCAtom atom;
-    atom.Id = ++id;
-    atom.FieldPos = field;
-    atom.Value = value;
-    atom.Symbol = (field == 1 ? "R = " : "C = ") + value;
-    atom.Support = MakeVectI(rows);
-    atom.Count = static_cast<int32_t>(rows.size());
-    vec.push_back(atom);
-  }
-  return vec;
+  std::vector<AtomSpec> specs;
+  for (const auto& [field, value, rows] : atoms)
+    specs.emplace_back((field == 1 ? "R = " : "C = ") + value, MakeVectI(rows), field);
+  return MakeAtoms(specs);
 }
 
 // Two fields over atoms made by hand: field 1 gives the rows of the table,
