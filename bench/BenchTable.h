@@ -14,6 +14,7 @@
 #include "data/DBaseFile.h"
 #include "data/WorkTable.h"
 #include "graph/Atoms.h"
+#include "graph/Nodes.h"
 
 namespace vorn::bench {
 
@@ -47,14 +48,9 @@ inline std::shared_ptr<WorkTable> ReadBenchTable(const char* program, const char
 
 // Every field of the table as a node field, in column order.
 inline NodeFieldChoice EveryField(const WorkTable& table) {
-  std::vector<int32_t> cols(static_cast<size_t>(table.FieldCount()));
+  std::vector<int> cols(static_cast<size_t>(table.FieldCount()));
   std::iota(cols.begin(), cols.end(), 0);
-  NodeFieldChoice choice{EmptyVectS(), MakeVectI(cols), EmptyVectS()};
-  for (const FieldDef& field : table.Fields()) {
-    AppendCounted(choice.names, field.Name);
-    AppendCounted(choice.kinds, "C");
-  }
-  return choice;
+  return NodeFieldsByColumn(table, std::move(cols));
 }
 
 // The row numbers 1..n of the table, as Create Nodes scans them.

@@ -28,9 +28,7 @@ Graph& Built() {
   static Graph graph = [] {
     Graph g;
     vorn::LoadWorkDataSet(g.state, vorn::bench::TablePath());
-    std::vector<std::string> names;
-    for (const vorn::FieldDef& field : g.state.WorkDataSet->Fields()) names.push_back(field.Name);
-    vorn::CreateNodes(g.state, vorn::NodeFieldsByName(*g.state.WorkDataSet, names));
+    vorn::CreateNodes(g.state, vorn::bench::EveryField(*g.state.WorkDataSet));
     vorn::CreateEdges(g.state, 1);
     vorn::ShowEdgeGrid(g.edges, g.state.ArcVec, g.state.AtomVec);
     g.edgeCount = vorn::CountOf(*g.state.ArcVec);
@@ -40,28 +38,27 @@ Graph& Built() {
   return graph;
 }
 
-void EdgeWeights(benchmark::State& st) {
+// A distribution over the edge grid with its table and chart, as the graph
+// window shows them.
+using DistributionOf = vorn::Distribution (*)(const vorn::StringGrid&, int32_t, const vorn::TextCollator&);
+
+void TableAndChart(benchmark::State& st, DistributionOf distribution, const vorn::FreqHeaders& headers) {
   Graph& g = Built();
   const vorn::TextCollator collator("en_US");
   for (auto _ : st) {
-    const vorn::Distribution d = vorn::EdgeWeightDistribution(g.edges, g.edgeCount, collator);
+    const vorn::Distribution d = distribution(g.edges, g.edgeCount, collator);
     vorn::StringGrid grid;
-    vorn::FreqTableByCount(d.Distinct, d.Counts, grid, vorn::kWeightHeaders, '.');
+    vorn::FreqTableByCount(d.Distinct, d.Counts, grid, headers, '.');
     benchmark::DoNotOptimize(vorn::FreqChartByCount(d.Counts, d.Distinct, {vorn::kConnectivityTitle}));
   }
+}
+
+void EdgeWeights(benchmark::State& st) {
+  TableAndChart(st, vorn::EdgeWeightDistribution, vorn::kWeightHeaders);
 }
 BENCHMARK(EdgeWeights)->Unit(benchmark::kMillisecond);
 
-void Degrees(benchmark::State& st) {
-  Graph& g = Built();
-  const vorn::TextCollator collator("en_US");
-  for (auto _ : st) {
-    const vorn::Distribution d = vorn::DegreeDistribution(g.edges, g.edgeCount, collator);
-    vorn::StringGrid grid;
-    vorn::FreqTableByCount(d.Distinct, d.Counts, grid, vorn::kDegreeHeaders, '.');
-    benchmark::DoNotOptimize(vorn::FreqChartByCount(d.Counts, d.Distinct, {vorn::kConnectivityTitle}));
-  }
-}
+void Degrees(benchmark::State& st) { TableAndChart(st, vorn::DegreeDistribution, vorn::kDegreeHeaders); }
 BENCHMARK(Degrees)->Unit(benchmark::kMillisecond);
 
 void SortEdges(benchmark::State& st) {

@@ -33,9 +33,7 @@ Prepared Prepare(int first) {
   p.analysis.WorkDataSet = gTable;
   p.analysis.NumObs = gTable->RowCount();
   p.analysis.NumVars = gTable->FieldCount();
-  std::vector<std::string> names;
-  for (int k = first; k < first + 4; ++k) names.push_back(gTable->Field(k).Name);
-  vorn::CreateNodes(p.analysis, vorn::NodeFieldsByName(*gTable, names));
+  vorn::CreateNodes(p.analysis, vorn::NodeFieldsByColumn(*gTable, {first, first + 1, first + 2, first + 3}));
   p.tables.TcRowVars = vorn::MakeVectI({1, 2});
   p.tables.TcColVars = vorn::MakeVectI({3, 4});
   return p;

@@ -2,7 +2,7 @@
 """chi2_pandas.py FILE R1 R2 C1 C2: the contingency table of the concatenated
 fields R1,R2 (rows) against C1,C2 (columns) of a dBase table, and Pearson's
 chi-square test of independence on it, as a Python user writes it: the
-records read with numpy over the fixed-width file (as edges_pandas.py does),
+records read with numpy over the fixed-width file (dbf_columns.py),
 pandas.crosstab over the two pairs of columns, scipy.stats.chi2_contingency.
 Prints the table's size, X-squared, its degrees of freedom and p; for timing
 against vorn-batch chi2. Needs python3-pandas and python3-scipy (run with
@@ -15,7 +15,7 @@ import pandas as pd
 from scipy.stats import chi2_contingency
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from edges_pandas import read_dbf_columns  # noqa: E402
+from dbf_columns import read_dbf_columns  # noqa: E402
 
 
 def main():

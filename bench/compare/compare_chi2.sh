@@ -13,6 +13,8 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=timing.sh
+source "$here/timing.sh"
 build=${1:?usage: compare_chi2.sh BUILD_DIR [TABLE] [R1 R2 C1 C2] [RUNS]}
 table=${2:-$here/../data/t1m20.dbf}
 r1=${3:-F01} r2=${4:-F02} c1=${5:-F03} c2=${6:-F04}
@@ -32,19 +34,6 @@ echo "answers:"
 echo
 "${r[@]}"
 "${py[@]}"
-
-measure() {  # label, command...
-  local label=$1
-  shift
-  local log
-  log=$(mktemp)
-  /usr/bin/time -v "$@" >/dev/null 2>"$log"
-  local wall rss
-  wall=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$log")
-  rss=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$log")
-  rm -f "$log"
-  printf '%-8s wall %s  max RSS %s MB\n' "$label" "$wall" "$((rss / 1024))"
-}
 
 for ((k = 1; k <= runs; ++k)); do
   measure vorn "${vorn[@]}"

@@ -11,6 +11,8 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=timing.sh
+source "$here/timing.sh"
 build=${1:?usage: compare_load.sh BUILD_DIR [TABLE]}
 table=${2:-$here/../data/t1m20.dbf}
 
@@ -18,19 +20,6 @@ if [ ! -f "$table" ]; then
   mkdir -p "$(dirname "$table")"
   "$build/bench/vorn-gentable" "$table" 1000000 20
 fi
-
-measure() {  # label, command...
-  local label=$1
-  shift
-  local log
-  log=$(mktemp)
-  /usr/bin/time -v "$@" >/dev/null 2>"$log"
-  local wall rss
-  wall=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$log")
-  rss=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$log")
-  rm -f "$log"
-  printf '%-8s wall %s  max RSS %s MB\n' "$label" "$wall" "$((rss / 1024))"
-}
 
 printf 'table    %s (%s MB)\n' "$table" "$(( $(stat -c %s "$table") / 1000000 ))"
 measure vorn "$build/vorn-batch" info "$table"

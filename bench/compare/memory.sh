@@ -14,6 +14,8 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=timing.sh
+source "$here/timing.sh"
 before=${1:?usage: memory.sh BEFORE_BIN_DIR AFTER_BIN_DIR [RUNS]}
 after=${2:?usage: memory.sh BEFORE_BIN_DIR AFTER_BIN_DIR [RUNS]}
 runs=${3:-3}
@@ -23,17 +25,6 @@ mkdir -p "$data"
 [ -f "$data/t1m20.dbf" ] || "$after/bench/vorn-gentable" "$data/t1m20.dbf" 1000000 20
 [ -f "$data/t1m20s.dbf" ] || "$after/bench/vorn-gentable" --short "$data/t1m20s.dbf" 1000000 20
 fields=$(seq -f 'F%02g' 1 20 | paste -sd,)
-
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-
-# One run: prints "wall_seconds max_rss_kilobytes".
-once() {
-  local log
-  log=$(mktemp)
-  /usr/bin/time -f '%e %M' -o "$log" "$@" >/dev/null
-  cat "$log"
-  rm -f "$log"
-}
 
 for table in t1m20 t1m20s; do
   file=$data/$table.dbf

@@ -7,6 +7,8 @@
 #   Usage: bench/compare/neighbours.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+# shellcheck source=timing.sh
+source "$here/bench/compare/timing.sh"
 build="${1:-$here/build/test}"
 runs="${2:-5}"
 table="$here/bench/data/t1m20.dbf"
@@ -17,19 +19,11 @@ fields=$("$build/vorn-batch" info "$table" | awk -F'\t' 'NF == 4 { print $1 }' |
 vorn=("$build/vorn-batch" neighbours "$table" --fields "$fields" --group-file "$group")
 python=(/usr/bin/python3 "$here/bench/compare/neighbours_pandas.py" "$table" "$group")
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-once() {  # command... -> "wall_seconds max_rss_kilobytes"
-  local log
-  log=$(mktemp)
-  /usr/bin/time -f '%e %M' -o "$log" "$@" >/dev/null 2>&1
-  cat "$log"
-  rm -f "$log"
-}
 times=$(mktemp -d)
 trap 'rm -rf "$times"' EXIT
 for _ in $(seq "$runs"); do
-  once "${vorn[@]}" >>"$times/a"
-  once "${python[@]}" >>"$times/b"
+  once "${vorn[@]}" 2>/dev/null >>"$times/a"
+  once "${python[@]}" 2>/dev/null >>"$times/b"
 done
 for side in a b; do
   label=$([ "$side" = a ] && echo vorn-batch || echo pandas)

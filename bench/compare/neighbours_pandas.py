@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """neighbours_pandas.py FILE GROUP_FILE: what the neighbourhood of a group
 costs the fastest way a Python user has: the table read with numpy over the
-fixed-width file (as edges_pandas.py does), then the value counts of every
+fixed-width file (dbf_columns.py), then the value counts of every
 field over the group's rows with pandas, which give every atom's
 intersection with the group. GROUP_FILE holds 1-based row numbers separated
 by blanks, commas or line ends. Prints the number of (field, value) counts
@@ -18,7 +18,7 @@ import numpy as np
 import pandas as pd
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from edges_pandas import read_dbf_columns  # noqa: E402
+from dbf_columns import read_dbf_columns  # noqa: E402
 
 
 def main():

@@ -13,7 +13,7 @@ import time
 
 import pandas as pd
 
-from edges_pandas import read_dbf_columns
+from dbf_columns import read_dbf_columns
 
 
 def main():

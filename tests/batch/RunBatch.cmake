@@ -1,9 +1,20 @@
 # Runs vorn-batch with ARGS (words joined by |) and checks its exit status and, when
 # EXPECTED is given, that its output equals that file byte for byte; when
-# STDERR_HAS is given, that the error text contains it.
+# STDERR_HAS is given, that the error text contains it. SORT_KEY, with "+" for
+# each ";" of the key (a list separator to CMake), goes in as --sort-key after
+# the command and the table.
 string(REPLACE "|" ";" args "${ARGS}")
-execute_process(COMMAND ${BATCH} ${args}
-                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(DEFINED SORT_KEY)
+  string(REPLACE "+" ";" key "${SORT_KEY}")
+  list(SUBLIST args 0 2 head)
+  set(tail ${args})
+  list(REMOVE_AT tail 0 1)
+  execute_process(COMMAND ${BATCH} ${head} --sort-key "${key}" ${tail}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+else()
+  execute_process(COMMAND ${BATCH} ${args}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+endif()
 if(NOT status EQUAL ${STATUS})
   message(FATAL_ERROR "exit status ${status}, expected ${STATUS}\nstderr: ${err}")
 endif()

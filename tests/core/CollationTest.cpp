@@ -4,11 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "ScopedEnv.h"
 #include "core/Collation.h"
 
 namespace vorn {
@@ -82,28 +81,6 @@ TEST(DistinctValuesTest, WeightsAreSummedPerValue) {
 }
 
 TEST(DistinctValuesTest, NoTextsNoValues) { EXPECT_TRUE(DistinctValues({}, TextCollator("en_US")).empty()); }
-
-// Restores one environment variable when it goes.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 TEST(UserCollationLocaleTest, PosixNamesBecomeIcuIds) {
   EXPECT_EQ(IcuLocaleFromPosix("pt_BR.UTF-8"), "pt_BR");

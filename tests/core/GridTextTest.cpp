@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "TempDirTest.h"
 #include "core/Errors.h"
 #include "core/Files.h"
 #include "core/GridText.h"
@@ -35,7 +36,9 @@ StringGrid RaggedGrid() {
   return grid;
 }
 
-TEST(GridText, RowsEndAtTheirLastTextAndEmptyRowsStay) {
+class GridText : public TempDirTest {};
+
+TEST_F(GridText, RowsEndAtTheirLastTextAndEmptyRowsStay) {
   const StringGrid grid = RaggedGrid();
   EXPECT_EQ(grid.LastFilledRow(), 6);
   EXPECT_EQ(grid.LastFilledCol(0), 1);
@@ -48,7 +51,7 @@ TEST(GridText, RowsEndAtTheirLastTextAndEmptyRowsStay) {
   EXPECT_EQ(text, "A\tB\nv0\nv1\tv1\n\nv3\tv3\tv3\tv3\n\n\t\tlate\n");
 }
 
-TEST(GridText, FixedColumnsAndSeparatorsAfterEveryCell) {
+TEST_F(GridText, FixedColumnsAndSeparatorsAfterEveryCell) {
   const StringGrid grid = RaggedGrid();
   GridTextStyle columns;
   columns.lastColumn = 2;
@@ -66,7 +69,7 @@ TEST(GridText, FixedColumnsAndSeparatorsAfterEveryCell) {
   EXPECT_EQ(text, "A | B | \r\nv0 |  | \r\n");
 }
 
-TEST(GridText, EscapesKeepOneRowPerLine) {
+TEST_F(GridText, EscapesKeepOneRowPerLine) {
   StringGrid grid(2, 2, 0, 0);
   grid.SetCell(0, 0, "a\tb");
   grid.SetCell(1, 0, "line\nnext\rback\\slash");
@@ -83,7 +86,7 @@ TEST(GridText, EscapesKeepOneRowPerLine) {
   EXPECT_EQ(text, "a\tb\tline\nnext\rback\\slash\n");
 }
 
-TEST(GridText, RowsOutsideTheGridAndTheCharacterLimit) {
+TEST_F(GridText, RowsOutsideTheGridAndTheCharacterLimit) {
   const StringGrid grid = RaggedGrid();
   std::string text;
   AppendGridRows(text, grid, -3, 0, GridTextStyle{});
@@ -133,7 +136,7 @@ std::vector<std::vector<std::string>> ReadCsv(const std::string& text) {
   return rows;
 }
 
-TEST(GridText, CsvReadsBackAsTheGridHoldsIt) {
+TEST_F(GridText, CsvReadsBackAsTheGridHoldsIt) {
   StringGrid grid(3, 5, 1, 1);
   const std::vector<std::vector<std::string>> cells{
       {"i", "Name, first", "Note"},
@@ -154,9 +157,8 @@ TEST(GridText, CsvReadsBackAsTheGridHoldsIt) {
             "i\tName, first\tNote\n1\tSaid \"no\"\tline\\r\\nbreak\n2\tJos\xC3\xA9\t\n3\t\tplain\n");
 }
 
-TEST(GridText, FilesAreWrittenWholeOrNotAtAll) {
-  const std::string dir = ::testing::TempDir();
-  const std::string path = dir + "/vorn-grid-text.csv";
+TEST_F(GridText, FilesAreWrittenWholeOrNotAtAll) {
+  const std::string path = PathOf("vorn-grid-text.csv");
   WriteFileAtomically(path, "old");
   WriteFileAtomically(path, "new text");
   std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -168,7 +170,7 @@ TEST(GridText, FilesAreWrittenWholeOrNotAtAll) {
   std::remove(path.c_str());
 
   // A directory that does not exist: an error naming the file, nothing written.
-  const std::string missing = dir + "/no-such-directory/table.csv";
+  const std::string missing = PathOf("no-such-directory/table.csv");
   try {
     WriteFileAtomically(missing, "x");
     ADD_FAILURE() << "no error";

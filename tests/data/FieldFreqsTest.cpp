@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "ScopedEnv.h"
 #include "core/Collation.h"
 #include "core/Errors.h"
 #include "data/FieldFreqs.h"
@@ -105,16 +105,12 @@ TEST(FreqTableInOrderTest, NoValuesLeaveTheClearedSevenBySevenGrid) {
 }
 
 TEST(UserDecimalSeparatorTest, FollowsTheLocaleOfNumbers) {
-  const char* saved = std::getenv("LC_ALL");
-  const std::string keep = saved ? saved : "";
-  setenv("LC_ALL", "de_DE.UTF-8", 1);
-  EXPECT_EQ(UserDecimalSeparatorText(), ",");
-  setenv("LC_ALL", "en_US.UTF-8", 1);
+  {
+    ScopedEnv german("LC_ALL", "de_DE.UTF-8");
+    EXPECT_EQ(UserDecimalSeparatorText(), ",");
+  }
+  ScopedEnv american("LC_ALL", "en_US.UTF-8");
   EXPECT_EQ(UserDecimalSeparatorText(), ".");
-  if (saved)
-    setenv("LC_ALL", keep.c_str(), 1);
-  else
-    unsetenv("LC_ALL");
 }
 
 }  // namespace

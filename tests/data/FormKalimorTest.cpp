@@ -14,8 +14,7 @@
 #include <QToolButton>
 #include <memory>
 
-#include "app/AppWindows.h"
-#include "app/Session.h"
+#include "TestProgram.h"
 #include "data/F_Sobre.h"
 #include "data/FormKalimor.h"
 #include "data/FormLerDados.h"
@@ -29,13 +28,7 @@ using namespace vorn::ui;
 
 namespace {
 
-struct Program {
-  vorn::Session session;
-  vorn::AnalysisState& state = session.Analysis;
-  ScriptedPrompts prompts;
-  std::unique_ptr<VornWindows> windows = CreateWindows(session, prompts);
-  TFormKalimor& main() { return *windows->FormKalimor; }
-};
+using Program = TestProgram;
 
 // A real click, delivered as the window system delivers one: a window that a
 // modal window blocks never sees it.
@@ -138,8 +131,7 @@ void FormKalimorTest::graphWindowBlocksTheMainWindowOnly() {
   Program s;
   s.main().show();
   QVERIFY(QTest::qWaitForWindowExposed(&s.main()));
-  s.prompts.openAnswers.push_back(QStringLiteral(VORN_EXAMPLES_DIR "/titanic.dbf"));
-  s.main().BitBtn1->click();  // Read Data opens the browser on the table
+  s.ReadData();  // Read Data opens the browser on the table
   TFormLerDados& browser = *s.windows->FormLerDados;
   QVERIFY(QTest::qWaitForWindowExposed(&browser));
   QCOMPARE(browser.parentWidget(), nullptr);
@@ -237,8 +229,7 @@ void FormKalimorTest::closingAnyOtherWindowKeepsTheProgramAndItsWork() {
   Program s;
   s.main().show();
   QVERIFY(QTest::qWaitForWindowExposed(&s.main()));
-  s.prompts.openAnswers.push_back(QStringLiteral(VORN_EXAMPLES_DIR "/titanic.dbf"));
-  s.main().BitBtn1->click();  // Read Data: the browser opens on the table
+  s.ReadData();  // Read Data: the browser opens on the table
 
   // A study in the graph window, shown beside the main window so that it can
   // be closed like any window.

@@ -19,8 +19,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/AppWindows.h"
-#include "app/Session.h"
+#include "TestProgram.h"
 #include "data/FormKalimor.h"
 #include "data/FormLerDados.h"
 #include "data/WorkTable.h"
@@ -34,33 +33,7 @@ using namespace vorn::ui;
 
 namespace {
 
-const QString kTitanic = QStringLiteral(VORN_EXAMPLES_DIR "/titanic.dbf");
-
-struct Program {
-  vorn::Session session;
-  vorn::AnalysisState& state = session.Analysis;
-  ScriptedPrompts prompts;
-  std::unique_ptr<VornWindows> windows = CreateWindows(session, prompts);
-
-  TFormKalimor& main() { return *windows->FormKalimor; }
-  TFormNodara& graph() { return *windows->FormNodara; }
-  TFormLerDados& browser() { return *windows->FormLerDados; }
-
-  void ReadData(const QString& path) {
-    prompts.openAnswers.push_back(path);
-    main().BitBtn1->click();
-  }
-  // The next field chooser: these fields are clicked, in this order.
-  void ChooseFields(const QStringList& clicks) {
-    prompts.dialogActions.push_back([clicks](QDialog& dialog) {
-      auto& chooser = dynamic_cast<TFormNomeCamps&>(dialog);
-      for (const QString& name : clicks) {
-        const auto found = chooser.ListBox1->findItems(name, Qt::MatchExactly);
-        if (!found.isEmpty()) found.front()->setSelected(true);
-      }
-      return int(QDialog::Accepted);
-    });
-  }
+struct Program : TestProgram {
   void Sort(const QString& key) {
     browser().EditNomCamps->setText(key);
     QTest::mouseDClick(browser().EditNomCamps, Qt::LeftButton);

@@ -49,12 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   try {
     std::vector<std::string> notes;
-    const auto read = vorn::ReadDBaseTable(table.string(), &notes);
-    // Every cell must be there to look at.
-    size_t bytes = 0;
-    for (int col = 0; col < read->FieldCount(); ++col)
-      for (int32_t row = 1; row <= read->RowCount(); ++row) bytes += read->Value(col, row).size();
-    if (bytes == SIZE_MAX) std::abort();
+    vorn::fuzz::ReadEveryCell(*vorn::ReadDBaseTable(table.string(), &notes));
   } catch (const vorn::FileError&) {
     // A refused file is a correct answer; any other exception is a fault.
   }

@@ -23,11 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vorn::fuzz::Write(file, std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
   try {
     std::vector<std::string> notes;
-    const auto read = vorn::ReadTableFile(file.string(), &notes);
-    size_t bytes = 0;
-    for (int col = 0; col < read->FieldCount(); ++col)
-      for (int32_t row = 1; row <= read->RowCount(); ++row) bytes += read->Value(col, row).size();
-    if (bytes == SIZE_MAX) std::abort();
+    vorn::fuzz::ReadEveryCell(*vorn::ReadTableFile(file.string(), &notes));
   } catch (const vorn::FileError&) {
     // A refused file is a correct answer; any other exception is a fault.
   }

@@ -6,18 +6,14 @@
 #include <string>
 
 #include "GraphFixtures.h"
+#include "TempDirTest.h"
 #include "core/Errors.h"
 #include "graph/Dot.h"
 
 namespace vorn {
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+class DotFileTest : public TempDirTest {};
 
 // A symbol with double quotes and one with an accented letter (cp1252).
 TCAtoms QuoteAndAccent() {
@@ -26,13 +22,13 @@ TCAtoms QuoteAndAccent() {
                     {"SEX = F", MakeVectI({2, 3})}});
 }
 
-TEST(DotFileTest, IsWrittenByteForByte) {
-  const std::string path = testing::TempDir() + "/quote_accent.dot";
+TEST_F(DotFileTest, IsWrittenByteForByte) {
+  const std::string path = PathOf("quote_accent.dot");
   WriteDotFile("IntGraph", path, *MakeEdges({{1, 2, 2}, {2, 3, 2}}), QuoteAndAccent());
-  EXPECT_EQ(ReadFile(path), ReadFile(VORN_GRAPH_TESTS_DIR "/dot_quote_accent.dot"));
+  EXPECT_EQ(ReadBytes(path), ReadBytes(VORN_GRAPH_TESTS_DIR "/dot_quote_accent.dot"));
 }
 
-TEST(DotFileTest, AnEmptyEdgeListGivesTheOpeningAndClosingLines) {
+TEST_F(DotFileTest, AnEmptyEdgeListGivesTheOpeningAndClosingLines) {
   EXPECT_EQ(DotFileText("IntGraph", *MakeEdges({}), QuoteAndAccent()),
             "Graph IntGraph  { \r\n"
             "       node [shape = ellipse, color = black, fillcolor = green, style = filled]\r\n"
@@ -40,9 +36,9 @@ TEST(DotFileTest, AnEmptyEdgeListGivesTheOpeningAndClosingLines) {
             "} \r\n");
 }
 
-TEST(DotFileTest, AFileThatCannotBeWrittenIsAFileError) {
+TEST_F(DotFileTest, AFileThatCannotBeWrittenIsAFileError) {
   try {
-    WriteDotFile("IntGraph", testing::TempDir() + "/no-such-dir/g.dot", *MakeEdges({}), QuoteAndAccent());
+    WriteDotFile("IntGraph", PathOf("no-such-dir/g.dot"), *MakeEdges({}), QuoteAndAccent());
     FAIL() << "the write did not fail";
   } catch (const VornError& e) {
     EXPECT_STREQ(e.what(), "File Error");

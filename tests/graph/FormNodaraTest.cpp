@@ -24,8 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppWindows.h"
-#include "app/Session.h"
+#include "TestProgram.h"
 #include "data/FormKalimor.h"
 #include "data/FormLerDados.h"
 #include "data/WorkTableModel.h"
@@ -40,36 +39,7 @@ using namespace vorn::ui;
 
 namespace {
 
-const QString kTitanic = QStringLiteral(VORN_EXAMPLES_DIR "/titanic.dbf");
-const QString kHairEye = QStringLiteral(VORN_EXAMPLES_DIR "/haireye.dbf");
-
-// One program's worth of state, prompts and windows.
-struct Program {
-  vorn::Session session;
-  vorn::AnalysisState& state = session.Analysis;
-  ScriptedPrompts prompts;
-  std::unique_ptr<VornWindows> windows = CreateWindows(session, prompts);
-
-  TFormKalimor& main() { return *windows->FormKalimor; }
-  TFormNodara& graph() { return *windows->FormNodara; }
-  TFormLerDados& browser() { return *windows->FormLerDados; }
-
-  void ReadData(const QString& path) {
-    prompts.openAnswers.push_back(path);
-    main().BitBtn1->click();
-  }
-  // Create Nodes, clicking the named fields in the chooser in this order.
-  void CreateNodes(const QStringList& clicks) {
-    prompts.dialogActions.push_back([clicks](QDialog& dialog) {
-      auto& chooser = dynamic_cast<TFormNomeCamps&>(dialog);
-      for (const QString& name : clicks) {
-        const auto found = chooser.ListBox1->findItems(name, Qt::MatchExactly);
-        if (!found.isEmpty()) found.front()->setSelected(true);
-      }
-      return int(QDialog::Accepted);
-    });
-    graph().BitBtnGeraGrafo->click();
-  }
+struct Program : TestProgram {
   void CreateEdges(const QString& limit) {
     graph().Edit5->setText(limit);
     graph().BitBtnGeraArcos->click();
@@ -601,10 +571,7 @@ void FormNodaraTest::cancelBeforeAnyTableShowsAnEmptyBrowser() {
 void FormNodaraTest::createNodesBeforeAnyTableTellsTheUser() {
   Program s;
   QString told;
-  s.prompts.dialogActions.push_back([&told](QDialog& dialog) {
-    told = dynamic_cast<TF_mens&>(dialog).Label_M->text();
-    return int(QDialog::Accepted);
-  });
+  s.CaptureMessage(told);
   s.graph().BitBtnGeraGrafo->click();
   QCOMPARE(s.prompts.dialogsShown, 1);
   QCOMPARE(told, QStringLiteral("No table has been read yet: use Read Data first."));

@@ -21,8 +21,7 @@
 #include <map>
 #include <memory>
 
-#include "app/AppWindows.h"
-#include "app/Session.h"
+#include "TestProgram.h"
 #include "data/FormKalimor.h"
 #include "graph/FormGraphViz.h"
 #include "graph/FormNodara.h"
@@ -36,37 +35,15 @@ using namespace vorn::ui;
 
 namespace {
 
-struct Program {
-  vorn::Session session;
-  vorn::AnalysisState& state = session.Analysis;
-  ScriptedPrompts prompts;
-  std::unique_ptr<VornWindows> windows = CreateWindows(session, prompts);
-
-  TFormNodara& graph() { return *windows->FormNodara; }
-
+struct Program : TestProgram {
   // Read Data, Create Nodes on every field and Create Edges at limit 1.
   void BuildGraph() {
-    prompts.openAnswers.push_back(QStringLiteral(VORN_EXAMPLES_DIR "/titanic.dbf"));
-    windows->FormKalimor->BitBtn1->click();
-    prompts.dialogActions.push_back([](QDialog& dialog) {
-      auto& chooser = dynamic_cast<TFormNomeCamps&>(dialog);
-      for (int i = 0; i < chooser.ListBox1->count(); ++i) chooser.ListBox1->item(i)->setSelected(true);
-      return int(QDialog::Accepted);
-    });
-    graph().BitBtnGeraGrafo->click();
+    ReadData(kTitanic);
+    CreateNodes();
     graph().Edit5->setText(QStringLiteral("1"));
     graph().BitBtnGeraArcos->click();
   }
-  // The text of the next message window, answered OK.
-  void CaptureMessage(QString& told) {
-    prompts.dialogActions.push_back([&told](QDialog& dialog) {
-      told = dynamic_cast<TF_mens&>(dialog).Label_M->text();
-      return int(QDialog::Accepted);
-    });
-  }
 };
-
-QString Cell(const vorn::StringGrid& grid, int col, int row) { return ToQString(grid.Cell(col, row)); }
 
 QByteArray ReadFile(const QString& path) {
   QFile file(path);

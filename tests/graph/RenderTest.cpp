@@ -7,50 +7,42 @@
 #include <string>
 #include <thread>
 
+#include "TempDirTest.h"
 #include "core/Errors.h"
 #include "graph/Render.h"
 
 namespace vorn {
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+class RenderTest : public TempDirTest {};
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-TEST(RenderTest, DrawsASmallGraphAsGif) {
-  const std::string out = testing::TempDir() + "/small.gif";
+TEST_F(RenderTest, DrawsASmallGraphAsGif) {
+  const std::string out = PathOf("small.gif");
   std::remove(out.c_str());
   RenderDot("Graph G  { \"(A = 1)\" --  \"(B = S\xC3\xA3o)\"}", "gif", out);
-  EXPECT_EQ(ReadFile(out).substr(0, 4), "GIF8");
+  EXPECT_EQ(ReadBytes(out).substr(0, 4), "GIF8");
 }
 
-TEST(RenderTest, AFailureKeepsTheFormerPictureAndSaysWhy) {
-  const std::string out = testing::TempDir() + "/kept.gif";
-  WriteFile(out, "former");
+TEST_F(RenderTest, AFailureKeepsTheFormerPictureAndSaysWhy) {
+  const std::string out = PathOf("kept.gif");
+  WriteBytes(out, "former");
   try {
     RenderDot("Graph G { this is not dot", "gif", out);
     FAIL() << "bad DOT was drawn";
   } catch (const VornError& e) {
     EXPECT_NE(std::string(e.what()).find("syntax error"), std::string::npos) << e.what();
   }
-  EXPECT_EQ(ReadFile(out), "former");
+  EXPECT_EQ(ReadBytes(out), "former");
 }
 
-TEST(RenderTest, ACancelledRenderStopsAtOnceAndKeepsTheFormerPicture) {
+TEST_F(RenderTest, ACancelledRenderStopsAtOnceAndKeepsTheFormerPicture) {
   // A dense graph that takes dot far longer than the test waits.
   std::string dot = "Graph G { ";
   for (int a = 0; a < 400; ++a)
     for (int b = a + 1; b < 400; b += 3) dot += "n" + std::to_string(a) + " -- n" + std::to_string(b) + " ";
   dot += "}";
-  const std::string out = testing::TempDir() + "/cancelled.gif";
-  WriteFile(out, "former");
+  const std::string out = PathOf("cancelled.gif");
+  WriteBytes(out, "former");
   GraphRender render(dot, "gif", out);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_EQ(render.Poll(), GraphRender::State::Running);
@@ -58,7 +50,7 @@ TEST(RenderTest, ACancelledRenderStopsAtOnceAndKeepsTheFormerPicture) {
   render.Cancel();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   EXPECT_EQ(render.Poll(), GraphRender::State::Cancelled);
-  EXPECT_EQ(ReadFile(out), "former");
+  EXPECT_EQ(ReadBytes(out), "former");
 }
 
 }  // namespace

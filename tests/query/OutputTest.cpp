@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "TempDirTest.h"
 #include "WorkedExample.h"
 #include "core/Errors.h"
 #include "query/Output.h"
@@ -94,23 +92,19 @@ TEST(OutputGrids, EachDescriptionAddsItsRowsNumberedByGroup) {
             "2 Z 2 u 1 0.5000   \r\n");
 }
 
-TEST(WriteTextFile, WritesTheBytesAndNamesAFileItCannotCreate) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vorn-output-test";
-  std::filesystem::create_directories(dir);
-  const std::string path = (dir / "out.txt").string();
-  WriteTextFile(path, "a | b\r\n");
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_EQ(text.str(), "a | b\r\n");
-  const std::string missing = (dir / "no-such-dir" / "out.txt").string();
+class WriteTextFile : public TempDirTest {};
+
+TEST_F(WriteTextFile, WritesTheBytesAndNamesAFileItCannotCreate) {
+  const std::string path = PathOf("out.txt");
+  vorn::WriteTextFile(path, "a | b\r\n");
+  EXPECT_EQ(ReadBytes(path), "a | b\r\n");
+  const std::string missing = PathOf("no-such-dir/out.txt");
   try {
-    WriteTextFile(missing, "x");
+    vorn::WriteTextFile(missing, "x");
     ADD_FAILURE() << "no error";
   } catch (const VornError& error) {
     EXPECT_NE(std::string(error.what()).find(missing), std::string::npos) << error.what();
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

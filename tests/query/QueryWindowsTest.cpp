@@ -13,8 +13,7 @@
 #include <QTest>
 #include <memory>
 
-#include "app/AppWindows.h"
-#include "app/Session.h"
+#include "TestProgram.h"
 #include "core/Format.h"
 #include "core/SetOps.h"
 #include "data/FormKalimor.h"
@@ -34,31 +33,11 @@ using namespace vorn::ui;
 
 namespace {
 
-const QString kTitanic = QStringLiteral(VORN_EXAMPLES_DIR "/titanic.dbf");
-
-struct Program {
-  vorn::Session session;
-  vorn::AnalysisState& state = session.Analysis;
-  ScriptedPrompts prompts;
-  std::unique_ptr<VornWindows> windows = CreateWindows(session, prompts);
-
-  TFormNodara& graph() { return *windows->FormNodara; }
+struct Program : TestProgram {
   TFDefQuery& query() { return *windows->FDefQuery; }
   TFormGeraDesc& description() { return *windows->FormGeraDesc; }
   TResEConc& output() { return *windows->ResEConc; }
 
-  void ReadData() {
-    prompts.openAnswers.push_back(kTitanic);
-    windows->FormKalimor->BitBtn1->click();
-  }
-  void CreateNodes() {
-    prompts.dialogActions.push_back([](QDialog& dialog) {
-      auto& chooser = dynamic_cast<TFormNomeCamps&>(dialog);
-      for (int i = 0; i < chooser.ListBox1->count(); ++i) chooser.ListBox1->item(i)->setSelected(true);
-      return int(QDialog::Accepted);
-    });
-    graph().BitBtnGeraGrafo->click();
-  }
   // Clicks the variable's entry, then selects the values and presses "--->".
   void ApplyTerm(const QString& variable, const QStringList& values) {
     const auto entries = query().ListBox1->findItems(variable, Qt::MatchExactly);
@@ -72,12 +51,6 @@ struct Program {
     query().BitBtnActualiza->click();
   }
 };
-
-QStringList Entries(const QListWidget* list) {
-  QStringList texts;
-  for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
-  return texts;
-}
 
 // The support of the atoms with these symbols, intersected.
 vorn::VectI SupportOf(const vorn::TCAtoms& atoms, const std::vector<std::string>& symbols) {
@@ -96,8 +69,6 @@ vorn::VectI SupportOf(const vorn::TCAtoms& atoms, const std::vector<std::string>
       }
   return support;
 }
-
-QString Cell(const vorn::StringGrid& grid, int col, int row) { return ToQString(grid.Cell(col, row)); }
 
 }  // namespace
 
@@ -119,10 +90,7 @@ void QueryWindowsTest::queryBeforeAnyNodesTellsTheUser() {
   s.query().BitBtn1->click();
   QCOMPARE(s.query().ListBox1->count(), 0);
   QString told;
-  s.prompts.dialogActions.push_back([&told](QDialog& dialog) {
-    told = dynamic_cast<TF_mens&>(dialog).Label_M->text();
-    return int(QDialog::Accepted);
-  });
+  s.CaptureMessage(told);
   s.query().BitBtnActualiza->click();
   QVERIFY(told.contains(QStringLiteral("create the nodes")));
   QCOMPARE(vorn::CountOf(s.session.Query.QuerySupport), 0);
@@ -140,9 +108,9 @@ void QueryWindowsTest::queryOkInterpretDescriptionOutput() {
   QCOMPARE(s.query().windowTitle(), QStringLiteral("Vorn - Tessaly - k-Way Tables"));
 
   s.query().BitBtn1->click();  // New Expression
-  QCOMPARE(Entries(s.query().ListBox1), (QStringList{"CLASS ( C)", "SEX ( C)", "AGE ( C)", "SURVIVED ( C)"}));
+  QCOMPARE(Items(s.query().ListBox1), (QStringList{"CLASS ( C)", "SEX ( C)", "AGE ( C)", "SURVIVED ( C)"}));
   s.ApplyTerm(QStringLiteral("SEX ( C)"), {QStringLiteral("Female")});
-  QCOMPARE(Entries(s.query().ListBox2), (QStringList{"Female", "Male"}));
+  QCOMPARE(Items(s.query().ListBox2), (QStringList{"Female", "Male"}));
   QCOMPARE(vorn::CountOf(s.session.Query.QuerySupport), 470);
   s.ApplyTerm(QStringLiteral("CLASS ( C)"), {QStringLiteral("1st"), QStringLiteral("2nd")});
   const vorn::VectI expected = [&] {

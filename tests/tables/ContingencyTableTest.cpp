@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "../graph/GraphFixtures.h"
 #include "../graph/TestTables.h"
+#include "TempDirTest.h"
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "core/Progress.h"
@@ -268,21 +270,27 @@ TEST(SeeTable, OnePassEqualsTheProductOfIntersections) {
 
 // Atoms made by hand: large tables without building a working table.
 TCAtoms HandAtoms(const std::vector<std::tuple<int32_t, std::string, std::vector<int32_t>>>& atoms) {
-  TCAtoms vec(1);
-  vec[0].Id = static_cast<int32_t>(atoms.size());
-  int32_t id = 0;
-  for (const auto& [field, value, rows] : atoms) {
-    TCAtom atom;
-    atom.Id = ++id;
-    atom.FieldPos = field;
-    atom.Value = value;
-    atom.Symbol = (field == 1 ? "R = " : "C = ") + value;
-    atom.Support = MakeVectI(rows);
-    atom.Count = static_cast<int32_t>(rows.size());
-    vec.push_back(atom);
-  }
-  return vec;
+  std::vector<AtomSpec> specs;
+  for (const auto& [field, value, rows] : atoms)
+    specs.emplace_back((field == 1 ? "R = " : "C = ") + value, MakeVectI(rows), field);
+  return MakeAtoms(specs);
 }
+
+// Two fields over atoms made by hand: field 1 gives the rows of the table,
+// field 2 its columns.
+struct HandStudy {
+  AnalysisState analysis;
+  ContingencyState tables;
+  StringGrid grid;
+
+  explicit HandStudy(const std::vector<std::tuple<int32_t, std::string, std::vector<int32_t>>>& atoms) {
+    analysis.NumVars = 2;
+    analysis.AtomVec = HandAtoms(atoms);
+    tables.TcRowVars = MakeVectI({1});
+    tables.TcColVars = MakeVectI({2});
+  }
+  void Build() { BuildContingencyTable(tables, analysis, grid, TextCollator("en_US")); }
+};
 
 std::vector<int32_t> Range(int32_t first, int32_t last, int32_t step = 1) {
   std::vector<int32_t> rows;
@@ -299,21 +307,15 @@ TEST(SeeTable, TotalsOfAMillionAndAboveStayExact) {
     SCOPED_TRACE(c.rows);
     // R = x on all but the last row, R = y on the last; C = p on the odd
     // rows, C = q on the even ones: the cell (x, p) passes 500,000.
-    AnalysisState analysis;
-    analysis.NumVars = 2;
-    analysis.NodeFieldNames = MakeVectS({"R", "C"});
-    analysis.AtomVec = HandAtoms({{1, "x", Range(1, c.rows - 1)},
-                                  {2, "p", Range(1, c.rows, 2)},
-                                  {1, "y", {c.rows}},
-                                  {2, "q", Range(2, c.rows, 2)}});
-    ContingencyState tables;
-    tables.TcRowVars = MakeVectI({1});
-    tables.TcColVars = MakeVectI({2});
-    StringGrid grid;
-    BuildContingencyTable(tables, analysis, grid, TextCollator("en_US"));
-    EXPECT_EQ(tables.Table->TcCounts[0][0], c.rows);
-    EXPECT_EQ(grid.Cell(3, 3), c.total);
-    const ChiSquareResult result = ChiSquareStats(grid, 2, 2);
+    HandStudy s({{1, "x", Range(1, c.rows - 1)},
+                 {2, "p", Range(1, c.rows, 2)},
+                 {1, "y", {c.rows}},
+                 {2, "q", Range(2, c.rows, 2)}});
+    s.analysis.NodeFieldNames = MakeVectS({"R", "C"});
+    s.Build();
+    EXPECT_EQ(s.tables.Table->TcCounts[0][0], c.rows);
+    EXPECT_EQ(s.grid.Cell(3, 3), c.total);
+    const ChiSquareResult result = ChiSquareStats(s.grid, 2, 2);
     EXPECT_EQ(result.TcNumObs, c.rows);
   }
 }
@@ -326,43 +328,32 @@ TEST(SeeTable, ATableTooLargeForMemoryIsRefused) {
     atoms.emplace_back(1, "r" + std::to_string(r), std::vector<int32_t>{r});
     atoms.emplace_back(2, "c" + std::to_string(r), std::vector<int32_t>{r});
   }
-  AnalysisState analysis;
-  analysis.NumVars = 2;
-  analysis.AtomVec = HandAtoms(atoms);
-  ContingencyState tables;
-  tables.TcRowVars = MakeVectI({1});
-  tables.TcColVars = MakeVectI({2});
-  StringGrid grid;
+  HandStudy s(atoms);
   try {
-    BuildContingencyTable(tables, analysis, grid, TextCollator("en_US"));
+    s.Build();
     ADD_FAILURE() << "no refusal";
   } catch (const VornError& error) {
     EXPECT_NE(std::string(error.what()).find("4100 row and 4100 column categories"), std::string::npos)
         << error.what();
   }
-  EXPECT_EQ(tables.Table, nullptr);
+  EXPECT_EQ(s.tables.Table, nullptr);
 }
 
 TEST(Chi2, ACellInTheExponentFormCountsAsTheNumberBehindIt) {
   // Cells of 1,500,001 and 1,500,002 show as "1.5000E6" in the absolute view.
-  AnalysisState analysis;
-  analysis.NumVars = 2;
-  analysis.NodeFieldNames = MakeVectS({"R", "C"});
-  analysis.AtomVec = HandAtoms({{1, "x", Range(1, 1500101)},
-                                {2, "p", Range(1, 1500001)},
-                                {2, "q", Range(1500002, 3000103)},
-                                {1, "y", Range(1500102, 3000103)}});
-  ContingencyState tables;
-  tables.TcRowVars = MakeVectI({1});
-  tables.TcColVars = MakeVectI({2});
-  StringGrid grid, chi2;
-  BuildContingencyTable(tables, analysis, grid, TextCollator("en_US"));
-  ShowView(tables, grid, TableView::Absolute);
-  ASSERT_NE(grid.Cell(1, 1).find('E'), std::string::npos) << grid.Cell(1, 1);
+  HandStudy s({{1, "x", Range(1, 1500101)},
+               {2, "p", Range(1, 1500001)},
+               {2, "q", Range(1500002, 3000103)},
+               {1, "y", Range(1500102, 3000103)}});
+  s.analysis.NodeFieldNames = MakeVectS({"R", "C"});
+  s.Build();
+  ShowView(s.tables, s.grid, TableView::Absolute);
+  ASSERT_NE(s.grid.Cell(1, 1).find('E'), std::string::npos) << s.grid.Cell(1, 1);
+  StringGrid chi2;
   RecordingMessages messages;
-  RunChiSquareTest(tables, grid, chi2, messages);
-  EXPECT_EQ(tables.Test.TcNumObs, 3000103);
-  EXPECT_NEAR(tables.Test.X2, MeaningOfCells(*tables.Table, 0).X2, 1e-6 * tables.Test.X2);
+  RunChiSquareTest(s.tables, s.grid, chi2, messages);
+  EXPECT_EQ(s.tables.Test.TcNumObs, 3000103);
+  EXPECT_NEAR(s.tables.Test.X2, MeaningOfCells(*s.tables.Table, 0).X2, 1e-6 * s.tables.Test.X2);
 }
 
 struct Chi2Case {
@@ -550,15 +541,9 @@ TEST(MeaningOfCells, TooLargeASparseTableIsNotDrawnAndSaysSo) {
   }
   std::vector<std::tuple<int32_t, std::string, std::vector<int32_t>>> atoms;
   for (size_t k = 0; k < 140; ++k) atoms.emplace_back(k < 70 ? 1 : 2, "v" + std::to_string(k), rowsOf[k]);
-  AnalysisState analysis;
-  analysis.NumVars = 2;
-  analysis.AtomVec = HandAtoms(atoms);
-  ContingencyState tables;
-  tables.TcRowVars = MakeVectI({1});
-  tables.TcColVars = MakeVectI({2});
-  StringGrid grid;
-  BuildContingencyTable(tables, analysis, grid, TextCollator("en_US"));
-  const CellMeanings m = MeaningOfCells(*tables.Table);
+  HandStudy s(atoms);
+  s.Build();
+  const CellMeanings m = MeaningOfCells(*s.tables.Table);
   EXPECT_GT(m.SmallExpectedShare, 0.2);
   EXPECT_TRUE(m.MonteCarloTooLarge);
   EXPECT_FALSE(m.HasMonteCarlo);
@@ -592,16 +577,7 @@ TEST(RandomTables, KeepTheMargins) {
 
 // --- saving ---------------------------------------------------------------------
 
-class SaveTable : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("vorn-save-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
-  std::filesystem::path dir_;
-};
+class SaveTable : public TempDirTest {};
 
 TEST_F(SaveTable, WritesNamesSymbolsAndTheValuesShown) {
   Study s({"SEX", "COLOUR"}, Repeat({{{"F", "red"}, 3}, {{"M", "red"}, 2}, {{"M", "dark blue"}, 4}}));

@@ -15,8 +15,7 @@
 #include <QTest>
 #include <memory>
 
-#include "app/AppWindows.h"
-#include "app/Session.h"
+#include "TestProgram.h"
 #include "data/DBaseFile.h"
 #include "data/FormKalimor.h"
 #include "graph/FormNodara.h"
@@ -29,40 +28,18 @@ using namespace vorn::ui;
 
 namespace {
 
-const QString kTitanic = QStringLiteral(VORN_EXAMPLES_DIR "/titanic.dbf");
-
-struct Program {
-  vorn::Session session;
-  ScriptedPrompts prompts;
-  std::unique_ptr<VornWindows> windows = CreateWindows(session, prompts);
-
-  TFormKalimor& main() { return *windows->FormKalimor; }
+struct Program : TestProgram {
   TFormTabCont& tables() { return *windows->FormTabCont; }
 
   void ReadTitanicWithNodes(const QStringList& fields) {
-    prompts.openAnswers.push_back(kTitanic);
-    main().BitBtn1->click();
-    prompts.dialogActions.push_back([fields](QDialog& dialog) {
-      auto& chooser = dynamic_cast<TFormNomeCamps&>(dialog);
-      for (const QString& name : fields)
-        chooser.ListBox1->findItems(name, Qt::MatchExactly).front()->setSelected(true);
-      return int(QDialog::Accepted);
-    });
-    windows->FormNodara->BitBtnGeraGrafo->click();
+    ReadData(kTitanic);
+    CreateNodes(fields);
   }
 };
-
-QStringList Items(const QListWidget* list) {
-  QStringList texts;
-  for (int k = 0; k < list->count(); ++k) texts << list->item(k)->text();
-  return texts;
-}
 
 void Select(QListWidget* list, const QStringList& texts) {
   for (const QString& text : texts) list->findItems(text, Qt::MatchExactly).front()->setSelected(true);
 }
-
-QString Cell(const vorn::StringGrid& grid, int col, int row) { return ToQString(grid.Cell(col, row)); }
 
 }  // namespace
 

@@ -16,8 +16,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/AppWindows.h"
-#include "app/Session.h"
+#include "TestProgram.h"
 #include "data/WorkTable.h"
 #include "graph/FormNodara.h"
 #include "ui/F_mens.h"
@@ -34,11 +33,8 @@ using namespace vorn::ui;
 
 namespace {
 
-struct Program {
-  vorn::Session session;
+struct Program : TestProgram {
   vorn::WorkbenchState& bench = session.Workbench;
-  ScriptedPrompts prompts;
-  std::unique_ptr<VornWindows> windows = CreateWindows(session, prompts);
   TF_Hist2& hist() { return *windows->F_Hist2; }
 
   // Sets the scale through its dialog; the dialog's own result is returned.

@@ -2,9 +2,8 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "TempDirTest.h"
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "data/WorkTable.h"
@@ -295,16 +294,15 @@ TEST(WorkbenchDataView, RowsAndRebuild) {
   EXPECT_EQ(ConfirmedSampleName(" a b cdefghijklm"), "abcdefghij");
 }
 
-TEST(WorkbenchDataFile, TwoObjectsByteForByte) {
+class WorkbenchDataFile : public TempDirTest {};
+
+TEST_F(WorkbenchDataFile, TwoObjectsByteForByte) {
   WorkbenchState s;
   s.Sample1Name = "Altura";
   s.Sample2Name = "Peso";
   s.CompObjects = {{1.5, 0, 1, "x", "obj1"}, {2, 3.25, 3, "y", "a"}};
-  const std::string path = (std::filesystem::temp_directory_path() / "vorn_workbench_test.pae").string();
+  const std::string path = PathOf("vorn_workbench_test.pae");
   ASSERT_FALSE(WriteCompDataFile(s, path, 2));
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
   const std::string expected = path + " - Pelmora 1.0 (1998)\r\n" +
                                "2\r\n"
                                "2\r\n"
@@ -312,11 +310,10 @@ TEST(WorkbenchDataFile, TwoObjectsByteForByte) {
                                "Peso        N\r\n"
                                "obj1                 x       1.50          -\r\n"
                                "a                    y       2.00       3.25\r\n";
-  EXPECT_EQ(bytes.str(), expected);
-  std::filesystem::remove(path);
+  EXPECT_EQ(ReadBytes(path), expected);
 }
 
-TEST(WorkbenchDataFile, FailuresAreReported) {
+TEST_F(WorkbenchDataFile, FailuresAreReported) {
   const WorkbenchState s;
   EXPECT_EQ(WriteCompDataFile(s, "/nonexistent-folder/x.pae", 0),
             Cp("Não foi possível guardar os dados no ficheiro."));
