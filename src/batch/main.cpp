@@ -349,6 +349,28 @@ struct Arguments {
   int32_t to = 0;
 };
 
+// The commands: whether each builds nodes (and so needs --fields) and
+// whether it takes OUT, the file it writes.
+struct Command {
+  const char* name;
+  bool needsFields;
+  bool writesFile;
+};
+constexpr Command kCommands[] = {
+    {"info", false, false},     {"nodes", true, false},   {"edges", true, false},
+    {"table", true, false},     {"chi2", true, false},    {"cells", true, false},
+    {"save-table", true, true}, {"query", true, false},   {"describe", true, false},
+    {"weights", true, false},   {"degrees", true, false}, {"neighbours", true, false},
+    {"dot", true, true},        {"graphml", true, true},  {"render", true, true},
+    {"freq", false, false},     {"rows", false, false},
+};
+
+const Command* FindCommand(const std::string& name) {
+  for (const Command& command : kCommands)
+    if (name == command.name) return &command;
+  return nullptr;
+}
+
 bool IsTableCommand(const std::string& command) {
   return command == "table" || command == "chi2" || command == "cells" || command == "save-table";
 }
@@ -498,14 +520,9 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
   if (args.empty()) throw UsageError{"no command given"};
   Arguments parsed;
   parsed.command = args[0];
-  if (parsed.command != "info" && parsed.command != "nodes" && parsed.command != "edges" &&
-      !IsTableCommand(parsed.command) && parsed.command != "query" && parsed.command != "describe" &&
-      parsed.command != "weights" && parsed.command != "degrees" && parsed.command != "neighbours" &&
-      parsed.command != "dot" && parsed.command != "graphml" && parsed.command != "render" &&
-      parsed.command != "freq" && parsed.command != "rows")
-    throw UsageError{"unknown command \"" + parsed.command + "\""};
-  const bool writesFile = parsed.command == "dot" || parsed.command == "graphml" ||
-                          parsed.command == "render" || parsed.command == "save-table";
+  const Command* command = FindCommand(parsed.command);
+  if (!command) throw UsageError{"unknown command \"" + parsed.command + "\""};
+  const bool writesFile = command->writesFile;
 
   bool haveTable = false;
   for (size_t i = 1; i < args.size(); ++i) {
@@ -535,8 +552,7 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
       if (inlineValue) throw UsageError{"--timings takes no value"};
       parsed.timings = true;
     } else if (option == "--fields") {
-      allowed({"nodes", "edges", "table", "chi2", "cells", "save-table", "query", "describe", "weights",
-               "degrees", "neighbours", "dot", "graphml", "render"});
+      if (!command->needsFields) throw UsageError{option + " does not apply to \"" + parsed.command + "\""};
       parsed.fields = SplitFields(takeValue());
       parsed.haveFields = true;
     } else if (option == "--order") {
@@ -674,8 +690,7 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
     }
   }
   if (!haveTable) throw UsageError{"no TABLE given"};
-  const bool needsFields = parsed.command != "info" && parsed.command != "freq" && parsed.command != "rows";
-  if (needsFields && !parsed.haveFields) throw UsageError{parsed.command + " needs --fields"};
+  if (command->needsFields && !parsed.haveFields) throw UsageError{parsed.command + " needs --fields"};
   if (parsed.command == "freq" && !parsed.haveField) throw UsageError{"freq needs --field"};
   if (parsed.command == "query" && parsed.terms.empty()) throw UsageError{"query needs at least one --term"};
   if (parsed.command == "describe" && parsed.haveGroup == !parsed.terms.empty())
