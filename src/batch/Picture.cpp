@@ -1,10 +1,12 @@
 #include "batch/Picture.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QImage>
-#include <QString>
 
 #include "core/Errors.h"
+#include "core/Files.h"
 #include "graph/RadialDrawing.h"
 
 namespace vorn::batch {
@@ -21,9 +23,12 @@ void SaveRadialPng(const RadialLayout& layout, const std::string& path) {
       qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
   QGuiApplication app(argc, argv);
   qInstallMessageHandler(former);
-  const QImage image = ui::PaintRadialGraph(layout);
-  if (!image.save(QString::fromLocal8Bit(path.c_str()), "PNG"))
-    throw VornError("The picture could not be saved to " + path + ".");
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!ui::PaintRadialGraph(layout).save(&buffer, "PNG"))
+    throw FileError("The picture could not be saved to " + path + ".");
+  WriteFileAtomically(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 }  // namespace vorn::batch

@@ -9,7 +9,7 @@
 
 namespace vorn::batch {
 
-// Throws VornError when the file cannot be written.
+// Throws FileError, naming the file, when it cannot be written.
 void SaveRadialPng(const RadialLayout& layout, const std::string& path);
 
 }  // namespace vorn::batch

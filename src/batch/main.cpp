@@ -13,11 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
 #include <mutex>
 #include <new>
 #include <set>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -29,6 +27,7 @@
 #include "core/ClasFund.h"
 #include "core/Collation.h"
 #include "core/Errors.h"
+#include "core/Files.h"
 #include "core/Format.h"
 #include "core/GridText.h"
 #include "core/NumberLocale.h"
@@ -129,7 +128,9 @@ constexpr const char* kUsage =
     "       support, as the query window's OK hands it over): the description grid.\n"
     "\n"
     "GROUP  --group 4,9,17 (row numbers, any order, duplicates dropped) or\n"
-    "       --group-file FILE (row numbers separated by blanks, commas or line ends).\n"
+    "       --group-file FILE (row numbers separated by blanks, commas or line ends);\n"
+    "       given more than once, the group is all the rows they name. A row\n"
+    "       outside the table, or an empty group, is refused with exit status 1.\n"
     "QUERY  terms applied in order, as presses of \"--->\": --term FIELD starts a\n"
     "       term with no value picked, --term FIELD=VALUE one picking VALUE (an\n"
     "       empty VALUE picks the empty value), --or VALUE picks one more value for\n"
@@ -143,7 +144,8 @@ constexpr const char* kUsage =
     "--fields names fields by name (UTF-8; a name must exist in the table's code\n"
     "       page, cp1252) or by column number, #1 for the first column: #3 reaches\n"
     "       the third field even when another field has the same name or its name\n"
-    "       holds a comma.\n"
+    "       holds a comma. The names and values of --field, --rows, --cols,\n"
+    "       --term, --or and --sort-key must exist in cp1252 too (bad usage else).\n"
     "--limit L joins two atoms of different fields when their supports share at\n"
     "       least L rows; a limit of 0 or less joins every pair of atoms of\n"
     "       different fields.\n"
@@ -324,9 +326,10 @@ struct Arguments {
   std::vector<std::string> cols;
   vorn::TableView view = vorn::TableView::Build;
   std::string out;  // OUT of save-table, dot, graphml and render
-  // The group: --group / --group-file, or the query's terms.
-  std::string groupText;
-  std::string groupFile;
+  // The group: the rows of --group and the files of --group-file (read
+  // when the study runs), or the query's terms.
+  std::vector<int32_t> groupRows;
+  std::vector<std::string> groupFiles;
   bool haveGroup = false;
   struct Term {
     std::string field;                // cp1252
@@ -337,7 +340,6 @@ struct Arguments {
   bool haveOut = false;
   bool styled = false;
   vorn::TGraphViz params = vorn::DefaultGraphVizParams();
-  std::vector<int32_t> neighbourGroup;  // neighbours: --group / --group-file rows as given
   std::string picture;
   std::string sortKey;  // cp1252
   bool haveSortKey = false;
@@ -347,20 +349,44 @@ struct Arguments {
   int32_t to = 0;
 };
 
+// The commands: whether each builds nodes (and so needs --fields) and
+// whether it takes OUT, the file it writes.
+struct Command {
+  const char* name;
+  bool needsFields;
+  bool writesFile;
+};
+constexpr Command kCommands[] = {
+    {"info", false, false},     {"nodes", true, false},   {"edges", true, false},
+    {"table", true, false},     {"chi2", true, false},    {"cells", true, false},
+    {"save-table", true, true}, {"query", true, false},   {"describe", true, false},
+    {"weights", true, false},   {"degrees", true, false}, {"neighbours", true, false},
+    {"dot", true, true},        {"graphml", true, true},  {"render", true, true},
+    {"freq", false, false},     {"rows", false, false},
+};
+
+const Command* FindCommand(const std::string& name) {
+  for (const Command& command : kCommands)
+    if (name == command.name) return &command;
+  return nullptr;
+}
+
 bool IsTableCommand(const std::string& command) {
   return command == "table" || command == "chi2" || command == "cells" || command == "save-table";
 }
 
-// Row numbers separated by blanks, commas or line ends.
-std::vector<int32_t> ParseRows(const std::string& text, const std::string& option) {
+// Row numbers separated by blanks, commas or line ends, as given: whether
+// they are rows of the table is checked once the table is read. Throws
+// VornError naming the first piece that is not an integer.
+std::vector<int32_t> ParseRows(const std::string& text) {
   std::vector<int32_t> rows;
   std::string word;
   auto flush = [&] {
     if (word.empty()) return;
     try {
       rows.push_back(vorn::ParseLimit(word));
-    } catch (const vorn::VornError& error) {
-      throw UsageError{option + ": " + error.what()};
+    } catch (const vorn::VornError&) {
+      throw vorn::VornError("\"" + word + "\" is not a row number.");
     }
     word.clear();
   };
@@ -383,17 +409,34 @@ int32_t SizeValue(const std::string& text) {
   }
 }
 
-// Names separated by commas (the table command's --rows and --cols), in cp1252.
-std::vector<std::string> SplitNames(const std::string& list) {
-  std::vector<std::string> names;
+// The pieces of a list separated by commas.
+std::vector<std::string> SplitAtCommas(const std::string& list) {
+  std::vector<std::string> pieces;
   size_t start = 0;
   while (true) {
     const size_t comma = list.find(',', start);
-    names.push_back(vorn::Utf8ToCp1252(
-        list.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
+    pieces.push_back(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
+  return pieces;
+}
+
+// An argument that is matched against the table's names or values, in
+// cp1252. A character cp1252 lacks would become '?' and could match the
+// wrong text, so such an argument is refused.
+std::string MatchedText(const std::string& option, const std::string& utf8) {
+  std::string text;
+  if (!vorn::Utf8ToCp1252Exact(utf8, text))
+    throw UsageError{option + ": \"" + utf8 +
+                     "\" is not valid UTF-8 or holds a character that the table's code page (cp1252) lacks"};
+  return text;
+}
+
+// Names separated by commas (the table command's --rows and --cols), in cp1252.
+std::vector<std::string> SplitNames(const std::string& list, const std::string& option) {
+  std::vector<std::string> names;
+  for (const std::string& piece : SplitAtCommas(list)) names.push_back(MatchedText(option, piece));
   return names;
 }
 
@@ -421,14 +464,7 @@ FieldSpec ParseFieldSpec(const std::string& text) {
 
 std::vector<FieldSpec> SplitFields(const std::string& list) {
   std::vector<FieldSpec> specs;
-  size_t start = 0;
-  while (true) {
-    const size_t comma = list.find(',', start);
-    specs.push_back(
-        ParseFieldSpec(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
+  for (const std::string& piece : SplitAtCommas(list)) specs.push_back(ParseFieldSpec(piece));
   return specs;
 }
 
@@ -449,29 +485,44 @@ vorn::NodeFieldChoice ChosenFields(const vorn::WorkTable& table, const std::vect
 
 std::string ReadWholeFile(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) throw vorn::VornError("The group file \"" + path + "\" cannot be read.");
+  if (!file) throw vorn::FileError("The group file \"" + path + "\" cannot be read.");
   std::string text;
   char buffer[1 << 16];
   size_t got = 0;
   while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
   const bool failed = std::ferror(file) != 0;
   std::fclose(file);
-  if (failed) throw vorn::VornError("The group file \"" + path + "\" cannot be read.");
+  if (failed) throw vorn::FileError("The group file \"" + path + "\" cannot be read.");
   return text;
+}
+
+// The group of --group and --group-file as the data grid makes it: each row
+// once, ascending; every row must be a row of the table.
+vorn::VectI GivenGroup(const Arguments& args, int32_t rowCount) {
+  std::set<int32_t> rows(args.groupRows.begin(), args.groupRows.end());
+  for (const std::string& path : args.groupFiles) {
+    const std::string text = ReadWholeFile(path);
+    try {
+      const std::vector<int32_t> read = ParseRows(text);
+      rows.insert(read.begin(), read.end());
+    } catch (const vorn::VornError& error) {
+      throw vorn::FileError("The group file \"" + path + "\" cannot be read: " + error.what());
+    }
+  }
+  for (int32_t row : rows)
+    if (row < 1 || row > rowCount)
+      throw vorn::VornError("Row " + std::to_string(row) + " is not a row of the table (1.." +
+                            std::to_string(rowCount) + ").");
+  return vorn::MakeVectI(std::vector<int32_t>(rows.begin(), rows.end()));
 }
 
 Arguments ParseArguments(const std::vector<std::string>& args) {
   if (args.empty()) throw UsageError{"no command given"};
   Arguments parsed;
   parsed.command = args[0];
-  if (parsed.command != "info" && parsed.command != "nodes" && parsed.command != "edges" &&
-      !IsTableCommand(parsed.command) && parsed.command != "query" && parsed.command != "describe" &&
-      parsed.command != "weights" && parsed.command != "degrees" && parsed.command != "neighbours" &&
-      parsed.command != "dot" && parsed.command != "graphml" && parsed.command != "render" &&
-      parsed.command != "freq" && parsed.command != "rows")
-    throw UsageError{"unknown command \"" + parsed.command + "\""};
-  const bool writesFile = parsed.command == "dot" || parsed.command == "graphml" ||
-                          parsed.command == "render" || parsed.command == "save-table";
+  const Command* command = FindCommand(parsed.command);
+  if (!command) throw UsageError{"unknown command \"" + parsed.command + "\""};
+  const bool writesFile = command->writesFile;
 
   bool haveTable = false;
   for (size_t i = 1; i < args.size(); ++i) {
@@ -501,8 +552,7 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
       if (inlineValue) throw UsageError{"--timings takes no value"};
       parsed.timings = true;
     } else if (option == "--fields") {
-      allowed({"nodes", "edges", "table", "chi2", "cells", "save-table", "query", "describe", "weights",
-               "degrees", "neighbours", "dot", "graphml", "render"});
+      if (!command->needsFields) throw UsageError{option + " does not apply to \"" + parsed.command + "\""};
       parsed.fields = SplitFields(takeValue());
       parsed.haveFields = true;
     } else if (option == "--order") {
@@ -530,10 +580,10 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
       }
     } else if (option == "--rows") {
       allowed({"table", "chi2", "cells", "save-table"});
-      parsed.rows = SplitNames(takeValue());
+      parsed.rows = SplitNames(takeValue(), option);
     } else if (option == "--cols") {
       allowed({"table", "chi2", "cells", "save-table"});
-      parsed.cols = SplitNames(takeValue());
+      parsed.cols = SplitNames(takeValue(), option);
     } else if (option == "--view") {
       allowed({"table", "chi2", "cells", "save-table"});
       const std::string view = takeValue();
@@ -552,43 +602,30 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
       }
     } else if (option == "--group" || option == "--group-file") {
       allowed({"describe", "neighbours"});
-      if (parsed.command == "neighbours") {
-        std::string text = takeValue();
-        if (option == "--group-file") {
-          std::ifstream file(text, std::ios::binary);
-          if (!file) throw UsageError{"--group-file: cannot read " + text};
-          std::ostringstream all;
-          all << file.rdbuf();
-          text = all.str();
-        }
-        const std::vector<int32_t> rows = ParseRows(text, option);
-        parsed.neighbourGroup.insert(parsed.neighbourGroup.end(), rows.begin(), rows.end());
-        parsed.haveGroup = true;
+      const std::string text = takeValue();
+      if (option == "--group-file") {
+        parsed.groupFiles.push_back(text);
       } else {
-        if (parsed.haveGroup) throw UsageError{"give one group: --group or --group-file, once"};
-        (option == "--group" ? parsed.groupText : parsed.groupFile) = takeValue();
-        parsed.haveGroup = true;
-        if (option == "--group") {
-          try {
-            if (vorn::CountOf(vorn::GroupFromText(parsed.groupText)) == 0)
-              throw vorn::VornError("no row given");
-          } catch (const vorn::VornError& error) {
-            throw UsageError{std::string("--group: ") + error.what()};
-          }
+        try {
+          const std::vector<int32_t> rows = ParseRows(text);
+          parsed.groupRows.insert(parsed.groupRows.end(), rows.begin(), rows.end());
+        } catch (const vorn::VornError& error) {
+          throw UsageError{"--group: " + std::string(error.what())};
         }
       }
+      parsed.haveGroup = true;
     } else if (option == "--term") {
       allowed({"query", "describe", "neighbours"});
       const std::string term = takeValue();
       const size_t equals = term.find('=');
       Arguments::Term started;
-      started.field = vorn::Utf8ToCp1252(term.substr(0, equals));
-      if (equals != std::string::npos) started.values.push_back(vorn::Utf8ToCp1252(term.substr(equals + 1)));
+      started.field = MatchedText(option, term.substr(0, equals));
+      if (equals != std::string::npos) started.values.push_back(MatchedText(option, term.substr(equals + 1)));
       parsed.terms.push_back(std::move(started));
     } else if (option == "--or") {
       allowed({"query", "describe", "neighbours"});
       if (parsed.terms.empty()) throw UsageError{"--or needs a --term before it"};
-      parsed.terms.back().values.push_back(vorn::Utf8ToCp1252(takeValue()));
+      parsed.terms.back().values.push_back(MatchedText(option, takeValue()));
     } else if (option == "--sort") {
       allowed({"edges"});
       const std::string key = takeValue();
@@ -626,11 +663,11 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
         parsed.params.SizeY = SizeValue(text.substr(comma + 1));
       }
     } else if (option == "--sort-key") {
-      parsed.sortKey = vorn::Utf8ToCp1252(takeValue());
+      parsed.sortKey = MatchedText(option, takeValue());
       parsed.haveSortKey = true;
     } else if (option == "--field") {
       allowed({"freq"});
-      parsed.field = vorn::Utf8ToCp1252(takeValue());
+      parsed.field = MatchedText(option, takeValue());
       parsed.haveField = true;
     } else if (option == "--from" || option == "--to") {
       allowed({"rows"});
@@ -653,8 +690,7 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
     }
   }
   if (!haveTable) throw UsageError{"no TABLE given"};
-  const bool needsFields = parsed.command != "info" && parsed.command != "freq" && parsed.command != "rows";
-  if (needsFields && !parsed.haveFields) throw UsageError{parsed.command + " needs --fields"};
+  if (command->needsFields && !parsed.haveFields) throw UsageError{parsed.command + " needs --fields"};
   if (parsed.command == "freq" && !parsed.haveField) throw UsageError{"freq needs --field"};
   if (parsed.command == "query" && parsed.terms.empty()) throw UsageError{"query needs at least one --term"};
   if (parsed.command == "describe" && parsed.haveGroup == !parsed.terms.empty())
@@ -804,22 +840,14 @@ void Run(const Arguments& args) {
     return;
   }
   if (args.command == "query" || args.command == "describe") {
-    vorn::VectI group;
-    if (!args.terms.empty()) {
-      group = ApplyQuery(session.Query, state, args.terms, steps);
-    } else {
-      group = vorn::GroupFromText(args.groupFile.empty() ? args.groupText : ReadWholeFile(args.groupFile));
-    }
+    const vorn::VectI group = args.terms.empty() ? GivenGroup(args, state.NumObs)
+                                                 : ApplyQuery(session.Query, state, args.terms, steps);
     if (args.command == "query") {
       vorn::ShowQuerySupport(group, grid);
       out.Grid(grid);
       return;
     }
-    const int32_t count = vorn::CountOf(group);
-    if (count == 0) throw vorn::VornError("The group is empty: there is nothing to describe.");
-    if (group[static_cast<size_t>(count)] > state.NumObs)
-      throw vorn::VornError("The group names row " + std::to_string(group[static_cast<size_t>(count)]) +
-                            ", but the table has " + std::to_string(state.NumObs) + " rows.");
+    if (vorn::CountOf(group) == 0) throw vorn::VornError("The group is empty: there is nothing to describe.");
     state.ClusterObs = group;
     vorn::ConjDescription description;
     steps.Run("describe", [&] { description = vorn::DescribeGroup(state.ClusterObs, state); });
@@ -838,17 +866,10 @@ void Run(const Arguments& args) {
   }
 
   if (args.command == "neighbours") {
-    // The group as the data grid makes it (ascending, each row once), or
-    // the support of the query, as the query window's OK hands it over.
-    const std::vector<int32_t> given =
-        args.terms.empty() ? args.neighbourGroup
-                           : vorn::MembersOf(ApplyQuery(session.Query, state, args.terms, steps));
-    std::set<int32_t> rows(given.begin(), given.end());
-    for (int32_t row : rows)
-      if (row < 1 || row > state.NumObs)
-        throw vorn::VornError("Row " + std::to_string(row) + " is not a row of the table (1.." +
-                              std::to_string(state.NumObs) + ").");
-    state.ClusterObs = vorn::MakeVectI(std::vector<int32_t>(rows.begin(), rows.end()));
+    // The given group, or the support of the query, as the query window's
+    // OK hands it over.
+    state.ClusterObs = args.terms.empty() ? GivenGroup(args, state.NumObs)
+                                          : ApplyQuery(session.Query, state, args.terms, steps);
     vorn::Neighbourhood study;
     steps.Run("neighbours", [&] {
       study = vorn::SortedNeighbourhood(state.ClusterObs, state.AtomVec, state.NodeFieldIdx);
@@ -859,9 +880,7 @@ void Run(const Arguments& args) {
       const bool svg =
           args.picture.size() >= 4 && args.picture.compare(args.picture.size() - 4, 4, ".svg") == 0;
       if (svg) {
-        std::ofstream file(args.picture, std::ios::binary);
-        file << vorn::RadialSvg(layout);
-        if (!file.flush()) throw vorn::VornError("The picture could not be saved to " + args.picture + ".");
+        vorn::WriteFileAtomically(args.picture, vorn::RadialSvg(layout));
       } else {
         vorn::batch::SaveRadialPng(layout, args.picture);
       }

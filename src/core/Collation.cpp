@@ -48,13 +48,15 @@ std::string IcuLocaleFromPosix(std::string_view posixName) {
   return std::string(name);
 }
 
-std::string UserCollationLocale() {
-  for (const char* variable : {"LC_ALL", "LC_COLLATE", "LANG"}) {
+std::string UserLocaleOf(const char* category) {
+  for (const char* variable : {"LC_ALL", category, "LANG"}) {
     const char* value = std::getenv(variable);
     if (value && *value) return IcuLocaleFromPosix(value);
   }
   return {};
 }
+
+std::string UserCollationLocale() { return UserLocaleOf("LC_COLLATE"); }
 
 struct TextCollator::Impl {
   std::unique_ptr<icu::Collator> collator;

@@ -24,8 +24,11 @@ namespace vorn {
 // The ICU locale id of a POSIX locale name: "pt_BR.UTF-8" -> "pt_BR",
 // "de_DE@euro" -> "de_DE"; "C", "POSIX" and "" -> "" (ICU's root locale).
 std::string IcuLocaleFromPosix(std::string_view posixName);
-// The user's collation locale as an ICU id: the first of LC_ALL, LC_COLLATE
-// and LANG that is set and not empty, read each time it is asked for.
+// The user's locale for a category ("LC_COLLATE", "LC_NUMERIC") as an ICU
+// id: the first of LC_ALL, that category's variable and LANG that is set and
+// not empty, read each time it is asked for.
+std::string UserLocaleOf(const char* category);
+// The user's collation locale: UserLocaleOf("LC_COLLATE").
 std::string UserCollationLocale();
 
 // A collator of one locale. One object serves one thread at a time.

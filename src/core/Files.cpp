@@ -27,12 +27,12 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
   name.insert(name.end(), suffix.begin(), suffix.end());
   name.push_back('\0');
   const int fd = mkstemp(name.data());
-  if (fd < 0) throw VornError("\"" + path + "\" cannot be written: " + Reason());
+  if (fd < 0) throw FileError("\"" + path + "\" cannot be written: " + Reason());
   const std::string temporary(name.data());
   auto fail = [&](const std::string& reason) {
     close(fd);
     unlink(temporary.c_str());
-    throw VornError("\"" + path + "\" cannot be written: " + reason);
+    throw FileError("\"" + path + "\" cannot be written: " + reason);
   };
   size_t written = 0;
   while (written < bytes.size()) {
@@ -50,12 +50,12 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
   fchmod(fd, 0666 & ~mask);
   if (close(fd) != 0) {
     unlink(temporary.c_str());
-    throw VornError("\"" + path + "\" cannot be written: " + Reason());
+    throw FileError("\"" + path + "\" cannot be written: " + Reason());
   }
   if (std::rename(temporary.c_str(), path.c_str()) != 0) {
     const std::string reason = Reason();
     unlink(temporary.c_str());
-    throw VornError("\"" + path + "\" cannot be written: " + reason);
+    throw FileError("\"" + path + "\" cannot be written: " + reason);
   }
 }
 

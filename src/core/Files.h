@@ -10,7 +10,7 @@
 
 namespace vorn {
 
-// Throws VornError naming the file and the reason when it cannot be written.
+// Throws FileError naming the file and the reason when it cannot be written.
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 }  // namespace vorn

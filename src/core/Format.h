@@ -46,12 +46,12 @@ char CodePointToCp1252(char32_t cp);
 std::string Cp1252ToUtf8(std::string_view text);
 // Characters cp1252 lacks become '?'.
 std::string Utf8ToCp1252(std::string_view text);
+// The same conversion, but only when it is exact: false (and out unspecified)
+// when text is not valid UTF-8 or holds a character cp1252 lacks.
+bool Utf8ToCp1252Exact(std::string_view text, std::string& out);
 // Appends UTF-8 text as XML 1.0 character data or attribute text: & < > " '
 // escaped, and control characters other than tab and line ends (which XML
 // cannot hold) replaced by U+FFFD.
 void AppendXmlEscaped(std::string& out, std::string_view utf8);
-// The same conversion, but only when it is exact: false (and out unspecified)
-// when text is not valid UTF-8 or holds a character cp1252 lacks.
-bool Utf8ToCp1252Exact(std::string_view text, std::string& out);
 
 }  // namespace vorn

@@ -3,20 +3,12 @@
 #include <unicode/dcfmtsym.h>
 #include <unicode/locid.h>
 
-#include <cstdlib>
-
 #include "core/Collation.h"
 #include "core/Format.h"
 
 namespace vorn {
 
-std::string UserNumericLocale() {
-  for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return IcuLocaleFromPosix(value);
-  }
-  return "";
-}
+std::string UserNumericLocale() { return UserLocaleOf("LC_NUMERIC"); }
 
 char DecimalSeparatorOf(const std::string& localeId) {
   UErrorCode status = U_ZERO_ERROR;

@@ -287,9 +287,8 @@ void TF_Hist2::LayOutControls() {
   PainelL->setGeometry(4, stripTop + 6, kAxisWidth - 10, kStripHeight - 12);
   const int plotTop = Graf->y();
   const int plotHeight = Graf->height();
-  const QLabel* const ys[] = {LabelY4, LabelY3, LabelY2, LabelY1};
-  for (int j = 0; j < 4; ++j)
-    const_cast<QLabel*>(ys[j])->move(0, plotTop + plotHeight * j / 4 - (j == 0 ? 0 : 8));
+  QLabel* const ys[] = {LabelY4, LabelY3, LabelY2, LabelY1};
+  for (int j = 0; j < 4; ++j) ys[j]->move(0, plotTop + plotHeight * j / 4 - (j == 0 ? 0 : 8));
 }
 
 void TF_Hist2::Redraw() {
@@ -356,7 +355,7 @@ void TF_Hist2::PaintStrip(QPainter& p) {
     for (int sample : {1, 2}) {
       p.setPen(sample == 1 ? Sample1Color : Sample2Color);
       const std::vector<double>& values = state_.Values(sample);
-      const std::vector<int>& heights = sample == 1 ? state_.Sample1Heights : state_.Sample2Heights;
+      const std::vector<int>& heights = state_.Heights(sample);
       for (size_t j = 0; j < values.size(); ++j) {
         const int x = vorn::PixelOfValue(state_, values[j], w);
         const int y = j < heights.size() ? heights[j] : h / 2;

@@ -76,15 +76,18 @@ TF_clas::TF_clas(Prompts& prompts, const vorn::WorkbenchState& state, QWidget* p
   connect(B_cancel, &QPushButton::clicked, this, &QDialog::reject);
   ConnectClick(B_ok, this, prompts_, &TF_clas::B_okClick);
 
-  auto reshow = [this] {
-    bool ok = false;
-    const int n = N_classes->text().trimmed().toInt(&ok);
-    ShowClasses(ok && n >= vorn::kMinClasses && n <= vorn::kMaxClasses ? n : shown_);
-  };
-  connect(N_classes, &QLineEdit::textChanged, this, [this](const QString& text) {
+  // The number of classes typed, or 0 while it is not one the dialog offers.
+  auto typedCount = [](const QString& text) {
     bool ok = false;
     const int n = text.trimmed().toInt(&ok);
-    if (ok && n >= vorn::kMinClasses && n <= vorn::kMaxClasses) ShowClasses(n);
+    return ok && n >= vorn::kMinClasses && n <= vorn::kMaxClasses ? n : 0;
+  };
+  auto reshow = [this, typedCount] {
+    const int n = typedCount(N_classes->text());
+    ShowClasses(n > 0 ? n : shown_);
+  };
+  connect(N_classes, &QLineEdit::textChanged, this, [this, typedCount](const QString& text) {
+    if (const int n = typedCount(text); n > 0) ShowClasses(n);
   });
   connect(R_Manual, &QRadioButton::clicked, this, reshow);
   connect(R_Automatico, &QRadioButton::clicked, this, reshow);

@@ -448,31 +448,20 @@ void RebuildFromDataView(WorkbenchState& s, const std::string& header1, const st
 
 std::string ConfirmedSampleName(const std::string& typed) { return RemoveBlanks(typed).substr(0, 10); }
 
-namespace {
-
-std::vector<std::string> CompDataFileLines(const WorkbenchState& s, const std::string& fileName, int count) {
+std::string CompDataFileText(const WorkbenchState& s, const std::string& fileName, int count) {
   count = std::clamp(count, 0, static_cast<int>(s.CompObjects.size()));
-  std::vector<std::string> lines;
-  lines.push_back(Utf8ToCp1252(fileName) + " - Pelmora 1.0 (1998)");
-  lines.push_back(std::to_string(count));
-  lines.push_back("2");
-  lines.push_back(PadRight(s.Sample1Name, 12) + "N");
-  lines.push_back(PadRight(s.Sample2Name, 12) + "N");
+  std::string text = Utf8ToCp1252(fileName) + " - Pelmora 1.0 (1998)\r\n";
+  text += std::to_string(count) + "\r\n";
+  text += "2\r\n";
+  text += PadRight(s.Sample1Name, 12) + "N\r\n";
+  text += PadRight(s.Sample2Name, 12) + "N\r\n";
   for (int i = 0; i < count; ++i) {
     const CompObject& o = s.CompObjects[i];
     const std::string v1 = o.Kind != 2 ? FileValueText(o.Value1) : "-";
     const std::string v2 = o.Kind != 1 ? FileValueText(o.Value2) : "-";
-    lines.push_back(PadRight(o.Name, 20) + " " + PadRight(o.Mark, 1) + " " + PadLeft(v1, 10) + " " +
-                    PadLeft(v2, 10));
+    text += PadRight(o.Name, 20) + " " + PadRight(o.Mark, 1) + " " + PadLeft(v1, 10) + " " + PadLeft(v2, 10) +
+            "\r\n";
   }
-  return lines;
-}
-
-}  // namespace
-
-std::string CompDataFileText(const WorkbenchState& s, const std::string& fileName, int count) {
-  std::string text;
-  for (const std::string& line : CompDataFileLines(s, fileName, count)) text += line + "\r\n";
   return text;
 }
 
@@ -482,13 +471,9 @@ std::optional<std::string> WriteCompDataFile(const WorkbenchState& s, const std:
   auto message = [&](int error) { return error == ENOSPC ? "Disco cheio. " + failure : failure; };
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(fileName.c_str(), "wb"), &std::fclose);
   if (!file) return message(errno);
-  for (const std::string& line : CompDataFileLines(s, fileName, count)) {
-    const std::string bytes = line + "\r\n";
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() ||
-        std::fflush(file.get()) != 0) {
-      return message(errno);
-    }
-  }
+  const std::string bytes = CompDataFileText(s, fileName, count);
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() || std::fflush(file.get()) != 0)
+    return message(errno);
   if (std::fclose(file.release()) != 0) return message(errno);
   return std::nullopt;
 }

@@ -57,6 +57,7 @@ struct WorkbenchState {
   std::vector<double>& Values(int sample) { return sample == 1 ? Sample1Values : Sample2Values; }
   const std::vector<double>& Values(int sample) const { return sample == 1 ? Sample1Values : Sample2Values; }
   std::vector<int>& Heights(int sample) { return sample == 1 ? Sample1Heights : Sample2Heights; }
+  const std::vector<int>& Heights(int sample) const { return sample == 1 ? Sample1Heights : Sample2Heights; }
 };
 
 // --- scale and pixels --------------------------------------------------------
