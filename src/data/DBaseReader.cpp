@@ -739,11 +739,20 @@ std::string DeclaredCodePage(const std::string& path, unsigned char driver, std:
   for (const char* extension : {".cpg", ".CPG"}) {
     const std::string cpg = base + extension;
     struct stat info {};
-    if (stat(cpg.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    std::string contents(static_cast<size_t>(std::min<off_t>(info.st_size, 256)), '\0');
-    if (FILE* file = std::fopen(cpg.c_str(), "rb")) {
-      contents.resize(std::fread(contents.data(), 1, contents.size(), file));
-      std::fclose(file);
+    if (stat(cpg.c_str(), &info) != 0) continue;
+    // Opened as the table is, so that a pipe or device put there cannot
+    // make the reading wait; one that cannot be read is said in a note.
+    std::string contents;
+    try {
+      uint64_t size = 0;
+      const int fd = OpenRegularFile(cpg, size, "a code page file");
+      FdCloser closer(fd);
+      contents.resize(static_cast<size_t>(std::min<uint64_t>(size, 256)));
+      if (!ReadFully(fd, contents.data(), contents.size(), 0))
+        throw FileError(Quoted(cpg) + " cannot be read: " + std::strerror(errno));
+    } catch (const FileError& error) {
+      if (notes != nullptr) notes->push_back(std::string(error.what()) + "\nIts code page was not taken.");
+      break;
     }
     const std::string name = CpgCodePage(contents);
     if (!name.empty()) return name;

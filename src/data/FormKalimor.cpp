@@ -201,9 +201,7 @@ void TFormKalimor::BitBtEstBasClick() {
     PlaceBrowserBeside();
     browserPlaced_ = true;
   }
-  browser_->show();
-  browser_->raise();
-  browser_->activateWindow();
+  vorn::ui::ShowInFront(*browser_);
 }
 
 void TFormKalimor::PlaceBrowserBeside() {
@@ -220,9 +218,7 @@ void TFormKalimor::PlaceBrowserBeside() {
 }
 
 void TFormKalimor::BitBtn3Click() {
-  aboutBox_->show();
-  aboutBox_->raise();
-  aboutBox_->activateWindow();
+  vorn::ui::ShowInFront(*aboutBox_);
 }
 
 void TFormKalimor::closeEvent(QCloseEvent* event) {

@@ -2,6 +2,7 @@
 // choice of reader by a file's content.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -168,6 +169,17 @@ TEST_F(CodePageTest, TextsCp1252CannotHoldAreRefusedAndUnknownDeclarationsSaidIn
   ReadTableFile(PathOf("oddcpg.dbf"), &notes);
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_THAT(notes[0], AllOf(HasSubstr("oddcpg.cpg"), HasSubstr("klingon"), HasSubstr("read as cp1252")));
+
+  // A .cpg that is a pipe is not waited on: said in a note, and the header's
+  // own declaration is taken.
+  WriteTable("piped.dbf", {"S\xC6o"}, 0x02);
+  ASSERT_EQ(mkfifo(PathOf("piped.cpg").c_str(), 0600), 0);
+  notes.clear();
+  const auto piped = ReadTableFile(PathOf("piped.dbf"), &notes);
+  EXPECT_EQ(piped->Origin().codepage, "cp850");
+  EXPECT_EQ(piped->Value(0, 1), "S\xE3o");
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_THAT(notes[0], AllOf(HasSubstr("piped.cpg"), HasSubstr("not taken")));
 }
 
 TEST_F(CodePageTest, TheReaderIsChosenByContentAndEveryFailureIsNamed) {
