@@ -217,9 +217,7 @@ void TFormKalimor::PlaceBrowserBeside() {
   browser_->move(place.browser.left, place.browser.top);
 }
 
-void TFormKalimor::BitBtn3Click() {
-  vorn::ui::ShowInFront(*aboutBox_);
-}
+void TFormKalimor::BitBtn3Click() { vorn::ui::ShowInFront(*aboutBox_); }
 
 void TFormKalimor::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
