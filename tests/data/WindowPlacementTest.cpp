@@ -41,7 +41,7 @@ TEST(PlaceBrowserBeside, EachSideThenTheSlideOfTheMainWindow) {
       {"MainSlidesAsFarAsNeeded", screen, {700, 50, 600, 700}, 900, 600, 500, 412, {1020, 50, 900, 600}},
       // Even at the left edge there is no room: the browser is narrowed.
       {"BrowserNarrowed", small, {300, 50, 600, 700}, 900, 600, 500, 0, {608, 50, 672, 600}},
-      // ... but never below its narrowest: it then covers part of the main window.
+      // ... but never below its narrowest: it then overlaps the main window.
       {"NotBelowTheNarrowest", small, {300, 50, 600, 700}, 900, 600, 800, 0, {480, 50, 800, 600}},
       {"ScreenNarrowerThanBoth",
        {0, 0, 700, 1040},
