@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Errors.h"
@@ -200,6 +202,69 @@ TEST(WorkTableTest, FieldNamesToListReplacesTheListInColumnOrder) {
   WorkTable empty({});
   FieldNamesToList(empty, list);
   EXPECT_TRUE(list.empty());
+}
+
+// Loaders number the values of each block on their own and give the table
+// their codes through a map: each block's codes land after the rows before
+// it, the column widens when a block brings its 257th text, and the rows
+// count only once every column is committed.
+TEST(WorkTableTest, AppendMappedCodesTranslatesEachBlockThroughItsMap) {
+  WorkTable table({{"A", 'C', 4, 0}, {"B", 'C', 4, 0}});
+  const auto encodeAll = [&table](int col, const std::vector<std::string>& texts) {
+    std::vector<uint32_t> map;
+    for (const std::string& text : texts) map.push_back(table.Encode(col, text));
+    return map;
+  };
+
+  // Block 1: the loader's own codes, one byte each.
+  const std::vector<uint8_t> a1 = {0, 1, 0, 2};
+  const std::vector<uint8_t> b1 = {1, 1, 0, 0};
+  table.AppendMappedCodes(0, CodeColumn(a1.data(), a1.size(), 1), encodeAll(0, {"x", "y", "z"}));
+  EXPECT_EQ(table.RowCount(), 0);
+  EXPECT_THROW(table.CommitColumnRows(), VornError);  // B has no codes yet
+  table.AppendMappedCodes(1, CodeColumn(b1.data(), b1.size(), 1), encodeAll(1, {"p", "q"}));
+  table.CommitColumnRows();
+  ASSERT_EQ(table.RowCount(), 4);
+  EXPECT_EQ(table.Value(0, 4), "z");
+  EXPECT_EQ(table.Value(1, 1), "q");
+
+  // Block 2: two-byte loader codes, numbered afresh. Column A gets 300 new
+  // texts (wider codes, the earlier rows kept); column B only "p" and "q"
+  // again (stays one byte).
+  std::vector<std::string> texts;
+  std::vector<uint16_t> a2, b2;
+  for (int k = 0; k < 300; ++k) texts.push_back("v" + std::to_string(k));
+  texts.push_back("x");
+  for (uint16_t k = 0; k <= 300; ++k) {
+    a2.push_back(static_cast<uint16_t>(300 - k));  // "x" first, "v0" last
+    b2.push_back(k);
+  }
+  const std::vector<uint32_t> mapB(301, table.Encode(1, "p"));
+  table.AppendMappedCodes(0, CodeColumn(a2.data(), a2.size(), 2), encodeAll(0, texts));
+  table.AppendMappedCodes(1, CodeColumn(b2.data(), b2.size(), 2), mapB);
+  table.CommitColumnRows();
+  ASSERT_EQ(table.RowCount(), 305);
+  EXPECT_EQ(table.PhysicalCodes(0).Bytes(), 2);
+  EXPECT_EQ(table.PhysicalCodes(1).Bytes(), 1);
+  EXPECT_EQ(table.Distinct(0).size(), 303u);
+  const std::pair<int32_t, const char*> expectedA[] = {{1, "x"}, {2, "y"},    {4, "z"},
+                                                       {5, "x"}, {6, "v299"}, {305, "v0"}};
+  for (const auto& [row, text] : expectedA) EXPECT_EQ(table.Value(0, row), text) << "row " << row;
+  EXPECT_EQ(table.Code(0, 5), table.Code(0, 1));  // "x" of block 2 is the same value
+  EXPECT_EQ(table.Value(1, 2), "q");
+  EXPECT_EQ(table.Value(1, 305), "p");
+
+  // Four-byte loader codes into a table with rows of its own.
+  WorkTable wide({{"C", 'C', 4, 0}});
+  wide.AppendRow({"old"});
+  const std::vector<uint32_t> c = {70000, 5};
+  std::vector<uint32_t> mapC(70001, wide.Encode(0, "new"));
+  mapC[5] = wide.Encode(0, "old");
+  wide.AppendMappedCodes(0, CodeColumn(c.data(), c.size(), 4), mapC);
+  wide.CommitColumnRows();
+  ASSERT_EQ(wide.RowCount(), 3);
+  EXPECT_EQ(wide.Value(0, 2), "new");
+  EXPECT_EQ(wide.Value(0, 3), "old");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/Errors.h"
 #include "query/Discretize.h"
@@ -50,6 +51,21 @@ TEST(ApplyDiscretChoice, ReplacesNodeFieldIdxOrNothing) {
   DiscretState fresh;
   ApplyDiscretChoice(state, fresh);
   EXPECT_EQ(state.NodeFieldIdx, EmptyVectI());
+}
+
+// What the list starts with: the entries of the columns NodeFieldIdx holds,
+// in whatever order it holds them.
+TEST(DiscretEntriesInUse, MarksTheEntriesOfTheColumnsInUse) {
+  AnalysisState state;
+  state.NodeFieldIdx = MakeVectI({7, 0});
+  const VectS entries = MakeVectS({"0 -> A ( C)", "3 -> B ( N)", "7 -> C ( C)", "70 -> D ( C)"});
+  EXPECT_EQ(DiscretEntriesInUse(entries, state), (std::vector<bool>{true, false, true, false}));
+  EXPECT_TRUE(DiscretEntriesInUse(EmptyVectS(), state).empty());
+  EXPECT_TRUE(DiscretEntriesInUse(VectS{""}, state).empty());  // the start value of a selection
+  state.NodeFieldIdx = EmptyVectI();
+  EXPECT_EQ(DiscretEntriesInUse(entries, state), std::vector<bool>(4, false));
+  // An entry without its column number is named, not taken as unused.
+  EXPECT_THROW(DiscretEntriesInUse(MakeVectS({"0 -> A ( C)", "B ( N)"}), state), VornError);
 }
 
 }  // namespace

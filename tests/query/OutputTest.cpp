@@ -45,6 +45,11 @@ TEST(OutputSaveText, SelectedRowsWithTheirSeparators) {
   }
 }
 
+TEST(OutputSaveSeparator, BlankForTheBasicStatisticsGridsBarForTheOthers) {
+  const char* expected[] = {" ", " ", " | ", " | ", " | "};
+  for (int tab = 0; tab < 5; ++tab) EXPECT_EQ(OutputSaveSeparator(tab), expected[tab]) << "tab " << tab;
+}
+
 TEST(OutputGrids, LaidOutWithTheirTitles) {
   const StringGrid qt = OutputQtVarGrid();
   EXPECT_EQ(qt.ColCount(), 13);

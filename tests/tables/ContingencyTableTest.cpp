@@ -198,6 +198,59 @@ TEST(SeeTable, RefusesWithoutNodesOrVariablesAndChangesNothing) {
   }
 }
 
+// The X and Y lists: the node fields of a range of positions, clipped to
+// those with both a name and a kind.
+TEST(NodeFieldsInRange, ClipsTheRangeToTheNamedFields) {
+  AnalysisState analysis;
+  analysis.NodeFieldNames = MakeVectS({"A", "B", "C", "D", "E"});
+  analysis.NodeFieldKinds = MakeVectS({"C", "N", "C", "C"});  // E has no kind
+  struct Case {
+    const char* name;
+    int32_t first, last;
+    std::vector<std::string> names, kinds;
+  };
+  const Case cases[] = {
+      {"All", 1, 5, {"A", "B", "C", "D"}, {"C", "N", "C", "C"}},
+      {"Inner", 2, 3, {"B", "C"}, {"N", "C"}},
+      {"StartsBeforeTheFirst", -3, 2, {"A", "B"}, {"C", "N"}},
+      {"EndsPastTheLast", 3, 100, {"C", "D"}, {"C", "C"}},
+      {"OnlyTheOneWithoutAKind", 5, 5, {}, {}},
+      {"Reversed", 4, 3, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VectS names = MakeVectS({"old"}), kinds = MakeVectS({"old"});
+    NodeFieldsInRange(analysis, c.first, c.last, names, kinds);
+    EXPECT_EQ(names, MakeVectS(c.names));
+    EXPECT_EQ(kinds, MakeVectS(c.kinds));
+  }
+}
+
+// An entry of those lists, "name ( kind)", back to its node field.
+TEST(VariablesOfEntries, FindsEachEntrysFieldAndShowsEveryEntry) {
+  const VectS fields = MakeVectS({"SEX", "AGE", "HAIR COLOR"});
+  struct Case {
+    const char* name;
+    std::vector<std::string> entries;
+    std::vector<int32_t> positions;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"InEntryOrder", {"AGE ( N)", "SEX ( C)"}, {2, 1}, "+AGE+SEX"},
+      {"UnknownShownNotKept", {"SEX ( C)", "NOPE ( C)", "AGE ( N)"}, {1, 2}, "+SEX+NOPE+AGE"},
+      {"NameWithABlank", {"HAIR COLOR ( C)"}, {3}, "+HAIRCOLOR"},
+      {"NoKind", {"AGE"}, {2}, "+AGE"},
+      {"KindOnly", {" ( C)"}, {}, "+"},
+      {"None", {}, {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string shown = "old";
+    EXPECT_EQ(VariablesOfEntries(MakeVectS(c.entries), fields, shown), MakeVectI(c.positions));
+    EXPECT_EQ(shown, c.shown);
+  }
+}
+
 TEST(BuildTable, CancelledBuildsAndDrawsChangeNothing) {
   Study s = TenZeroFiveFive();
   const StringGrid before = s.grid;
