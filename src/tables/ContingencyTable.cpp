@@ -443,8 +443,9 @@ VectI VariablesOfEntries(const VectS& entries, const VectS& nodeFieldNames, std:
   shown.clear();
   for (int32_t k = 1; k <= UsableCount(entries); ++k) {
     std::string name = RemoveBlanks(entries[static_cast<size_t>(k)]);
-    // The blanks are gone already: the name ends where the kind begins.
-    const size_t bracket = name.find('(');
+    // The blanks are gone already: the name ends where the kind begins, at
+    // the last bracket, as a name read from a text file may hold brackets.
+    const size_t bracket = name.rfind('(');
     if (bracket != std::string::npos) name.erase(bracket);
     shown += "+" + name;
     const int32_t position = FindTextInList(nodeFieldNames, name);

@@ -228,7 +228,7 @@ TEST(NodeFieldsInRange, ClipsTheRangeToTheNamedFields) {
 
 // An entry of those lists, "name ( kind)", back to its node field.
 TEST(VariablesOfEntries, FindsEachEntrysFieldAndShowsEveryEntry) {
-  const VectS fields = MakeVectS({"SEX", "AGE", "HAIR COLOR"});
+  const VectS fields = MakeVectS({"SEX", "AGE", "HAIR COLOR", "AGE(Y)"});
   struct Case {
     const char* name;
     std::vector<std::string> entries;
@@ -239,6 +239,7 @@ TEST(VariablesOfEntries, FindsEachEntrysFieldAndShowsEveryEntry) {
       {"InEntryOrder", {"AGE ( N)", "SEX ( C)"}, {2, 1}, "+AGE+SEX"},
       {"UnknownShownNotKept", {"SEX ( C)", "NOPE ( C)", "AGE ( N)"}, {1, 2}, "+SEX+NOPE+AGE"},
       {"NameWithABlank", {"HAIR COLOR ( C)"}, {3}, "+HAIRCOLOR"},
+      {"NameWithABracket", {"AGE(Y) ( N)", "AGE ( N)"}, {4, 2}, "+AGE(Y)+AGE"},
       {"NoKind", {"AGE"}, {2}, "+AGE"},
       {"KindOnly", {" ( C)"}, {}, "+"},
       {"None", {}, {}, ""},
