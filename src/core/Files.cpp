@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -57,6 +58,62 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
     unlink(temporary.c_str());
     throw FileError("\"" + path + "\" cannot be written: " + reason);
   }
+}
+
+// --- opening files and naming them ------------------------------------------
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+namespace {
+
+const char* KindOfFile(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+[[noreturn]] void RefuseKind(const std::string& path, mode_t mode, const char* wanted) {
+  throw FileError(Quoted(path) + " is not " + wanted + ": it is " + KindOfFile(mode) +
+                  ", not a regular file");
+}
+
+}  // namespace
+
+int OpenRegularFile(const std::string& path, uint64_t& size, const char* wanted) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0)
+    throw FileError(Quoted(path) + " cannot be opened: " + std::strerror(errno));
+  if (!S_ISREG(info.st_mode)) RefuseKind(path, info.st_mode, wanted);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) throw FileError(Quoted(path) + " cannot be opened: " + std::strerror(errno));
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const int error = errno;
+    close(fd);
+    if (!S_ISREG(info.st_mode)) RefuseKind(path, info.st_mode, wanted);
+    throw FileError(Quoted(path) + " cannot be read: " + std::strerror(error));
+  }
+  size = static_cast<uint64_t>(info.st_size);
+  return fd;
+}
+
+std::string WithoutExtension(const std::string& path) {
+  for (size_t i = path.size(); i > 0; --i) {
+    const char c = path[i - 1];
+    if (c == '/' || c == '\\') break;
+    if (c == '.') return path.substr(0, i - 1);
+  }
+  return path;
+}
+
+std::string LowerExtension(const std::string& path) {
+  const std::string base = WithoutExtension(path);
+  if (base.size() == path.size()) return {};
+  std::string extension = path.substr(base.size() + 1);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension;
 }
 
 }  // namespace vorn

@@ -5,6 +5,9 @@
 // stays as it was.
 #pragma once
 
+#include <unistd.h>
+
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,5 +15,44 @@ namespace vorn {
 
 // Throws FileError naming the file and the reason when it cannot be written.
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+// --- opening files and naming them ------------------------------------------
+// Helpers every reader shares: what is opened for reading is a regular file,
+// and a path in a message is shown as the user wrote it.
+
+// A path as messages show it: in double quotes and in the file system's own
+// encoding (UTF-8), as the user wrote it. Messages that hold it are thrown as
+// FileError, whose text is UTF-8.
+std::string Quoted(const std::string& path);
+
+// Opens a file for reading, only when it is a regular file: a named pipe, a
+// device or a directory is refused by name before it is opened, as opening
+// or reading one could wait or run forever (and it is opened without
+// waiting, in case the path changes in between). Sets size to the file's
+// length. Throws FileError naming the file and saying that it is not what
+// was wanted (e.g. "a dBase table"), or why it cannot be opened.
+int OpenRegularFile(const std::string& path, uint64_t& size, const char* wanted);
+
+// The path without its extension (the text after the last dot of its last
+// component, the dot included); the path itself when it has none.
+std::string WithoutExtension(const std::string& path);
+
+// The extension of the path in lower case, without its dot; empty when it
+// has none.
+std::string LowerExtension(const std::string& path);
+
+// Closes a file descriptor when it goes out of scope.
+class FdCloser {
+ public:
+  explicit FdCloser(int fd) : fd_(fd) {}
+  ~FdCloser() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FdCloser(const FdCloser&) = delete;
+  FdCloser& operator=(const FdCloser&) = delete;
+
+ private:
+  int fd_;
+};
 
 }  // namespace vorn

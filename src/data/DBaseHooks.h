@@ -1,8 +1,8 @@
 // What the dBase reader and writer share: the I/O hooks through which
 // shapelib reads and writes exactly the chosen file, and the header check
 // that gives each kind of bad file its own message. Private to
-// DBaseHooks.cpp, DBaseReader.cpp and DBaseWriter.cpp, and to Read Data's other readers for
-// its file helpers; DBaseFile.h is the interface.
+// DBaseHooks.cpp, DBaseReader.cpp and DBaseWriter.cpp; DBaseFile.h is the
+// interface. The general file helpers they use live in core/Files.h.
 #pragma once
 
 #include <shapefil.h>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/Errors.h"
+#include "core/Files.h"
 #include "data/WorkTable.h"
 
 namespace vorn::dbase {
@@ -26,11 +27,6 @@ namespace vorn::dbase {
 // set around every call into shapelib.
 
 inline constexpr const char* kLibraryName = "vorn-table";
-
-// A path as messages show it: in double quotes and in the file system's own
-// encoding (UTF-8), as the user wrote it. Messages that hold it are thrown as
-// FileError, whose text is UTF-8.
-std::string Quoted(const std::string& path);
 
 struct HookContext {
   std::string tablePath;     // every request for the table itself opens this
@@ -55,16 +51,6 @@ class ContextGuard {
   HookContext* previous_;
 };
 
-// Opens a file for reading, only when it is a regular file: a named pipe or
-// a device is refused by name before it is opened, as opening one for
-// reading could wait forever (and is opened without waiting, in case the
-// path changes in between). Sets size to the file's length. Throws FileError,
-// which says the file is not what was wanted ("a dBase table").
-int OpenRegularFile(const std::string& path, uint64_t& size, const char* wanted = "a dBase table");
-
-// The path without its extension, the way shapelib cuts it.
-std::string WithoutExtension(const std::string& path);
-
 // The hooks that route shapelib's file requests through the current context.
 SAHooks MakeHooks();
 
@@ -76,18 +62,10 @@ struct DbfCloser {
 };
 using DbfPtr = std::unique_ptr<DBFInfo, DbfCloser>;
 
-class FdCloser {
- public:
-  explicit FdCloser(int fd) : fd_(fd) {}
-  ~FdCloser() {
-    if (fd_ >= 0) close(fd_);
-  }
-  FdCloser(const FdCloser&) = delete;
-  FdCloser& operator=(const FdCloser&) = delete;
-
- private:
-  int fd_;
-};
+using vorn::FdCloser;
+using vorn::OpenRegularFile;
+using vorn::Quoted;
+using vorn::WithoutExtension;
 
 // --- the header ---------------------------------------------------------------
 

@@ -775,7 +775,7 @@ std::string DeclaredCodePage(const std::string& path, unsigned char driver, std:
 std::shared_ptr<WorkTable> ReadTable(const std::string& path, std::vector<std::string>* notes,
                                      StepProgress* progress) {
   uint64_t fileSize = 0;
-  const int fd = OpenRegularFile(path, fileSize);
+  const int fd = OpenRegularFile(path, fileSize, "a dBase table");
   FdCloser fdCloser(fd);
   const TableLayout layout = CheckHeader(path, fd, fileSize);
 

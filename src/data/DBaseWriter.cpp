@@ -166,7 +166,7 @@ DBaseAppender::DBaseAppender(const std::string& path) : impl_(std::make_unique<I
   {
     // The same checks as for reading, with their plain messages.
     uint64_t size = 0;
-    const int fd = OpenRegularFile(path, size);
+    const int fd = OpenRegularFile(path, size, "a dBase table");
     FdCloser fdCloser(fd);
     CheckHeader(path, fd, size);
   }

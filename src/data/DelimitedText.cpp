@@ -34,14 +34,12 @@
 
 #include "core/CodePage.h"
 #include "core/Errors.h"
+#include "core/Files.h"
 #include "core/Parallel.h"
 #include "core/Progress.h"
-#include "data/DBaseHooks.h"
 #include "data/TableReaders.h"
 
 namespace vorn::readers {
-
-using dbase::Quoted;
 
 namespace {
 
@@ -509,8 +507,8 @@ struct FileBytes {
 
 FileBytes ReadWhole(const std::string& path) {
   uint64_t size = 0;
-  const int fd = dbase::OpenRegularFile(path, size, "delimited text");
-  dbase::FdCloser closer(fd);
+  const int fd = OpenRegularFile(path, size, "delimited text");
+  FdCloser closer(fd);
   if (size > SIZE_MAX - kPadding) throw FileError(Quoted(path) + " cannot be read: it is too large");
   FileBytes file;
   file.size = static_cast<size_t>(size);
@@ -702,111 +700,6 @@ std::shared_ptr<WorkTable> TypeFields(std::shared_ptr<WorkTable> table) {
 
 // --- the pipeline ---------------------------------------------------------------
 
-// Worker threads that parse blocks ahead of the merge, at most `window`
-// blocks past the last one merged, so that the blocks in flight stay few
-// whatever the file's size. Stops and joins its threads when it goes.
-class BlockWorkers {
- public:
-  BlockWorkers(const Scanner& scanner, std::vector<Block>& blocks, size_t workers, size_t limitBytes,
-               const StepProgress* progress)
-      : scanner_(scanner),
-        blocks_(blocks),
-        ready_(blocks.size(), 0),
-        limitBytes_(limitBytes),
-        progress_(progress) {
-    window_ = 2 * workers + 2;
-    threads_.reserve(workers);
-    for (size_t t = 0; t < workers; ++t) {
-      try {
-        threads_.emplace_back([this] { Work(); });
-      } catch (const std::system_error&) {
-        // No more threads to be had: those started do the work (with none,
-        // the calling thread parses each block itself).
-        break;
-      }
-    }
-  }
-  ~BlockWorkers() { Stop(); }
-  BlockWorkers(const BlockWorkers&) = delete;
-  BlockWorkers& operator=(const BlockWorkers&) = delete;
-
-  // Waits until block k is parsed (by a worker, or here when there are none).
-  void Wait(size_t k) {
-    if (threads_.empty()) {
-      Parse(k);
-      return;
-    }
-    std::unique_lock<std::mutex> hold(lock_);
-    parsed_.wait(hold, [&] { return ready_[k] != 0; });
-  }
-  // Block k is merged: the workers may go one block further.
-  void Merged(size_t k) {
-    bool waiting;
-    {
-      std::lock_guard<std::mutex> hold(lock_);
-      merged_ = k + 1;
-      waiting = waiting_ > 0;
-    }
-    // One more block may be parsed: one worker is enough to wake, and none
-    // when none waits (a wake costs the merging thread a system call).
-    if (waiting) room_.notify_one();
-  }
-
- private:
-  void Parse(size_t k) {
-    try {
-      scanner_.Rows(blocks_[k], blocks_[k].stopBefore + limitBytes_);
-    } catch (...) {
-      blocks_[k].failure = std::current_exception();
-    }
-  }
-
-  void Work() {
-    for (;;) {
-      size_t k;
-      {
-        std::unique_lock<std::mutex> hold(lock_);
-        ++waiting_;
-        room_.wait(hold, [&] { return stop_ || next_ >= blocks_.size() || next_ < merged_ + window_; });
-        --waiting_;
-        if (stop_ || next_ >= blocks_.size()) return;
-        k = next_++;
-      }
-      if (progress_ == nullptr || !progress_->StopRequested()) Parse(k);
-      {
-        std::lock_guard<std::mutex> hold(lock_);
-        ready_[k] = 1;
-      }
-      parsed_.notify_all();
-    }
-  }
-
-  void Stop() {
-    {
-      std::lock_guard<std::mutex> hold(lock_);
-      stop_ = true;
-    }
-    room_.notify_all();
-    for (std::thread& thread : threads_) thread.join();
-    threads_.clear();
-  }
-
-  const Scanner& scanner_;
-  std::vector<Block>& blocks_;
-  std::vector<char> ready_;
-  size_t limitBytes_;
-  const StepProgress* progress_;
-  size_t window_ = 2;
-  size_t next_ = 0;
-  size_t merged_ = 0;
-  size_t waiting_ = 0;  // workers waiting for room
-  bool stop_ = false;
-  std::mutex lock_;
-  std::condition_variable room_;
-  std::condition_variable parsed_;
-  std::vector<std::thread> threads_;
-};
-
 // Appends a block's rows to the table: its texts are encoded in local-code
 // order, which keeps the table's first-appearance order, then its codes are
 // mapped onto the table's.
@@ -921,7 +814,16 @@ std::shared_ptr<WorkTable> Read(const std::string& path, StepProgress* progress,
   if (workers == 0) workers = HardwareThreads() - 1;
   workers = std::min(workers, blocks.size() > 1 ? blocks.size() : size_t{0});
   {
-    BlockWorkers pool(scanner, blocks, workers, chunk, progress);
+    // Workers parse blocks ahead of the merge; a block parsed after a stop
+    // request is left unparsed, as the merge stops before it.
+    OrderedBlockWorkers pool(blocks.size(), workers, [&](size_t k) {
+      if (workers > 0 && progress != nullptr && progress->StopRequested()) return;
+      try {
+        scanner.Rows(blocks[k], blocks[k].stopBefore + chunk);
+      } catch (...) {
+        blocks[k].failure = std::current_exception();
+      }
+    });
     std::vector<uint32_t> lut;
     size_t trueStart = dataStart;
     size_t lineBase = lines;
@@ -955,7 +857,7 @@ std::shared_ptr<WorkTable> Read(const std::string& path, StepProgress* progress,
       trueStart = block.end;
       lineBase += block.lineEnds;
       block = Block{};
-      pool.Merged(k);
+      pool.Taken(k);
       if (progress) progress->SetDone(trueStart);
     }
   }
@@ -1019,7 +921,7 @@ std::shared_ptr<WorkTable> ReadDelimitedText(const std::string& path, std::vecto
   } catch (const std::bad_alloc&) {
     uint64_t size = 0;
     try {
-      dbase::FdCloser closer(dbase::OpenRegularFile(path, size, "delimited text"));
+      FdCloser closer(OpenRegularFile(path, size, "delimited text"));
     } catch (const FileError&) {
     }
     throw FileError(Quoted(path) + " cannot be read: there is not enough memory for it (its " +

@@ -70,6 +70,14 @@ class FreqRows : public GridRows {
 ValueFreqs FieldValueFreqs(const WorkTable& table, std::string_view fieldName, const TextCollator& collator) {
   const int col = table.FieldIndex(fieldName);
   if (col < 0) throw VornError("The table has no field \"" + std::string(fieldName) + "\".");
+  return FieldValueFreqs(table, col, collator);
+}
+
+ValueFreqs FieldValueFreqs(const WorkTable& table, int col, const TextCollator& collator) {
+  if (col < 0 || col >= table.FieldCount()) {
+    throw VornError("The table has no column " + std::to_string(col + 1) + " (its columns are 1 to " +
+                    std::to_string(table.FieldCount()) + ").");
+  }
   const std::vector<std::string>& texts = table.Distinct(col);
   const int32_t n = table.RowCount();
 

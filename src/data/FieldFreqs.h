@@ -35,6 +35,9 @@ struct ValueFreqs {
 // table; they add up to the number of rows. Throws VornError for a field the
 // table does not have.
 ValueFreqs FieldValueFreqs(const WorkTable& table, std::string_view fieldName, const TextCollator& collator);
+// The same for the field in 0-based column col, which reaches a field whose
+// name another field shares. Throws VornError for a column the table lacks.
+ValueFreqs FieldValueFreqs(const WorkTable& table, int col, const TextCollator& collator);
 
 // The decimal separator of the user's locale: UserDecimalSeparator() of
 // core/NumberLocale.h, as text.

@@ -23,13 +23,11 @@
 
 #include "core/CodePage.h"
 #include "core/Errors.h"
+#include "core/Files.h"
 #include "core/Progress.h"
-#include "data/DBaseHooks.h"
 #include "data/TableReaders.h"
 
 namespace vorn::readers {
-
-using dbase::Quoted;
 
 namespace {
 
@@ -694,8 +692,8 @@ std::shared_ptr<WorkTable> ReadStatFile(const std::string& path, StatFormat form
                                         std::vector<std::string>* notes, StepProgress* progress) {
   uint64_t size = 0;
   Input input;
-  input.fd = dbase::OpenRegularFile(path, size, StatFormatKind(format));
-  const dbase::FdCloser closer(input.fd);
+  input.fd = OpenRegularFile(path, size, StatFormatKind(format));
+  const FdCloser closer(input.fd);
 
   std::unique_ptr<readstat_parser_t, ParserFree> parser(readstat_parser_init());
   if (!parser) throw FileError(Quoted(path) + " cannot be read: out of memory.");

@@ -3,13 +3,11 @@
 
 #include "core/CodePage.h"
 #include "core/Errors.h"
+#include "core/Files.h"
 #include "core/Format.h"
-#include "data/DBaseHooks.h"
 #include "data/TableReaders.h"
 
 namespace vorn::readers {
-
-using dbase::Quoted;
 
 namespace {
 

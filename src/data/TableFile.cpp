@@ -8,16 +8,13 @@
 #include <cerrno>
 
 #include "core/Errors.h"
+#include "core/Files.h"
 #include "core/Progress.h"
 #include "data/DBaseFile.h"
 #include "data/DBaseHooks.h"
 #include "data/TableReaders.h"
 
 namespace vorn {
-
-using dbase::OpenRegularFile;
-using dbase::Quoted;
-using dbase::WithoutExtension;
 
 namespace {
 
@@ -27,7 +24,7 @@ using readers::StatFormat;
 std::string FileHead(const std::string& path) {
   uint64_t size = 0;
   const int fd = OpenRegularFile(path, size, "a table");
-  const dbase::FdCloser closer(fd);
+  const FdCloser closer(fd);
   std::string head(static_cast<size_t>(std::min<uint64_t>(size, readers::kHeadBytes)), '\0');
   size_t done = 0;
   while (done < head.size()) {
@@ -40,14 +37,6 @@ std::string FileHead(const std::string& path) {
   }
   head.resize(done);
   return head;
-}
-
-std::string LowerExtension(const std::string& path) {
-  const std::string base = WithoutExtension(path);
-  if (base.size() == path.size()) return {};
-  std::string extension = path.substr(base.size() + 1);
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension;
 }
 
 enum class Kind { Delimited, Stat };

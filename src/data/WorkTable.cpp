@@ -422,4 +422,29 @@ std::string RowsAsTabText(const WorkTable& table, const VectI& rows, size_t maxC
   return text;
 }
 
+// --- fields named by the user --------------------------------------------------
+
+bool ParseFieldRef(const std::string& text, FieldRef& ref) {
+  ref = FieldRef{};
+  if (text.empty() || text[0] != '#') {
+    ref.name = text;
+    return true;
+  }
+  const std::string digits = text.substr(1);
+  const bool number = !digits.empty() && digits.size() <= 9 &&
+                      std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!number || std::stoi(digits) < 1) return false;
+  ref.column = std::stoi(digits) - 1;
+  return true;
+}
+
+std::string FieldRefText(const FieldRef& ref) {
+  return ref.column >= 0 ? "#" + std::to_string(ref.column + 1) : ref.name;
+}
+
+int ColumnOf(const WorkTable& table, const FieldRef& ref) {
+  if (ref.column >= 0) return ref.column < table.FieldCount() ? ref.column : -1;
+  return table.FieldIndex(ref.name);
+}
+
 }  // namespace vorn

@@ -208,4 +208,25 @@ StringGrid TableAsGrid(std::shared_ptr<const WorkTable> table);
 // VornError when the text would pass maxCharacters.
 std::string RowsAsTabText(const WorkTable& table, const VectI& rows, size_t maxCharacters);
 
+// --- fields named by the user --------------------------------------------------
+
+// A field as a user names it: by its name or, written #N, by its 1-based
+// column number, which reaches a field whose name another field shares or
+// that holds a comma.
+struct FieldRef {
+  std::string name;  // cp1252; empty when named by number
+  int column = -1;   // 0-based; -1 when named by name
+};
+
+// Reads "#N" as column N, anything else as a name. Returns false when the
+// text starts with '#' but is not a column number of 1 or more.
+bool ParseFieldRef(const std::string& text, FieldRef& ref);
+
+// The field as it is shown in messages: its name, or #N.
+std::string FieldRefText(const FieldRef& ref);
+
+// The 0-based column the reference names; -1 when the table has no such
+// field or column.
+int ColumnOf(const WorkTable& table, const FieldRef& ref);
+
 }  // namespace vorn
