@@ -1,6 +1,8 @@
 // The main window: a small launcher whose picture buttons read a table, open
 // the graph study window, the contingency tables, the data browser and the
 // about box. Closing it ends the program, whatever other windows are open.
+//
+// Its handlers call data/TableFile.h (Read Data) and app/WindowPlacement.h (the browser's place).
 #pragma once
 
 #include <QWidget>

@@ -6,6 +6,9 @@
 //
 // Every grid is a view over a model, so a table of a million rows or a list of
 // hundreds of thousands of edges costs the memory of the data, not of texts.
+//
+// Its handlers call graph/Nodes.h, graph/Edges.h, graph/NodeGrid.h, graph/GraphStats.h, graph/Neighbourhood.h
+// and graph/Dot.h.
 #pragma once
 
 #include <QDialog>
