@@ -17,11 +17,11 @@
 
 #include "WindowStepsRun.h"
 #include "app/AppWindows.h"
+#include "app/FormKalimor.h"
 #include "app/Session.h"
-#include "data/FormKalimor.h"
 #include "data/FormLerDados.h"
 #include "data/WorkTable.h"
-#include "graph/FormNomeCamps.h"
+#include "ui/FormNomeCamps.h"
 #include "ui/Prompts.h"
 #include "ui/Text.h"
 

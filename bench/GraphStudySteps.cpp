@@ -18,10 +18,10 @@
 
 #include "WindowStepsRun.h"
 #include "app/AppWindows.h"
+#include "app/FormKalimor.h"
 #include "app/Session.h"
-#include "data/FormKalimor.h"
 #include "graph/FormNodara.h"
-#include "graph/FormNomeCamps.h"
+#include "ui/FormNomeCamps.h"
 #include "ui/Prompts.h"
 
 using namespace vorn::ui;

@@ -24,11 +24,11 @@
 
 #include "WindowStepsRun.h"
 #include "app/AppWindows.h"
+#include "app/FormKalimor.h"
 #include "app/Session.h"
-#include "data/FormKalimor.h"
 #include "graph/FormNodara.h"
-#include "graph/FormNomeCamps.h"
 #include "tables/FormTabCont.h"
+#include "ui/FormNomeCamps.h"
 #include "ui/Prompts.h"
 
 using namespace vorn::ui;

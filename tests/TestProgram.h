@@ -12,13 +12,13 @@
 #include <memory>
 
 #include "app/AppWindows.h"
+#include "app/FormKalimor.h"
 #include "app/Session.h"
 #include "core/StringGrid.h"
-#include "data/FormKalimor.h"
 #include "data/FormLerDados.h"
 #include "graph/FormNodara.h"
-#include "graph/FormNomeCamps.h"
 #include "ui/F_mens.h"
+#include "ui/FormNomeCamps.h"
 #include "ui/Prompts.h"
 #include "ui/Text.h"
 

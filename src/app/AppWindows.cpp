@@ -2,13 +2,12 @@
 
 #include <QPushButton>
 
+#include "app/F_Sobre.h"
+#include "app/FormKalimor.h"
 #include "app/Session.h"
-#include "data/F_Sobre.h"
-#include "data/FormKalimor.h"
 #include "data/FormLerDados.h"
 #include "graph/FormGraphViz.h"
 #include "graph/FormNodara.h"
-#include "graph/FormNomeCamps.h"
 #include "graph/TestaGraphViz.h"
 #include "query/FDefFormulas.h"
 #include "query/FDiscretiza.h"
@@ -18,7 +17,9 @@
 #include "tables/FormTabCont.h"
 #include "ui/Controls.h"
 #include "ui/F_mens.h"
+#include "ui/FormNomeCamps.h"
 #include "ui/HelpWindow.h"
+#include "ui/Prompts.h"
 #include "workbench/F_Hist2.h"
 
 namespace vorn::ui {
@@ -52,9 +53,32 @@ std::unique_ptr<VornWindows> CreateWindows(vorn::Session& session, Prompts& prom
   windows->F_Sobre = std::make_unique<TF_Sobre>();
 
   windows->FormNodara->SetFieldChooser(windows->FormNomeCamps.get());
-  windows->FormNodara->SetQueryWindows(windows->FDefQuery.get(), windows->FormLerCluster.get(),
-                                       windows->FormGeraDesc.get(), windows->ResEConc.get(),
-                                       windows->FormDiscret.get());
+  // The graph window's interpretation buttons open the query subsystem's
+  // windows.
+  {
+    TFDefQuery* query = windows->FDefQuery.get();
+    TFormLerCluster* cluster = windows->FormLerCluster.get();
+    TFormGeraDesc* description = windows->FormGeraDesc.get();
+    TResEConc* output = windows->ResEConc.get();
+    TFormDiscret* discretization = windows->FormDiscret.get();
+    InterpretationSteps steps;
+    steps.OpenQuery = [query] { ShowInFront(*query); };
+    steps.DescribeGroup = [&state, &prompts, cluster, description] {
+      cluster->SetGridSize(state.NumObs, 3);
+      // However the dialog is closed, the group as it stands is described.
+      prompts.Exec(*cluster);
+      // A failed description throws here: the result window is not shown.
+      if (vorn::CountOf(state.ClusterObs) > 0) description->DescribeGroup();
+      description->show();
+      description->raise();
+    };
+    steps.OpenOutput = [output] { ShowInFront(*output); };
+    steps.ChooseVariables = [&prompts, discretization] {
+      discretization->FillVariables();
+      prompts.Exec(*discretization);
+    };
+    windows->FormNodara->SetInterpretationSteps(std::move(steps));
+  }
   windows->FormGeraDesc->SetOutputWindow(windows->ResEConc.get());
   windows->FormNodara->SetDrawingWindows(session.Drawing, windows->FGraphViz.get(),
                                          windows->ExampleForm.get());
@@ -68,8 +92,23 @@ std::unique_ptr<VornWindows> CreateWindows(vorn::Session& session, Prompts& prom
                    &TFormNodara::TableReordered);
   QObject::connect(windows->FormNodara, &TFormNodara::RowsDeleted, windows->FormLerDados.get(),
                    &TFormLerDados::TableChanged);
-  windows->FormKalimor->SetWindows(windows->FormNodara, windows->FormLerDados.get(), windows->F_Sobre.get());
-  windows->FormKalimor->SetTableWindow(windows->FormTabCont);
+  // The launcher's buttons. The graph window and the table window are modal
+  // for the main window only (their modality is their own): the data browser
+  // and the about box can be used beside them.
+  {
+    TFormNodara* graphWindow = windows->FormNodara;
+    TFormTabCont* tableWindow = windows->FormTabCont;
+    TF_Sobre* aboutBox = windows->F_Sobre.get();
+    LauncherSteps steps;
+    steps.OpenGraphWindow = [&prompts, graphWindow] { prompts.Exec(*graphWindow); };
+    steps.OpenTableWindow = [&prompts, tableWindow] { prompts.Exec(*tableWindow); };
+    steps.ShowAboutBox = [aboutBox] { ShowInFront(*aboutBox); };
+    steps.TableRead = [graphWindow](int32_t numObs, int32_t numVars) {
+      graphWindow->ShowTableSize(numObs, numVars);
+    };
+    steps.ShowWorkingTable = [graphWindow] { graphWindow->ConnectDataGrid(); };
+    windows->FormKalimor->SetSteps(std::move(steps), windows->FormLerDados.get());
+  }
   // F1 in any window opens its page of the guide, for as long as the main
   // window lives.
   InstallHelpKey(windows->FormKalimor.get(), prompts);

@@ -4,8 +4,8 @@
 #include <QIcon>
 
 #include "app/AppWindows.h"
+#include "app/FormKalimor.h"
 #include "app/Session.h"
-#include "data/FormKalimor.h"
 #include "ui/ButtonPictures.h"
 #include "ui/Prompts.h"
 

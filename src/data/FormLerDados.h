@@ -1,6 +1,8 @@
 // The data browser: the working table in a read-only grid, the controls for
 // putting it into another order, and the frequency table and chart of a field.
 // Shown without waiting, by Read Data and by the main window.
+//
+// Its handlers call data/TableSort.h and data/FieldFreqs.h.
 #pragma once
 
 #include <QStringList>

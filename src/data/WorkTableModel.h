@@ -1,5 +1,7 @@
 // The data grid's model over the working table: titles are the field names,
 // the row indicator is the row number, edits change the working table only.
+//
+// Its handlers call data/WorkTable.h and data/TableSort.h.
 #pragma once
 
 #include <QAbstractTableModel>

@@ -1,6 +1,8 @@
 // The drawing-parameters dialog: the title, size and colours of the styled
 // DOT text that the rendering window draws. Created once and never
 // recreated, so its texts and choices stay as the user left them.
+//
+// Its handlers call graph/Dot.h.
 #pragma once
 
 #include <QDialog>

@@ -37,21 +37,16 @@
 #include "graph/Dot.h"
 #include "graph/Edges.h"
 #include "graph/FormGraphViz.h"
-#include "graph/FormNomeCamps.h"
 #include "graph/GraphStats.h"
 #include "graph/NodeGrid.h"
 #include "graph/Nodes.h"
 #include "graph/RadialDrawing.h"
 #include "graph/TestaGraphViz.h"
-#include "query/FDefFormulas.h"
-#include "query/FDiscretiza.h"
-#include "query/FormLClust.h"
-#include "query/GeraExpDescrit.h"
-#include "query/ResEConcl.h"
 #include "ui/ButtonPictures.h"
 #include "ui/Controls.h"
 #include "ui/DataNavigator.h"
 #include "ui/F_mens.h"
+#include "ui/FormNomeCamps.h"
 #include "ui/GridModel.h"
 #include "ui/ListBoxes.h"
 #include "ui/PictureMenu.h"
@@ -511,39 +506,23 @@ void TFormNodara::OnFocusChanged(QWidget* old, QWidget* now) {
   RunHandler(prompts_, this, [this] { DBGrid1Exit(); });
 }
 
-void TFormNodara::SetQueryWindows(TFDefQuery* query, TFormLerCluster* cluster, TFormGeraDesc* description,
-                                  TResEConc* output, TFormDiscret* discretization) {
-  query_ = query;
-  cluster_ = cluster;
-  description_ = description;
-  output_ = output;
-  discretization_ = discretization;
-}
-
 void TFormNodara::BitBtCaminhosClick() {
-  if (query_) ShowInFront(*query_);
+  if (interpretation_.OpenQuery) interpretation_.OpenQuery();
 }
 
 void TFormNodara::BtBtGeraInterpClick() {
-  if (!cluster_ || !description_) return;
-  cluster_->SetGridSize(state_.NumObs, 3);
-  // However the dialog is closed, the group as it stands is described.
-  prompts_.Exec(*cluster_);
-  // A failed description stops here: the result window is not shown.
-  if (vorn::CountOf(state_.ClusterObs) > 0) description_->DescribeGroup();
-  description_->show();
-  description_->raise();
+  if (!interpretation_.DescribeGroup) return;
+  // A failed description stops here: the radial drawing stays where it was.
+  interpretation_.DescribeGroup();
   PageControl2->setCurrentWidget(TbShtInselb2);
 }
 
 void TFormNodara::BitBtSaidaClick() {
-  if (output_) ShowInFront(*output_);
+  if (interpretation_.OpenOutput) interpretation_.OpenOutput();
 }
 
 void TFormNodara::BitBtVarsInterpClick() {
-  if (!discretization_) return;
-  discretization_->FillVariables();
-  prompts_.Exec(*discretization_);
+  if (interpretation_.ChooseVariables) interpretation_.ChooseVariables();
 }
 
 void TFormNodara::DBGrid1Exit() { DBGridSelectedRows(*DBGrid1, state_.ClusterObs); }

@@ -6,10 +6,14 @@
 //
 // Every grid is a view over a model, so a table of a million rows or a list of
 // hundreds of thousands of edges costs the memory of the data, not of texts.
+//
+// Its handlers call graph/Nodes.h, graph/Edges.h, graph/NodeGrid.h, graph/GraphStats.h, graph/Neighbourhood.h
+// and graph/Dot.h.
 #pragma once
 
 #include <QDialog>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,11 +48,16 @@ class TExampleForm;
 class TFGraphViz;
 class TFormNomeCamps;
 class WorkTableModel;
-class TFDefQuery;
-class TFormLerCluster;
-class TFormGeraDesc;
-class TResEConc;
-class TFormDiscret;
+
+// What the interpretation buttons do. They open windows of the query
+// subsystem, which this window does not know: the window set hands these in.
+// A step left empty makes its button do nothing.
+struct InterpretationSteps {
+  std::function<void()> OpenQuery;        // Queries: the query window
+  std::function<void()> DescribeGroup;    // choose a group of rows, then describe it
+  std::function<void()> OpenOutput;       // Output: the output window
+  std::function<void()> ChooseVariables;  // Variables for interpretation
+};
 
 class TFormNodara : public QDialog {
   Q_OBJECT
@@ -58,9 +67,8 @@ class TFormNodara : public QDialog {
 
   // The field chooser that Create Nodes shows.
   void SetFieldChooser(TFormNomeCamps* chooser) { chooser_ = chooser; }
-  // The query and interpretation windows its buttons open.
-  void SetQueryWindows(TFDefQuery* query, TFormLerCluster* cluster, TFormGeraDesc* description,
-                       TResEConc* output, TFormDiscret* discretization);
+  // What the query and interpretation buttons open.
+  void SetInterpretationSteps(InterpretationSteps steps) { interpretation_ = std::move(steps); }
   // The drawing state, its parameters dialog and the rendering window that
   // the save button uses.
   void SetDrawingWindows(vorn::GraphDrawingState& drawing, TFGraphViz* parameters, TExampleForm* rendering) {
@@ -200,11 +208,7 @@ class TFormNodara : public QDialog {
   vorn::AnalysisState& state_;
   Prompts& prompts_;
   TFormNomeCamps* chooser_ = nullptr;
-  TFDefQuery* query_ = nullptr;
-  TFormLerCluster* cluster_ = nullptr;
-  TFormGeraDesc* description_ = nullptr;
-  TResEConc* output_ = nullptr;
-  TFormDiscret* discretization_ = nullptr;
+  InterpretationSteps interpretation_;
   std::unique_ptr<StringGridModel> nodeGridModel_;
   std::unique_ptr<StringGridModel> edgeGridModel_;
   std::unique_ptr<StringGridModel> freqGridModel_;

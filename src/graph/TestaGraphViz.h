@@ -2,6 +2,8 @@
 // Graphviz as image.gif in the working directory and shown in a scroll box.
 // Graphviz runs in a child process: after half a second a progress box
 // offers Cancel, and a failed or cancelled drawing keeps the former picture.
+//
+// Its handlers call graph/Render.h and graph/Dot.h.
 #pragma once
 
 #include <QWidget>

@@ -1,6 +1,8 @@
 // The query window: a conjunctive query built term by term (one variable and
 // some of its values per term) and its support. Modeless beside the graph
 // window; OK hands the support over as the group under study.
+//
+// Its handlers call query/Query.h.
 #pragma once
 
 #include <QDialog>

@@ -1,6 +1,8 @@
 // The discretization dialog: the variables a description may use (its OK
 // replaces NodeFieldIdx by the columns chosen) and how numeric variables
 // would be cut into categories. Shown modally from the graph window.
+//
+// Its handlers call query/Discretize.h.
 #pragma once
 
 #include <QDialog>

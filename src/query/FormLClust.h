@@ -1,6 +1,8 @@
 // The cluster dialog: the group about to be described, as a column of row
 // numbers, shown modally by the graph window's interpretation button. Its
 // grid is virtual: a group of a million rows stores no text.
+//
+// Its handlers call query/Query.h.
 #pragma once
 
 #include <QDialog>

@@ -1,6 +1,8 @@
 // The description window: the conjunction of atoms that describes the group
 // under study best, with its counts and its affinity to the group. Modeless;
 // each description run fills its grid, which keeps its content until the next.
+//
+// Its handlers call query/Describe.h.
 #pragma once
 
 #include <QDialog>

@@ -2,6 +2,8 @@
 // with copy to the clipboard and save of the selected rows. Every description
 // of a group adds its conjunction to "Conjunt.Expression" and the group's
 // modes to "Basic Statistics-Symb.Bar", numbered by group.
+//
+// Its handlers call query/Output.h.
 #pragma once
 
 #include <QDialog>

@@ -4,6 +4,8 @@
 // and explains every cell, the parallel-sets tab draws the table, and "Save
 // Table" writes it as a dBase file. The main window shows it modally; it is
 // created once and keeps its lists, grids and table between openings.
+//
+// Its handlers call tables/ContingencyTable.h and tables/ParallelSets.h.
 #pragma once
 
 #include <QDialog>

@@ -2,6 +2,8 @@
 // shown with links between them, back and forward, a contents page and a
 // search over every page's text. One window for the whole program, shown
 // without waiting beside the window that asked.
+//
+// Its handlers call core/HelpTopics.h.
 #pragma once
 
 #include <QString>

@@ -4,6 +4,8 @@
 // statistics, saving) and the bottom panel with the names, counts, current
 // sample and colour swatches. The window paints what the workbench logic
 // computes; every change of data, scale, classes or colours redraws it.
+//
+// Its handlers call workbench/Workbench.h.
 #pragma once
 
 #include <QColor>

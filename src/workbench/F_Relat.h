@@ -1,4 +1,6 @@
 // The statistics of both samples side by side.
+//
+// Its handlers call workbench/Workbench.h.
 #pragma once
 
 #include <QColor>

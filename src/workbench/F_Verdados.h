@@ -2,6 +2,8 @@
 // two values), with insert, delete, the names panel and the direction of the
 // Enter key. OK checks the value cells; the workbench rebuilds its data from
 // the rows when the view closes with OK.
+//
+// Its handlers call workbench/Workbench.h.
 #pragma once
 
 #include <QDialog>

@@ -1,5 +1,7 @@
 // The class dialog: the number of classes and, for manual classes, their
 // bounds; automatic bounds are shown, not edited.
+//
+// Its handlers call workbench/Workbench.h.
 #pragma once
 
 #include <QDialog>

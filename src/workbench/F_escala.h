@@ -1,4 +1,6 @@
 // The scale dialog: the two ends of the value scale, checked on OK.
+//
+// Its handlers call workbench/Workbench.h.
 #pragma once
 
 #include <QDialog>

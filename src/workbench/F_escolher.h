@@ -1,5 +1,7 @@
 // Choosing the samples from the working table: a numeric field, and either a
 // second numeric field or the current group against the other rows.
+//
+// Its handlers call workbench/Workbench.h.
 #pragma once
 
 #include <QDialog>

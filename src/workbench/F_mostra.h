@@ -1,5 +1,7 @@
 // The class list: the objects of one half bar with their frequency, count,
 // mean and standard deviation.
+//
+// Its handlers call workbench/Workbench.h.
 #pragma once
 
 #include <QDialog>

@@ -20,12 +20,12 @@
 #include <memory>
 
 #include "TestProgram.h"
-#include "data/FormKalimor.h"
+#include "app/FormKalimor.h"
 #include "data/FormLerDados.h"
 #include "data/WorkTable.h"
 #include "graph/FormNodara.h"
-#include "graph/FormNomeCamps.h"
 #include "ui/DataNavigator.h"
+#include "ui/FormNomeCamps.h"
 #include "ui/Prompts.h"
 #include "ui/Text.h"
 

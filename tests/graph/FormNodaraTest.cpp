@@ -25,13 +25,13 @@
 #include <vector>
 
 #include "TestProgram.h"
-#include "data/FormKalimor.h"
+#include "app/FormKalimor.h"
 #include "data/FormLerDados.h"
 #include "data/WorkTableModel.h"
 #include "graph/FormNodara.h"
-#include "graph/FormNomeCamps.h"
 #include "ui/DataNavigator.h"
 #include "ui/F_mens.h"
+#include "ui/FormNomeCamps.h"
 #include "ui/Prompts.h"
 #include "ui/Text.h"
 

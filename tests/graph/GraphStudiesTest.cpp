@@ -22,12 +22,12 @@
 #include <memory>
 
 #include "TestProgram.h"
-#include "data/FormKalimor.h"
+#include "app/FormKalimor.h"
 #include "graph/FormGraphViz.h"
 #include "graph/FormNodara.h"
-#include "graph/FormNomeCamps.h"
 #include "graph/TestaGraphViz.h"
 #include "ui/F_mens.h"
+#include "ui/FormNomeCamps.h"
 #include "ui/Prompts.h"
 #include "ui/Text.h"
 

@@ -14,11 +14,10 @@
 #include <memory>
 
 #include "TestProgram.h"
+#include "app/FormKalimor.h"
 #include "core/Format.h"
 #include "core/SetOps.h"
-#include "data/FormKalimor.h"
 #include "graph/FormNodara.h"
-#include "graph/FormNomeCamps.h"
 #include "query/FDefFormulas.h"
 #include "query/FDiscretiza.h"
 #include "query/FormLClust.h"
@@ -26,6 +25,7 @@
 #include "query/Output.h"
 #include "query/ResEConcl.h"
 #include "ui/F_mens.h"
+#include "ui/FormNomeCamps.h"
 #include "ui/Prompts.h"
 #include "ui/Text.h"
 

@@ -16,11 +16,11 @@
 #include <memory>
 
 #include "TestProgram.h"
+#include "app/FormKalimor.h"
 #include "data/DBaseFile.h"
-#include "data/FormKalimor.h"
 #include "graph/FormNodara.h"
-#include "graph/FormNomeCamps.h"
 #include "tables/FormTabCont.h"
+#include "ui/FormNomeCamps.h"
 #include "ui/Prompts.h"
 #include "ui/Text.h"
 

@@ -12,9 +12,9 @@
 #include <memory>
 
 #include "app/AppWindows.h"
+#include "app/FormKalimor.h"
 #include "app/Session.h"
 #include "core/HelpTopics.h"
-#include "data/FormKalimor.h"
 #include "graph/FormNodara.h"
 #include "ui/HelpWindow.h"
 #include "ui/Prompts.h"

@@ -15,13 +15,13 @@
 #include <memory>
 
 #include "TestProgram.h"
-#include "data/F_Sobre.h"
-#include "data/FormKalimor.h"
+#include "app/F_Sobre.h"
+#include "app/FormKalimor.h"
 #include "data/FormLerDados.h"
 #include "graph/FormNodara.h"
-#include "graph/FormNomeCamps.h"
 #include "ui/DataNavigator.h"
 #include "ui/F_mens.h"
+#include "ui/FormNomeCamps.h"
 #include "ui/Prompts.h"
 
 using namespace vorn::ui;

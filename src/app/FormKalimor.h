@@ -1,9 +1,13 @@
 // The main window: a small launcher whose picture buttons read a table, open
 // the graph study window, the contingency tables, the data browser and the
 // about box. Closing it ends the program, whatever other windows are open.
+//
+// Its handlers call data/TableFile.h (Read Data) and app/WindowPlacement.h (the browser's place).
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -16,18 +20,29 @@ namespace vorn::ui {
 
 class Prompts;
 class TFormLerDados;
-class TFormNodara;
-class TFormTabCont;
-class TF_Sobre;
+
+// What the launcher's buttons do to the windows of other subsystems; the
+// window set hands these in. Each is called on the main window's handler, so
+// what it throws reaches the error box.
+struct LauncherSteps {
+  std::function<void()> OpenGraphWindow;  // Create and Study Graph
+  std::function<void()> OpenTableWindow;  // Contingency Tables
+  std::function<void()> ShowAboutBox;     // INFO
+  // Read Data read a table of n rows and p fields.
+  std::function<void(int32_t numObs, int32_t numVars)> TableRead;
+  // After Read Data, also after a cancel: the graph window's grid shows the
+  // working table there is.
+  std::function<void()> ShowWorkingTable;
+};
 
 class TFormKalimor : public QWidget {
   Q_OBJECT
  public:
   TFormKalimor(vorn::AnalysisState& state, Prompts& prompts, QWidget* parent = nullptr);
 
-  // The windows this one opens; they are created after it.
-  void SetWindows(TFormNodara* graphWindow, TFormLerDados* browser, TF_Sobre* aboutBox);
-  void SetTableWindow(TFormTabCont* tableWindow) { tableWindow_ = tableWindow; }
+  // The windows this one opens; they are created after it. The data browser
+  // is put beside this window, so it is known by itself.
+  void SetSteps(LauncherSteps steps, TFormLerDados* browser);
 
   QLabel* Image1;
   QPushButton* BitBtn1;
@@ -52,10 +67,8 @@ class TFormKalimor : public QWidget {
 
   vorn::AnalysisState& state_;
   Prompts& prompts_;
-  TFormNodara* graphWindow_ = nullptr;
-  TFormTabCont* tableWindow_ = nullptr;
+  LauncherSteps steps_;
   TFormLerDados* browser_ = nullptr;
-  TF_Sobre* aboutBox_ = nullptr;
   bool browserPlaced_ = false;  // the browser is put beside this window once
 };
 

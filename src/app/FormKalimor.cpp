@@ -1,4 +1,4 @@
-#include "data/FormKalimor.h"
+#include "app/FormKalimor.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -11,12 +11,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/WindowPlacement.h"
 #include "data/DBaseFile.h"
-#include "data/F_Sobre.h"
 #include "data/FormLerDados.h"
-#include "data/WindowPlacement.h"
-#include "graph/FormNodara.h"
-#include "tables/FormTabCont.h"
 #include "ui/ButtonPictures.h"
 #include "ui/Controls.h"
 #include "ui/F_mens.h"
@@ -152,10 +149,9 @@ TFormKalimor::TFormKalimor(vorn::AnalysisState& state, Prompts& prompts, QWidget
   QGuiApplication::setQuitOnLastWindowClosed(false);
 }
 
-void TFormKalimor::SetWindows(TFormNodara* graphWindow, TFormLerDados* browser, TF_Sobre* aboutBox) {
-  graphWindow_ = graphWindow;
+void TFormKalimor::SetSteps(LauncherSteps steps, TFormLerDados* browser) {
+  steps_ = std::move(steps);
   browser_ = browser;
-  aboutBox_ = aboutBox;
 }
 
 // Read Data.
@@ -173,7 +169,7 @@ void TFormKalimor::BitBtn1Click() {
       table = vorn::ReadTableFile(file, &notes, &progress);
     });
     vorn::SetWorkDataSet(state_, std::move(table));
-    graphWindow_->ShowTableSize(state_.NumObs, state_.NumVars);
+    if (steps_.TableRead) steps_.TableRead(state_.NumObs, state_.NumVars);
     // The table was read, but not everything in the file reached it: say so.
     for (const std::string& note : notes) {
       std::string reply;
@@ -181,18 +177,20 @@ void TFormKalimor::BitBtn1Click() {
     }
   }
   // Also after a cancel: the windows show the table there is.
-  graphWindow_->ConnectDataGrid();
+  if (steps_.ShowWorkingTable) steps_.ShowWorkingTable();
   browser_->SetPanel2Width(750);
   browser_->BindTable(state_.WorkDataSet);
   browser_->ShowDataTab();
   BitBtEstBasClick();
 }
 
-// The graph window is modal for this window only (its modality is its own):
-// the data browser and the about box can be used beside it.
-void TFormKalimor::BitBtn2Click() { prompts_.Exec(*graphWindow_); }
+void TFormKalimor::BitBtn2Click() {
+  if (steps_.OpenGraphWindow) steps_.OpenGraphWindow();
+}
 
-void TFormKalimor::BitBtn4Click() { prompts_.Exec(*tableWindow_); }
+void TFormKalimor::BitBtn4Click() {
+  if (steps_.OpenTableWindow) steps_.OpenTableWindow();
+}
 
 void TFormKalimor::BitBtEstBasClick() {
   // The first time, beside this window rather than over it, so that its
@@ -217,7 +215,9 @@ void TFormKalimor::PlaceBrowserBeside() {
   browser_->move(place.browser.left, place.browser.top);
 }
 
-void TFormKalimor::BitBtn3Click() { vorn::ui::ShowInFront(*aboutBox_); }
+void TFormKalimor::BitBtn3Click() {
+  if (steps_.ShowAboutBox) steps_.ShowAboutBox();
+}
 
 void TFormKalimor::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);

@@ -5,7 +5,7 @@
 
 #include <ostream>
 
-#include "data/WindowPlacement.h"
+#include "app/WindowPlacement.h"
 
 namespace vorn {
 

@@ -1,4 +1,4 @@
-#include "data/F_Sobre.h"
+#include "app/F_Sobre.h"
 
 #include <QFrame>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "data/WindowPlacement.h"
+#include "app/WindowPlacement.h"
 
 #include <algorithm>
 

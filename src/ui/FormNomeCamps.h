@@ -1,6 +1,8 @@
 // The field chooser: a list of field names and an OK button. Its users fill
 // the list, set single or multiple selection, show it modally and read the
 // selection afterwards, however it was closed.
+//
+// Logic: no logic: its users fill the list and read the choice.
 #pragma once
 
 #include <QDialog>

@@ -1,5 +1,7 @@
 // The about box: the program's name and picture, and an OK button that hides
 // it. It is created once and shown, without waiting, as often as asked.
+//
+// Logic: no logic: it only shows the program's name and picture.
 #pragma once
 
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "graph/FormNomeCamps.h"
+#include "ui/FormNomeCamps.h"
 
 #include <QLabel>
 #include <QListWidget>
