@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -106,8 +107,8 @@ constexpr const char* kUsage =
     "       CR LF); --styled prints the styled DOT text (UTF-8) instead.\n"
     "graphml writes the graph as GraphML (UTF-8, undirected): node keys field,\n"
     "       value, symbol, count; edge keys number, weight, distance, affinity.\n"
-    "render draws the styled DOT text with Graphviz's dot (gif, png, svg or pdf\n"
-    "       by the extension of OUT).\n"
+    "render draws the styled DOT text with Graphviz's dot in the format of OUT's\n"
+    "       extension (gif, png, jpg, bmp, svg, pdf, ps, ...; another is refused).\n"
     "Styled options (defaults as the drawing dialog's OK): --title T, --size X,Y,\n"
     "       --node-color C, --fill-color C, --shape S, --style S, --edge-color C.\n"
     "table  Create Nodes, then See Table with the row fields --rows and the column\n"
@@ -255,7 +256,7 @@ class StepTimer {
       std::mutex mutex;
       std::condition_variable ended;
       bool finished = false;
-      std::thread watcher([&] {
+      auto watch = [&] {
         std::unique_lock<std::mutex> lock(mutex);
         bool shown = false;
         // Half a second before the first line: short steps show nothing.
@@ -269,7 +270,13 @@ class StepTimer {
           shown = true;
         }
         if (shown) std::fprintf(stderr, "\r%-60s\r", "");
-      });
+      };
+      std::thread watcher;
+      try {
+        watcher = std::thread(watch);
+      } catch (const std::system_error&) {
+        // No thread for the progress line: the step runs without it.
+      }
       struct Stop {
         std::mutex& mutex;
         std::condition_variable& ended;
@@ -281,7 +288,7 @@ class StepTimer {
             finished = true;
           }
           ended.notify_all();
-          watcher.join();
+          if (watcher.joinable()) watcher.join();
         }
       } stop{mutex, ended, finished, watcher};
       Call(step, progress);
@@ -904,10 +911,7 @@ void Run(const Arguments& args) {
       steps.Run("graphml",
                 [&] { vorn::WriteGraphMLFile(args.out, arcs, state.AtomVec, state.NodeFieldNames); });
     } else {
-      const size_t dot = args.out.rfind('.');
-      std::string format = dot == std::string::npos ? "gif" : args.out.substr(dot + 1);
-      for (char& c : format) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      if (format != "gif" && format != "png" && format != "svg" && format != "pdf") format = "gif";
+      const std::string format = vorn::PictureFormatOf(args.out);
       steps.Run("render", [&] {
         vorn::RenderDot(vorn::BuildDotText(arcs, state.AtomVec, args.params), format, args.out);
       });
@@ -967,6 +971,14 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     std::fflush(stdout);
     std::fprintf(stderr, "vorn-batch: not enough memory for this step\n");
+    return 1;
+  } catch (const std::system_error& error) {
+    // No thread to be had under a memory or process limit: the same lack.
+    std::fflush(stdout);
+    if (error.code() == std::errc::resource_unavailable_try_again)
+      std::fprintf(stderr, "vorn-batch: not enough memory for this step\n");
+    else
+      std::fprintf(stderr, "vorn-batch: %s\n", error.what());
     return 1;
   } catch (const std::exception& error) {
     std::fflush(stdout);
