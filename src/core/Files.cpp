@@ -105,13 +105,21 @@ void WriteInPlace(const std::string& path, const std::string& target, std::strin
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes) {
   if (path.empty()) throw FileError("No file name was given to write to.");
-  const std::string target = FollowLinks(path);
+  // stat follows every link, the kernel's own links of /proc/self/fd
+  // included, whose targets ("pipe:[1234]") are no paths to follow by hand.
   struct stat existing;
-  const bool exists = stat(target.c_str(), &existing) == 0;
+  const bool exists = stat(path.c_str(), &existing) == 0;
   if (exists) {
     if (S_ISDIR(existing.st_mode)) Fail(path, "it is a folder");
-    if (S_ISCHR(existing.st_mode) || S_ISFIFO(existing.st_mode)) return WriteInPlace(path, target, bytes);
+    if (S_ISCHR(existing.st_mode) || S_ISFIFO(existing.st_mode)) return WriteInPlace(path, path, bytes);
     if (!S_ISREG(existing.st_mode)) Fail(path, "it is not a regular file");
+  }
+  std::string target = path;
+  if (exists) {
+    std::vector<char> resolved(PATH_MAX + 1);
+    if (realpath(path.c_str(), resolved.data()) != nullptr) target = resolved.data();
+  } else {
+    target = FollowLinks(path);
   }
   // The temporary name lies in the target's folder, so that the rename stays
   // within one file system.

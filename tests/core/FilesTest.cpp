@@ -101,6 +101,18 @@ TEST_F(FilesTest, APipeIsWrittenInPlaceAndNeverReplaced) {
   EXPECT_EQ(EntryCount(), 1u);
 }
 
+// /dev/stdout on a pipe: the kernel's link names "pipe:[...]", no path.
+TEST_F(FilesTest, AnOpenPipeNamedThroughProcIsWrittenInPlace) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  WriteFileAtomically("/proc/self/fd/" + std::to_string(ends[1]), "to the pipe");
+  close(ends[1]);
+  char buffer[64];
+  const ssize_t n = read(ends[0], buffer, sizeof buffer);
+  close(ends[0]);
+  EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0), "to the pipe");
+}
+
 TEST_F(FilesTest, EveryFailureNamesTheFileAndTheReason) {
   fs::create_directories(dir_ / "folder");
   struct Case {
