@@ -346,8 +346,7 @@ void GraphMl(Study& study) {
 
 void Render(Study& study) {
   const vorn::AnalysisState& state = study.State();
-  std::string format = vorn::LowerExtension(study.args.out);
-  if (format != "gif" && format != "png" && format != "svg" && format != "pdf") format = "gif";
+  const std::string format = vorn::PictureFormatOf(study.args.out);
   study.steps.Run("render", [&] {
     vorn::RenderDot(vorn::BuildDotText(*state.ArcVec, state.AtomVec, study.args.params), format,
                     study.args.out);
@@ -456,8 +455,8 @@ constexpr const char* kUsageDetails =
     "       CR LF); --styled prints the styled DOT text (UTF-8) instead.\n"
     "graphml writes the graph as GraphML (UTF-8, undirected): node keys field,\n"
     "       value, symbol, count; edge keys number, weight, distance, affinity.\n"
-    "render draws the styled DOT text with Graphviz's dot (gif, png, svg or pdf\n"
-    "       by the extension of OUT).\n"
+    "render draws the styled DOT text with Graphviz's dot in the format of OUT's\n"
+    "       extension (gif, png, jpg, bmp, svg, pdf, ps, ...; another is refused).\n"
     "Styled options (defaults as the drawing dialog's OK): --title T, --size X,Y,\n"
     "       --node-color C, --fill-color C, --shape S, --style S, --edge-color C.\n"
     "table  Create Nodes, then See Table with the row fields --rows and the column\n"

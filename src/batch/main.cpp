@@ -9,6 +9,7 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "batch/Arguments.h"
@@ -41,6 +42,14 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     std::fflush(stdout);
     std::fprintf(stderr, "vorn-batch: not enough memory for this step\n");
+    return 1;
+  } catch (const std::system_error& error) {
+    // No thread to be had under a memory or process limit: the same lack.
+    std::fflush(stdout);
+    if (error.code() == std::errc::resource_unavailable_try_again)
+      std::fprintf(stderr, "vorn-batch: not enough memory for this step\n");
+    else
+      std::fprintf(stderr, "vorn-batch: %s\n", vorn::Cp1252ToUtf8(error.what()).c_str());
     return 1;
   } catch (const std::exception& error) {
     std::fflush(stdout);

@@ -2,6 +2,7 @@
 
 #include <unicode/ucnv.h>
 #include <unicode/utf16.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cctype>
@@ -54,6 +55,29 @@ struct CodePage::Impl {
   }
 };
 
+namespace {
+
+// cp1252's 0x80..0x9F; every other byte is its own code point.
+constexpr char32_t kHighControls[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88-8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
+};
+
+}  // namespace
+
+char32_t Cp1252CodePoint(unsigned char byte) {
+  return byte >= 0x80 && byte < 0xA0 ? kHighControls[byte - 0x80] : char32_t(byte);
+}
+
+char CodePointToCp1252(char32_t cp) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
+  for (size_t k = 0; k < 32; ++k)
+    if (kHighControls[k] == cp) return static_cast<char>(0x80 + k);
+  return '?';
+}
+
 std::string Unconvertible::Describe() const {
   char text[64];
   if (invalidBytes) {
@@ -69,20 +93,10 @@ std::string Unconvertible::Describe() const {
   // Shown as itself unless it is a control or format character, which would
   // show as nothing.
   if (codePoint >= 0x20 && !(codePoint >= 0x7F && codePoint < 0xA0) && codePoint != 0xFEFF) {
-    const auto cp = static_cast<uint32_t>(codePoint);
-    if (cp < 0x800) {
-      utf8 += static_cast<char>(0xC0 | (cp >> 6));
-      utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      utf8 += static_cast<char>(0xE0 | (cp >> 12));
-      utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      utf8 += static_cast<char>(0xF0 | (cp >> 18));
-      utf8 += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    uint8_t bytes[U8_MAX_LENGTH];
+    int32_t length = 0;
+    U8_APPEND_UNSAFE(bytes, length, static_cast<UChar32>(codePoint));
+    utf8.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
     return "the character \"" + utf8 + "\"" + text;
   }
   return std::string("the character") + text;

@@ -52,6 +52,13 @@ class CodePage {
   bool asciiSafe_ = false;  // bytes below 0x80 are ASCII in this code page
 };
 
+// The one cp1252 table of the program. The five bytes cp1252 leaves undefined
+// keep the C1 control code points of the same value, so that every byte
+// survives a round trip through Unicode.
+char32_t Cp1252CodePoint(unsigned char byte);
+// The cp1252 byte of a code point, or '?' when cp1252 has none.
+char CodePointToCp1252(char32_t cp);
+
 // The code page a dBase header's language driver byte declares, as an ICU
 // name, or "" for 0 (none declared) and bytes no code page is known for.
 std::string LanguageDriverCodePage(unsigned char driver);

@@ -17,9 +17,15 @@ class VornError : public std::runtime_error {
 // A failure that names a file. Its text is UTF-8, the file system's own
 // encoding, so that a path shows as the user wrote it (a Cyrillic or Greek
 // name has no cp1252 form); table texts in it are converted to UTF-8.
+// errorNumber is the errno of the system call that failed, 0 when none did.
 class FileError : public VornError {
  public:
-  explicit FileError(const std::string& utf8Message) : VornError(utf8Message) {}
+  explicit FileError(const std::string& utf8Message, int errorNumber = 0)
+      : VornError(utf8Message), errorNumber_(errorNumber) {}
+  int ErrorNumber() const { return errorNumber_; }
+
+ private:
+  int errorNumber_ = 0;
 };
 
 }  // namespace vorn

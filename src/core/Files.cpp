@@ -1,6 +1,7 @@
 #include "core/Files.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,49 +15,150 @@
 
 namespace vorn {
 
+// --- Whole-file writes -------------------------------------------------------
+
 namespace {
 
-std::string Reason() { return std::strerror(errno); }
+std::string Reason(int error) {
+  switch (error) {
+    case ENOENT:
+      return "the folder does not exist";
+    case ENOTDIR:
+      return "a part of the path is not a folder";
+    case EACCES:
+    case EPERM:
+      return "permission denied";
+    case EROFS:
+      return "the file system is read-only";
+    case ENOSPC:
+      return "the disk is full";
+    case EDQUOT:
+      return "the disk quota is exhausted";
+    case EISDIR:
+      return "it is a folder";
+    default:
+      return std::strerror(error);
+  }
+}
 
-}  // namespace
+[[noreturn]] void Fail(const std::string& path, const std::string& reason, int error = 0) {
+  throw FileError("\"" + path + "\" cannot be written: " + reason, error);
+}
 
-void WriteFileAtomically(const std::string& path, std::string_view bytes) {
-  // The temporary name lies in the target's directory, so that the rename
-  // stays within one file system.
-  std::vector<char> name(path.begin(), path.end());
-  const std::string suffix = ".partial-XXXXXX";
-  name.insert(name.end(), suffix.begin(), suffix.end());
-  name.push_back('\0');
-  const int fd = mkstemp(name.data());
-  if (fd < 0) throw FileError("\"" + path + "\" cannot be written: " + Reason());
-  const std::string temporary(name.data());
-  auto fail = [&](const std::string& reason) {
-    close(fd);
-    unlink(temporary.c_str());
-    throw FileError("\"" + path + "\" cannot be written: " + reason);
-  };
+[[noreturn]] void Fail(const std::string& path, int error) { Fail(path, Reason(error), error); }
+
+// Writes all the bytes to the descriptor; false with errno set on failure.
+bool WriteAll(int fd, std::string_view bytes) {
   size_t written = 0;
   while (written < bytes.size()) {
     const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
     if (n < 0) {
       if (errno == EINTR) continue;
-      fail(Reason());
+      return false;
     }
     written += static_cast<size_t>(n);
   }
-  if (fsync(fd) != 0) fail(Reason());
-  // mkstemp makes the file private; a saved table is an ordinary file.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  if (close(fd) != 0) {
-    unlink(temporary.c_str());
-    throw FileError("\"" + path + "\" cannot be written: " + Reason());
+  return true;
+}
+
+// The file a path names once its symbolic links are followed, so that a save
+// through a link replaces the file it points to and keeps the link. A link
+// to a file that does not exist yet leads to that file's name.
+std::string FollowLinks(const std::string& path) {
+  std::string current = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat info;
+    if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+    std::vector<char> target(PATH_MAX + 1);
+    const ssize_t n = readlink(current.c_str(), target.data(), PATH_MAX);
+    if (n < 0) return current;
+    std::string next(target.data(), static_cast<size_t>(n));
+    if (next.empty() || next[0] != '/') {
+      const size_t slash = current.rfind('/');
+      if (slash != std::string::npos) next = current.substr(0, slash + 1) + next;
+    }
+    current = next;
   }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    const std::string reason = Reason();
+  Fail(path, "too many levels of symbolic links");
+}
+
+// A device or a pipe is written in place: there is nothing to replace, and
+// renaming a file over it would put a plain file where the device was.
+void WriteInPlace(const std::string& path, const std::string& target, std::string_view bytes) {
+  // Not blocking on a pipe that nobody reads: it is refused at once.
+  const int fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENXIO) Fail(path, "it is a pipe that nobody reads", error);
+    Fail(path, error);
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  if (!WriteAll(fd, bytes)) {
+    const int error = errno;
+    close(fd);
+    Fail(path, error);
+  }
+  if (close(fd) != 0 && errno != EINTR) Fail(path, errno);
+}
+
+}  // namespace
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+  if (path.empty()) throw FileError("No file name was given to write to.");
+  // stat follows every link, the kernel's own links of /proc/self/fd
+  // included, whose targets ("pipe:[1234]") are no paths to follow by hand.
+  struct stat existing;
+  const bool exists = stat(path.c_str(), &existing) == 0;
+  if (exists) {
+    if (S_ISDIR(existing.st_mode)) Fail(path, "it is a folder");
+    if (S_ISCHR(existing.st_mode) || S_ISFIFO(existing.st_mode)) return WriteInPlace(path, path, bytes);
+    if (!S_ISREG(existing.st_mode)) Fail(path, "it is not a regular file");
+  }
+  std::string target = path;
+  if (exists) {
+    std::vector<char> resolved(PATH_MAX + 1);
+    if (realpath(path.c_str(), resolved.data()) != nullptr) target = resolved.data();
+  } else {
+    target = FollowLinks(path);
+  }
+  // The temporary name lies in the target's folder, so that the rename stays
+  // within one file system.
+  std::vector<char> name(target.begin(), target.end());
+  const std::string suffix = ".partial-XXXXXX";
+  name.insert(name.end(), suffix.begin(), suffix.end());
+  name.push_back('\0');
+  const int fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) Fail(path, errno);
+  const std::string temporary(name.data());
+  auto fail = [&](int error) {
+    close(fd);
     unlink(temporary.c_str());
-    throw FileError("\"" + path + "\" cannot be written: " + reason);
+    Fail(path, error);
+  };
+  if (!WriteAll(fd, bytes)) fail(errno);
+  if (fsync(fd) != 0) fail(errno);
+  // mkstemp makes the file private. A replaced file keeps its mode (and, where
+  // we may, its owner); a new one gets the usual mode of a new file.
+  if (exists) {
+    if (fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+      // Not ours to give away: the file becomes the writer's, as any save would.
+    }
+    fchmod(fd, existing.st_mode & 07777);
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+  }
+  if (close(fd) != 0) {
+    const int error = errno;
+    unlink(temporary.c_str());
+    Fail(path, error);
+  }
+  if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+    const int error = errno;
+    unlink(temporary.c_str());
+    Fail(path, error);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "core/Format.h"
 
+#include <unicode/utf8.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -42,39 +44,15 @@ std::string ShortExponentForm(double x) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// cp1252's 0x80..0x9F; every other byte is its own code point.
-constexpr std::array<char32_t, 32> kHighControls = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88-8F
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
-};
-
+// Appends a code point in UTF-8.
 void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
+  uint8_t bytes[U8_MAX_LENGTH];
+  int32_t length = 0;
+  U8_APPEND_UNSAFE(bytes, length, static_cast<UChar32>(cp));
+  out.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
 }
 
 }  // namespace
-
-char32_t Cp1252CodePoint(unsigned char byte) {
-  return byte >= 0x80 && byte < 0xA0 ? kHighControls[byte - 0x80] : char32_t(byte);
-}
-
-char CodePointToCp1252(char32_t cp) {
-  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
-  for (size_t k = 0; k < kHighControls.size(); ++k)
-    if (kHighControls[k] == cp) return static_cast<char>(0x80 + k);
-  return '?';
-}
 
 std::string FormatReal(int width, int decimals, double x) {
   if (std::isnan(x)) return PadLeft("NAN", width);
@@ -191,43 +169,27 @@ size_t ConvertUtf8ToCp1252(std::string_view text, std::string& out) {
   size_t inexact = 0;
   out.clear();
   out.reserve(text.size());
-  size_t p = 0;
-  while (p < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[p]);
-    if (lead < 0x80) {
-      out.push_back(static_cast<char>(lead));
-      ++p;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int64_t>(text.size());
+  int64_t p = 0;
+  while (p < length) {
+    if (bytes[p] < 0x80) {
+      out.push_back(static_cast<char>(bytes[p++]));
       continue;
     }
-    // Length and smallest code point of the sequence this byte starts.
-    size_t length = 0;
-    char32_t cp = 0;
-    char32_t minimum = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2, cp = lead & 0x1F, minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3, cp = lead & 0x0F, minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4, cp = lead & 0x07, minimum = 0x10000;
-    }
-    bool valid = length != 0 && p + length <= text.size();
-    for (size_t k = 1; valid && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[p + k]);
-      if ((next & 0xC0) != 0x80) valid = false;
-      cp = (cp << 6) | (next & 0x3F);
-    }
-    valid = valid && cp >= minimum && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-    if (!valid) {
+    const int64_t start = p;
+    UChar32 cp;
+    U8_NEXT(bytes, p, length, cp);
+    if (cp < 0) {
       // A malformed byte stands for one unknown character.
       out.push_back('?');
       ++inexact;
-      ++p;
+      p = start + 1;
       continue;
     }
-    const char byte = CodePointToCp1252(cp);
+    const char byte = CodePointToCp1252(static_cast<char32_t>(cp));
     if (byte == '?' && cp != U'?') ++inexact;
     out.push_back(byte);
-    p += length;
   }
   return inexact;
 }

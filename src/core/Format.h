@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/ClasFund.h"
+#include "core/CodePage.h"
 
 namespace vorn {
 
@@ -36,12 +37,8 @@ int32_t PositionInSet(const VectI& set, int32_t value);
 // prefix + "_" put before the file name when the prefix is not empty.
 std::string MakeDbfFileName(const std::string& path, const std::string& prefix);
 
-// The one cp1252 table of the program. The five bytes cp1252 leaves undefined
-// keep the C1 control code points of the same value, so that every byte
-// survives a round trip through Unicode.
-char32_t Cp1252CodePoint(unsigned char byte);
-// The cp1252 byte of a code point, or '?' when cp1252 has none.
-char CodePointToCp1252(char32_t cp);
+// Cp1252CodePoint and CodePointToCp1252, the one cp1252 table, are in
+// core/CodePage.h.
 
 std::string Cp1252ToUtf8(std::string_view text);
 // Characters cp1252 lacks become '?'.

@@ -11,6 +11,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -22,8 +23,9 @@ inline size_t HardwareThreads() { return std::max(1u, std::thread::hardware_conc
 // Runs work(i, thread) for i = 0..count-1 on `threads` threads (thread is
 // 0..threads-1, for per-thread scratch). Each index must write only its own
 // output, so the result does not depend on the schedule. The first exception
-// is rethrown once every thread has stopped; so is a failure to start a
-// thread, after the threads already started have stopped.
+// is rethrown once every thread has stopped. When no more threads can be
+// started (a process or memory limit: std::system_error), the work goes on on
+// those already running and the calling thread; the result is the same.
 template <typename Work>
 void ForEachIndex(size_t count, size_t threads, const Work& work) {
   threads = std::max<size_t>(1, std::min(threads, count));
@@ -44,15 +46,13 @@ void ForEachIndex(size_t count, size_t threads, const Work& work) {
     }
   };
   std::vector<std::thread> pool;
-  pool.reserve(threads - 1);
   try {
+    pool.reserve(threads - 1);
     for (size_t t = 1; t < threads; ++t) pool.emplace_back(run, t);
-  } catch (...) {
-    // A thread that cannot be started (std::system_error): a joinable thread
-    // must not be destroyed, so stop and join the ones already running first.
-    next = count;
-    for (auto& thread : pool) thread.join();
-    throw;
+  } catch (const std::system_error&) {
+    // Fewer threads: the indexes are shared out as they are taken.
+  } catch (const std::bad_alloc&) {
+    // No memory for another thread's stack: the same.
   }
   run(0);
   for (auto& thread : pool) thread.join();

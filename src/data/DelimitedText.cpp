@@ -15,6 +15,7 @@
 #include "data/DelimitedText.h"
 
 #include <fcntl.h>
+#include <unicode/utf8.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -567,37 +568,17 @@ bool IsDecimal(std::string_view text, std::string_view& trimmed, int& decimals) 
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
 bool IsUtf8(std::string_view text, bool& ascii) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = p + text.size();
-  while (p < end) {
-    if (*p < 0x80) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int64_t>(text.size());
+  for (int64_t p = 0; p < length;) {
+    if (bytes[p] < 0x80) {
       ++p;
       continue;
     }
     ascii = false;
-    size_t extra;
-    uint32_t cp;
-    if (*p >= 0xC2 && *p <= 0xDF) {
-      extra = 1;
-      cp = *p & 0x1F;
-    } else if (*p >= 0xE0 && *p <= 0xEF) {
-      extra = 2;
-      cp = *p & 0x0F;
-    } else if (*p >= 0xF0 && *p <= 0xF4) {
-      extra = 3;
-      cp = *p & 0x07;
-    } else {
-      return false;
-    }
-    if (static_cast<size_t>(end - p) <= extra) return false;
-    for (size_t k = 1; k <= extra; ++k) {
-      if ((p[k] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (p[k] & 0x3F);
-    }
-    if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
-    p += extra + 1;
+    UChar32 cp;
+    U8_NEXT(bytes, p, length, cp);
+    if (cp < 0) return false;
   }
   return true;
 }

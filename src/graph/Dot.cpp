@@ -18,18 +18,65 @@ const std::string& SymbolOf(const TCAtoms& atoms, int32_t id) {
   return id >= 1 && id <= UsableCount(atoms) ? atoms[static_cast<size_t>(id)].Symbol : none;
 }
 
-// "(symbol)" in double quotes, a quote inside written as \".
+// Text inside DOT double quotes: a quote is written as \" and a backslash as
+// \\, so that neither can end the string early; a line end becomes a blank,
+// keeping the styled text on one line.
+void AppendEscaped(std::string& out, const std::string& text) {
+  for (char ch : text) {
+    if (ch == '"' || ch == '\\') out += '\\';
+    out += ch == '\r' || ch == '\n' ? ' ' : ch;
+  }
+}
+
+// "(symbol)" in double quotes.
 void AppendQuotedSymbol(std::string& out, const std::string& symbol) {
   out += "\"(";
-  for (char ch : symbol) {
-    if (ch == '"') out += '\\';
-    out += ch;
-  }
+  AppendEscaped(out, symbol);
   out += ")\"";
 }
 
-// An attribute value: a plain name as it is, an empty one as "".
-std::string Attribute(const std::string& value) { return value.empty() ? "\"\"" : value; }
+// Whether DOT reads the text as one plain identifier or number, so that it
+// may stand without quotes (and the texts of the dialog's lists stay as they
+// always were written).
+bool IsPlainId(const std::string& text) {
+  if (text.empty()) return false;
+  const auto letter = [](unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80;
+  };
+  const auto digit = [](unsigned char c) { return c >= '0' && c <= '9'; };
+  if (letter(static_cast<unsigned char>(text[0]))) {
+    for (unsigned char c : text)
+      if (!letter(c) && !digit(c)) return false;
+    std::string lower;
+    for (unsigned char c : text) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    for (const char* keyword : {"node", "edge", "graph", "digraph", "subgraph", "strict"})
+      if (lower == keyword) return false;
+    return true;
+  }
+  size_t i = text[0] == '-' ? 1 : 0;
+  bool digits = false, point = false;
+  for (; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (digit(c)) {
+      digits = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digits;
+}
+
+// An attribute value or the graph's name: a plain name as it is, anything
+// else in double quotes, so that no text of the dialog or the command line
+// can close the attribute list and add nodes or attributes of its own.
+std::string Attribute(const std::string& value) {
+  if (IsPlainId(value)) return value;
+  std::string out = "\"";
+  AppendEscaped(out, value);
+  return out + "\"";
+}
 
 // Shortest decimal form of a size ("25", "12.5").
 std::string Shortest(double value) {
@@ -39,12 +86,13 @@ std::string Shortest(double value) {
 }
 
 // Whole or not at all, like every other save: a failed write keeps the
-// former file. The window tells any failure as "File Error".
+// former file. The message starts with "File Error" and goes on with the
+// file and the reason.
 void WriteWhole(const std::string& fileName, const std::string& bytes) {
   try {
     WriteFileAtomically(fileName, bytes);
-  } catch (const VornError&) {
-    throw VornError("File Error");
+  } catch (const FileError& error) {
+    throw FileError(std::string("File Error: ") + error.what());
   }
 }
 
@@ -101,7 +149,7 @@ void WriteDotFile(const std::string& graphName, const std::string& fileName, con
 }
 
 std::string BuildDotText(const TArcsCAtom& edges, const TCAtoms& atoms, const TGraphViz& params) {
-  std::string out = "Graph " + RemoveBlanks(params.Title) + "  { ";
+  std::string out = "Graph " + Attribute(RemoveBlanks(params.Title)) + "  { ";
   out += "graph[size=\"" + Shortest(params.SizeX) + "," + Shortest(params.SizeY) + "\" ]";
   out += "       node [shape = " + Attribute(params.Shape) + ", color = " + Attribute(params.NodeColor) +
          ", fontcolor = black" + ", fillcolor = " + Attribute(params.FillColor) +

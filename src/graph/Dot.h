@@ -3,7 +3,9 @@
 // atoms' and edges' attributes.
 //
 // A symbol is written inside double quotes; a double quote in it is written
-// as \" so that it cannot end the string early.
+// as \" and a backslash as \\ so that it cannot end the string early. In
+// the styled text every attribute value and the graph's name are plain DOT
+// names or quoted the same way.
 #pragma once
 
 #include <string>
@@ -49,20 +51,21 @@ struct GraphDrawingState {
 
 // The fixed-style DOT file's bytes: cp1252, CR LF line ends.
 std::string DotFileText(const std::string& graphName, const TArcsCAtom& edges, const TCAtoms& atoms);
-// Writes DotFileText to the file, whole or not at all. Throws VornError
-// ("File Error") when it cannot be written.
+// Writes DotFileText to the file, whole or not at all. Throws FileError
+// ("File Error: " and the file and the reason) when it cannot be written.
 void WriteDotFile(const std::string& graphName, const std::string& fileName, const TArcsCAtom& edges,
                   const TCAtoms& atoms);
 // The styled DOT text on one line, in UTF-8; the graph is named after the
-// title without its blanks. An empty colour is written as "".
+// title without its blanks. A value that is not a plain DOT name (an empty
+// colour, a title with a quote) is written quoted.
 std::string BuildDotText(const TArcsCAtom& edges, const TCAtoms& atoms, const TGraphViz& params);
 
 // The graph as GraphML (UTF-8, undirected): a node per atom that ends an
 // edge (keys field, value, symbol, count), an edge per edge (keys number,
 // weight, distance, affinity). fieldNames is NodeFieldNames (counted).
 std::string GraphMLText(const TArcsCAtom& edges, const TCAtoms& atoms, const VectS& fieldNames);
-// Writes GraphMLText to the file, whole or not at all; VornError ("File
-// Error") on failure.
+// Writes GraphMLText to the file, whole or not at all; FileError ("File
+// Error: " and the file and the reason) on failure.
 void WriteGraphMLFile(const std::string& fileName, const TArcsCAtom& edges, const TCAtoms& atoms,
                       const VectS& fieldNames);
 // Whether a file name asks for GraphML (its extension is .graphml, any case).

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/Errors.h"
+#include "core/Files.h"
 #include "core/Progress.h"
 
 extern char** environ;
@@ -51,20 +52,57 @@ std::string ReadAll(const std::string& path) {
   return s;
 }
 
+bool IsBlank(const std::string& text) {
+  for (unsigned char c : text)
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+  return true;
+}
+
+// The picture and text formats of Graphviz's dot that a file name's
+// extension may ask for, each under its usual extensions.
+struct PictureKind {
+  const char* extension;
+  const char* format;
+};
+constexpr PictureKind kPictureKinds[] = {
+    {"gif", "gif"},   {"png", "png"},   {"jpg", "jpg"},    {"jpeg", "jpg"},  {"jpe", "jpg"}, {"bmp", "bmp"},
+    {"ico", "ico"},   {"tif", "tif"},   {"tiff", "tif"},   {"webp", "webp"}, {"svg", "svg"}, {"svgz", "svgz"},
+    {"pdf", "pdf"},   {"ps", "ps"},     {"eps", "eps"},    {"fig", "fig"},   {"dot", "dot"}, {"gv", "gv"},
+    {"xdot", "xdot"}, {"json", "json"}, {"plain", "plain"}};
+
 }  // namespace
+
+std::string PictureFormatOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const size_t dot = path.rfind('.');
+  std::string extension;
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+    extension = path.substr(dot + 1);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const PictureKind& kind : kPictureKinds)
+    if (extension == kind.extension) return kind.format;
+  std::string known;
+  for (const PictureKind& kind : kPictureKinds)
+    known += std::string(known.empty() ? "" : ", ") + kind.extension;
+  throw VornError(
+      "\"" + path + "\": the picture's format is taken from the file's extension, and " +
+      (extension.empty() ? std::string("it has none") : "\"." + extension + "\" is not one Graphviz writes") +
+      "; use one of " + known + ".");
+}
 
 GraphRender::GraphRender(const std::string& dotText, const std::string& format, const std::string& outPath)
     : outPath_(outPath) {
+  // Graphviz given no text draws nothing and says nothing: a file of no bytes
+  // that would take the place of the former picture.
+  if (IsBlank(dotText))
+    throw VornError(
+        "There is nothing to draw yet: save the graph first (Save Graph), which makes its "
+        "drawing text. The former picture is kept.");
   inPath_ = MakeTemporary(TemporaryDir() + "/vorn-graph-XXXXXX");
   errPath_ = MakeTemporary(TemporaryDir() + "/vorn-dot-errors-XXXXXX");
-  try {
-    // The picture is written beside the target, so that the final rename
-    // stays on one file system.
-    partPath_ = MakeTemporary(outPath + ".part-XXXXXX");
-  } catch (...) {
-    RemoveTemporaries();
-    throw VornError("The picture cannot be written to " + outPath + ": " + std::strerror(errno));
-  }
+  // dot draws into a private file; the finished picture then goes to its
+  // place through the one whole-file writer.
+  partPath_ = MakeTemporary(TemporaryDir() + "/vorn-picture-XXXXXX");
   {
     std::ofstream text(inPath_, std::ios::binary);
     text << dotText;
@@ -108,16 +146,24 @@ void GraphRender::RemoveTemporaries() {
 GraphRender::State GraphRender::Finish(int status) {
   child_ = -1;
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-    // The temporary file was made private; the picture gets the usual mode.
-    const mode_t mask = umask(0);
-    umask(mask);
-    chmod(partPath_.c_str(), 0666 & ~mask);
-    if (std::rename(partPath_.c_str(), outPath_.c_str()) == 0) {
-      partPath_.clear();
-      state_ = State::Done;
-    } else {
-      message_ = "The picture could not be written to " + outPath_ + ": " + std::strerror(errno);
+    std::string picture;
+    {
+      std::ifstream in(partPath_, std::ios::binary);
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      picture = bytes.str();
+    }
+    if (picture.empty()) {
+      message_ = "Graphviz drew nothing (an empty picture); " + outPath_ + " is kept as it was.";
       state_ = State::Failed;
+    } else {
+      try {
+        WriteFileAtomically(outPath_, picture);
+        state_ = State::Done;
+      } catch (const VornError& error) {
+        message_ = std::string("The picture could not be written: ") + error.what();
+        state_ = State::Failed;
+      }
     }
   } else {
     const std::string said = ReadAll(errPath_);

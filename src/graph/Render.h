@@ -2,8 +2,9 @@
 //
 // Graphviz can lay out a large graph for a very long time and can crash on
 // odd input, so it never runs inside the program: the text goes to a
-// temporary file, `dot -T<format>` writes a temporary picture beside the
-// target, and only a finished, successful run replaces the target. A cancel
+// temporary file, `dot -T<format>` writes a temporary picture, and only a
+// finished, successful run that drew something replaces the target (through
+// WriteFileAtomically). A cancel
 // kills the child and a failure leaves the former picture as it was.
 #pragma once
 
@@ -20,7 +21,8 @@ class GraphRender {
   enum class State { Running, Done, Failed, Cancelled };
 
   // Starts `dot` on the text (UTF-8) for a picture of the format ("gif",
-  // "png", "svg", "pdf") at outPath. Throws VornError when it cannot start.
+  // "png", "svg", "pdf") at outPath. Throws VornError when it cannot start,
+  // and when the text is empty: there is nothing to draw yet.
   GraphRender(const std::string& dotText, const std::string& format, const std::string& outPath);
   ~GraphRender();  // kills a child still running
   GraphRender(const GraphRender&) = delete;
@@ -52,6 +54,11 @@ class GraphRender {
   State state_ = State::Running;
   std::string message_;
 };
+
+// The dot format a picture's file name asks for by its extension ("x.png":
+// "png", "x.JPEG": "jpg"). Throws VornError naming the file and the known
+// extensions for any other extension or none.
+std::string PictureFormatOf(const std::string& path);
 
 // Renders and waits: the one call of vorn-batch. Throws VornError with the
 // reason when the picture could not be made.

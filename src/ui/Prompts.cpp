@@ -14,6 +14,7 @@
 #include <exception>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 
 #include "core/Errors.h"
@@ -53,7 +54,7 @@ void QtPrompts::RunStep(QWidget* parent, const QString& title,
   std::condition_variable ended;
   bool finished = false;
   std::exception_ptr failure;
-  std::thread worker([&] {
+  auto body = [&] {
     try {
       work(progress);
     } catch (...) {
@@ -62,7 +63,16 @@ void QtPrompts::RunStep(QWidget* parent, const QString& title,
     const std::lock_guard<std::mutex> lock(mutex);
     finished = true;
     ended.notify_all();
-  });
+  };
+  std::thread worker;
+  try {
+    worker = std::thread(body);
+  } catch (const std::system_error&) {
+    // No thread to be had (a process or memory limit): the step runs here,
+    // without a progress box, rather than not at all.
+    work(progress);
+    return;
+  }
 
   QElapsedTimer clock;
   clock.start();
@@ -146,7 +156,9 @@ void QtPrompts::ShowHelp(QWidget* parent, const QString& page) {
 }
 
 void QtPrompts::ShowError(QWidget* parent, const QString& text) {
-  QMessageBox::critical(parent, QCoreApplication::applicationName(), text);
+  // The title says what the box is; the desktop's name of the program says
+  // nothing about it.
+  QMessageBox::critical(parent, QStringLiteral("Vorn - Tessaly - Error"), text);
 }
 
 bool QtPrompts::Confirm(QWidget* parent, const QString& text) {
@@ -211,6 +223,12 @@ void RunHandler(Prompts& prompts, QWidget* parent, const std::function<void()>& 
     return;  // the user asked for it; nothing was changed, nothing to tell
   } catch (const std::bad_alloc&) {
     text = QStringLiteral("Not enough memory for this step");
+  } catch (const std::system_error& e) {
+    // A thread refused under a memory or process limit is a lack of memory
+    // to the user, whatever errno the system gave.
+    text = e.code() == std::errc::resource_unavailable_try_again
+               ? QStringLiteral("Not enough memory for this step")
+               : ToQString(e.what());
   } catch (const vorn::FileError& e) {
     text = QString::fromUtf8(e.what());  // it names a path: UTF-8, as the file system has it
   } catch (const vorn::VornError& e) {

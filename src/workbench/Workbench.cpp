@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/Errors.h"
+#include "core/Files.h"
 #include "core/Format.h"
 #include "core/Parse.h"
 #include "core/Sorting.h"
@@ -468,13 +469,13 @@ std::string CompDataFileText(const WorkbenchState& s, const std::string& fileNam
 std::optional<std::string> WriteCompDataFile(const WorkbenchState& s, const std::string& fileName,
                                              int count) {
   const std::string failure = Cp("Não foi possível guardar os dados no ficheiro.");
-  auto message = [&](int error) { return error == ENOSPC ? "Disco cheio. " + failure : failure; };
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(fileName.c_str(), "wb"), &std::fclose);
-  if (!file) return message(errno);
-  const std::string bytes = CompDataFileText(s, fileName, count);
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() || std::fflush(file.get()) != 0)
-    return message(errno);
-  if (std::fclose(file.release()) != 0) return message(errno);
+  try {
+    WriteFileAtomically(fileName, CompDataFileText(s, fileName, count));
+  } catch (const FileError& error) {
+    // The file and the reason after the message of old; the box shows cp1252.
+    const std::string said = failure + "\n" + Utf8ToCp1252(error.what());
+    return error.ErrorNumber() == ENOSPC ? "Disco cheio. " + said : said;
+  }
   return std::nullopt;
 }
 

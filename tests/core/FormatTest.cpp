@@ -149,11 +149,12 @@ TEST(FormatTest, Cp1252ToUtf8UsesTheWindowsTable) {
 
 TEST(FormatTest, Utf8ToCp1252MarksWhatItCannotHold) {
   EXPECT_EQ(Utf8ToCp1252("\u20AC \u2122 \u00E9"), "\x80 \x99 \xE9");
-  EXPECT_EQ(Utf8ToCp1252("\u4E2D"), "?");        // no cp1252 byte
-  EXPECT_EQ(Utf8ToCp1252("\U0001F600x"), "?x");  // four-byte character
-  EXPECT_EQ(Utf8ToCp1252("\u0080"), "?");        // C1 control that 0x80 does not stand for
-  EXPECT_EQ(Utf8ToCp1252("a\xC3"), "a?");        // cut-off sequence
-  EXPECT_EQ(Utf8ToCp1252("\xC0\xAF"), "??");     // overlong
+  EXPECT_EQ(Utf8ToCp1252("\u4E2D"), "?");          // no cp1252 byte
+  EXPECT_EQ(Utf8ToCp1252("\U0001F600x"), "?x");    // four-byte character
+  EXPECT_EQ(Utf8ToCp1252("\u0080"), "?");          // C1 control that 0x80 does not stand for
+  EXPECT_EQ(Utf8ToCp1252("a\xC3"), "a?");          // cut-off sequence
+  EXPECT_EQ(Utf8ToCp1252("\xC0\xAF"), "??");       // overlong
+  EXPECT_EQ(Utf8ToCp1252("\xED\xA0\x80"), "???");  // a surrogate is no character
 }
 
 // Only an exact conversion may stand for the user's text (a field name, say):

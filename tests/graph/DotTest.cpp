@@ -40,8 +40,9 @@ TEST_F(DotFileTest, AFileThatCannotBeWrittenIsAFileError) {
   try {
     WriteDotFile("IntGraph", PathOf("no-such-dir/g.dot"), *MakeEdges({}), QuoteAndAccent());
     FAIL() << "the write did not fail";
-  } catch (const VornError& e) {
-    EXPECT_STREQ(e.what(), "File Error");
+  } catch (const FileError& e) {
+    EXPECT_EQ(std::string(e.what()), "File Error: \"" + PathOf("no-such-dir/g.dot") +
+                                         "\" cannot be written: the folder does not exist");
   }
 }
 
@@ -61,6 +62,37 @@ TEST(StyledDotTest, DefaultsAndNoEdges) {
       "Graph IntersectionGraph  { graph[size=\"25,25\" ]"
       "       node [shape = ellipse, color = Yellow, fontcolor = black, fillcolor = yellow, style = filled]"
       "       edge [color = red]}");
+}
+
+// No text of the dialog or the command line can close a value and add nodes
+// or attributes: whatever is not a plain name is quoted, quotes and
+// backslashes escaped.
+TEST(StyledDotTest, ValuesThatAreNotPlainNamesAreQuotedAndEscaped) {
+  const struct {
+    TGraphViz params;
+    std::string node, edge, name;
+  } cases[] = {
+      {{"x", 1, 1, "red]; \"(CLASS = 3rd)\" [label=\"FAKE\"", "yellow", "box", "filled", "red"},
+       "node [shape = box, color = \"red]; \\\"(CLASS = 3rd)\\\" [label=\\\"FAKE\\\"\", fontcolor = black, "
+       "fillcolor = yellow, style = filled]",
+       "edge [color = red]",
+       "x"},
+      {{"Say \"hi\"", 1, 1, "#ff0000", "0.5 0.5 0.5", "node", "filled,bold", "a\\"},
+       "node [shape = \"node\", color = \"#ff0000\", fontcolor = black, fillcolor = \"0.5 0.5 0.5\", "
+       "style = \"filled,bold\"]",
+       "edge [color = \"a\\\\\"]",
+       "\"Say\\\"hi\\\"\""},
+      {{"2024", 1, 1, "Vermelho\xE3", "-1.5", "box", "filled", "red"},
+       "node [shape = box, color = Vermelho\xC3\xA3, fontcolor = black, fillcolor = -1.5, style = filled]",
+       "edge [color = red]",
+       "2024"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.params.NodeColor);
+    const std::string text = BuildDotText(*MakeEdges({}), QuoteAndAccent(), c.params);
+    EXPECT_EQ(text,
+              "Graph " + c.name + "  { graph[size=\"1,1\" ]       " + c.node + "       " + c.edge + "}");
+  }
 }
 
 TEST(GraphVizParamsTest, ReadsTheControlsAndStopsAtASizeThatIsNotAnInteger) {

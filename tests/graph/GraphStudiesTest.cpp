@@ -197,8 +197,8 @@ void GraphStudiesTest::savesAndRendering() {
   QVERIFY(ReadFile(graphml).contains("<graph id=\"IntGraph\" edgedefault=\"undirected\">"));
   QCOMPARE(s.windows->FGraphViz->Edit1->text(), QStringLiteral("My Graph 2"));
 
-  // No: nothing written; a file that cannot be written: "File Error" and
-  // the styled text of the last save stays.
+  // No: nothing written; a file that cannot be written: "File Error", the
+  // file and the reason, and the styled text of the last save stays.
   const QString refused = dir.filePath(QStringLiteral("no.dot"));
   s.prompts.saveAnswers = {refused};
   s.prompts.confirmAnswers = {false};
@@ -212,7 +212,11 @@ void GraphStudiesTest::savesAndRendering() {
   s.prompts.saveAnswers = {dir.filePath(QStringLiteral("missing/dir/g.dot"))};
   s.prompts.confirmAnswers = {true};
   g.BTNGuardaGraf->click();
-  QCOMPARE(s.prompts.errors, std::vector<QString>{QStringLiteral("File Error")});
+  QCOMPARE(s.prompts.errors.size(), size_t{1});
+  QVERIFY2(s.prompts.errors[0].startsWith(QStringLiteral("File Error: \"")) &&
+               s.prompts.errors[0].contains(
+                   QStringLiteral("g.dot\" cannot be written: the folder does not exist")),
+           qPrintable(s.prompts.errors[0]));
   QCOMPARE(s.session.Drawing.GraphDotText, styled);
   QVERIFY(s.windows->ExampleForm->isVisible());
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -33,6 +34,46 @@ TEST_F(RenderTest, AFailureKeepsTheFormerPictureAndSaysWhy) {
     EXPECT_NE(std::string(e.what()).find("syntax error"), std::string::npos) << e.what();
   }
   EXPECT_EQ(ReadBytes(out), "former");
+}
+
+TEST_F(RenderTest, NoTextIsNothingToDrawAndKeepsTheFormerPicture) {
+  const std::string out = PathOf("image.gif");
+  WriteBytes(out, "former");
+  for (const char* text : {"", " \n"}) {
+    try {
+      RenderDot(text, "gif", out);
+      ADD_FAILURE() << "an empty text was drawn";
+    } catch (const VornError& e) {
+      EXPECT_NE(std::string(e.what()).find("nothing to draw yet"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ReadBytes(out), "former");
+  }
+}
+
+TEST_F(RenderTest, ThePictureGoesThroughALinkToItsTarget) {
+  WriteBytes(PathOf("real.gif"), "former");
+  std::filesystem::create_symlink("real.gif", dir_ / "link.gif");
+  RenderDot("Graph G { a -- b }", "gif", PathOf("link.gif"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "link.gif"));
+  EXPECT_EQ(ReadBytes(PathOf("real.gif")).substr(0, 4), "GIF8");
+}
+
+TEST(PictureFormatTest, TheExtensionNamesTheFormatOrIsRefused) {
+  const struct {
+    const char* path;
+    const char* format;
+  } known[] = {{"a.gif", "gif"}, {"dir.v2/A.PNG", "png"}, {"x.jpeg", "jpg"},
+               {"x.bmp", "bmp"}, {"x.svg", "svg"},        {"x.pdf", "pdf"}};
+  for (const auto& c : known) EXPECT_EQ(PictureFormatOf(c.path), c.format) << c.path;
+  for (const char* refused : {"x.doc", "picture", "dir.png/picture", "x."}) {
+    try {
+      PictureFormatOf(refused);
+      ADD_FAILURE() << refused << " was taken";
+    } catch (const VornError& e) {
+      EXPECT_NE(std::string(e.what()).find(refused), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("gif, png"), std::string::npos) << e.what();
+    }
+  }
 }
 
 TEST_F(RenderTest, ACancelledRenderStopsAtOnceAndKeepsTheFormerPicture) {

@@ -315,11 +315,14 @@ TEST_F(WorkbenchDataFile, TwoObjectsByteForByte) {
 
 TEST_F(WorkbenchDataFile, FailuresAreReported) {
   const WorkbenchState s;
+  // The message of old, then which file and why.
   EXPECT_EQ(WriteCompDataFile(s, "/nonexistent-folder/x.pae", 0),
-            Cp("Não foi possível guardar os dados no ficheiro."));
+            Cp("Não foi possível guardar os dados no ficheiro.\n") +
+                "\"/nonexistent-folder/x.pae\" cannot be written: the folder does not exist");
   if (std::filesystem::exists("/dev/full")) {
     EXPECT_EQ(WriteCompDataFile(s, "/dev/full", 0),
-              Cp("Disco cheio. Não foi possível guardar os dados no ficheiro."));
+              Cp("Disco cheio. Não foi possível guardar os dados no ficheiro.\n") +
+                  "\"/dev/full\" cannot be written: the disk is full");
   }
 }
 

@@ -1,5 +1,5 @@
-// Texts of other code pages reaching the working table as cp1252, and the
-// choice of reader by a file's content.
+// Tables whose texts are in other code pages reaching the working table as
+// cp1252, and the choice of reader by a file's content.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -52,60 +52,6 @@ class CodePageTest : public TempDirTest {
     return path;
   }
 };
-
-TEST(CodePage, ConvertsExactlyOrSaysWhichCharacterStopsIt) {
-  struct Case {
-    const char* codePage;
-    std::string in;
-    bool converts;
-    std::string out;  // cp1252, or the description of what stopped it
-  };
-  const std::vector<Case> cases = {
-      {"cp850", "S\x82o Jo\x84o \xA4", true, "S\xE9o Jo\xE4o \xF1"},
-      {"cp437",
-       "\x81"
-       "ber",
-       true,
-       "\xFC"
-       "ber"},
-      {"UTF-8", "Caf\xC3\xA9 \xE2\x82\xAC", true, "Caf\xE9 \x80"},
-      {"UTF-8", "plain", true, "plain"},
-      {"UTF-8", "\xCE\xB1\xCE\xB2", false, "the character \"\xCE\xB1\" (U+03B1)"},
-      {"UTF-8", "ab\xC3(", false, "the byte 0xC3"},
-      {"cp866", "\x8C\xA8\xE0", false, "the character \"\xD0\x9C\" (U+041C)"},
-      {"windows-1252", "\x80\xFF", true, "\x80\xFF"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.codePage) + " " + c.in);
-    CodePage codePage(c.codePage);
-    std::string out;
-    Unconvertible bad;
-    ASSERT_EQ(codePage.ToCp1252(c.in, out, &bad), c.converts);
-    EXPECT_EQ(c.converts ? out : bad.Describe(), c.out);
-  }
-  EXPECT_EQ(CodePage("windows-1252").Name(), "cp1252");
-  EXPECT_TRUE(CodePage("windows-1252").IsCp1252());
-  EXPECT_EQ(CodePage("cp850").Name(), "cp850");
-  EXPECT_EQ(CodePage("UTF-8").Name(), "utf-8");
-  EXPECT_THROW(CodePage("no-such-page"), VornError);
-}
-
-TEST(CodePage, DeclarationsNameTheirCodePages) {
-  EXPECT_EQ(LanguageDriverCodePage(0x00), "");
-  EXPECT_EQ(LanguageDriverCodePage(0x01), "cp437");
-  EXPECT_EQ(LanguageDriverCodePage(0x02), "cp850");
-  EXPECT_EQ(LanguageDriverCodePage(0x57), "windows-1252");
-  EXPECT_EQ(LanguageDriverCodePage(0xC9), "windows-1251");
-  EXPECT_EQ(LanguageDriverCodePage(0xEE), "");
-  EXPECT_EQ(CpgCodePage("UTF-8\r\n"), "utf-8");
-  EXPECT_EQ(CpgCodePage("1252"), "windows-1252");
-  EXPECT_EQ(CpgCodePage(" CP850 "), "cp850");
-  EXPECT_EQ(CpgCodePage("ANSI 1251"), "windows-1251");
-  EXPECT_EQ(CpgCodePage("88591"), "iso-8859-1");
-  EXPECT_EQ(CpgCodePage("850"), "cp850");
-  EXPECT_EQ(CpgCodePage("klingon"), "");
-  EXPECT_EQ(CpgCodePage(""), "");
-}
 
 TEST_F(CodePageTest, DBaseTablesAreReadInTheirDeclaredCodePage) {
   // "São João", "Muñoz", "ç" written in cp850.
