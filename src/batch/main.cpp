@@ -49,6 +49,9 @@
 #include "query/Describe.h"
 #include "query/Query.h"
 #include "tables/ContingencyTable.h"
+#include "tables/IndependenceTest.h"
+#include "tables/TableGrid.h"
+#include "tables/TableSave.h"
 
 namespace {
 

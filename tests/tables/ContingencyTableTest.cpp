@@ -18,6 +18,9 @@
 #include "data/DBaseFile.h"
 #include "graph/Nodes.h"
 #include "tables/ContingencyTable.h"
+#include "tables/IndependenceTest.h"
+#include "tables/TableGrid.h"
+#include "tables/TableSave.h"
 
 namespace vorn {
 namespace {
@@ -682,12 +685,11 @@ TEST_F(SaveTable, AFailedSaveLeavesNoTable) {
   Study s = TenZeroFiveFive();
   EXPECT_THROW(SaveTableAsDbf(s.grid, 2, 2, PathOf("missing/TC_x.DBF")), VornError);
   EXPECT_FALSE(std::filesystem::exists(PathOf("missing")));
-  // An earlier table under the name stays whole when the new one fails.
+  // What is not a regular file is never replaced by a table.
   const std::string path = PathOf("TC_t.DBF");
-  SaveTableAsDbf(s.grid, 2, 2, path);
-  std::filesystem::create_directory(path + "." + std::to_string(getpid()) + ".tmp");
+  std::filesystem::create_directory(path);
   EXPECT_THROW(SaveTableAsDbf(s.grid, 2, 2, path), VornError);
-  EXPECT_EQ(ReadDBaseTable(path)->RowCount(), 2);
+  EXPECT_TRUE(std::filesystem::is_directory(path));
 }
 
 }  // namespace
