@@ -17,6 +17,9 @@
 #include "data/DBaseFile.h"
 #include "graph/Nodes.h"
 #include "tables/ContingencyTable.h"
+#include "tables/IndependenceTest.h"
+#include "tables/TableGrid.h"
+#include "tables/TableSave.h"
 
 namespace {
 

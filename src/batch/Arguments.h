@@ -10,6 +10,7 @@
 #include "graph/Dot.h"
 #include "graph/NodeGrid.h"
 #include "tables/ContingencyTable.h"
+#include "tables/TableGrid.h"
 
 namespace vorn::batch {
 

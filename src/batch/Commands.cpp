@@ -37,6 +37,9 @@
 #include "query/Describe.h"
 #include "query/Query.h"
 #include "tables/ContingencyTable.h"
+#include "tables/IndependenceTest.h"
+#include "tables/TableGrid.h"
+#include "tables/TableSave.h"
 
 namespace vorn::batch {
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/ClasFund.h"
+#include "data/DBaseWriter.h"
 #include "data/TableFile.h"
 #include "data/WorkTable.h"
 
@@ -26,27 +27,5 @@ class StepProgress;
 // records read and stops with StepCancelled when asked to.
 std::shared_ptr<WorkTable> ReadDBaseTable(const std::string& path, std::vector<std::string>* notes = nullptr,
                                           StepProgress* progress = nullptr);
-
-// Creates an empty dBase table directory/tableName from count definitions
-// (fields[1..count]): Kind "R" gives a floating-point numeric field, anything
-// else a character field of the given Width. An existing file is replaced.
-// Throws VornError when the table cannot be created.
-void CreateDBaseTable(int32_t count, const TCampos& fields, const std::string& directory,
-                      const std::string& tableName);
-
-// Appends rows to an existing dBase table, values as text in column order.
-class DBaseAppender {
- public:
-  explicit DBaseAppender(const std::string& path);  // throws VornError
-  ~DBaseAppender();
-  DBaseAppender(const DBaseAppender&) = delete;
-  DBaseAppender& operator=(const DBaseAppender&) = delete;
-  void AppendRow(const std::vector<std::string>& values);  // throws VornError
-  void Close();
-
- private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
-};
 
 }  // namespace vorn

@@ -1,4 +1,6 @@
 // Creating dBase tables and appending rows to them.
+#include "data/DBaseWriter.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,8 +10,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 
 #include "core/Errors.h"
+#include "core/Files.h"
 #include "core/Format.h"
 #include "data/DBaseFile.h"
 #include "data/DBaseHooks.h"
@@ -91,7 +95,128 @@ std::string NumericCell(std::string_view text, int width, int decimals, const st
   return cell;
 }
 
+std::string UpperAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+void PutLittleEndian(std::string& bytes, size_t at, uint64_t value, int width) {
+  for (int k = 0; k < width; ++k)
+    bytes[at + static_cast<size_t>(k)] = static_cast<char>((value >> (8 * k)) & 0xFF);
+}
+
+// Numeric fields as the create-then-append pair makes them: 20 characters, 6 decimals.
+constexpr int kNumericWidth = 20;
+constexpr int kNumericDecimals = 6;
+
 }  // namespace
+
+std::string DBaseFieldName(const std::string& wanted, std::vector<std::string>& taken,
+                           const std::string& fallback) {
+  std::string base;
+  for (char c : wanted) {
+    const bool valid = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    base.push_back(valid ? c : '_');
+  }
+  if (base.empty()) base = fallback;
+  base = base.substr(0, XBASE_FLDNAME_LEN_WRITE);
+  std::string name = base;
+  for (int k = 2; std::find(taken.begin(), taken.end(), UpperAscii(name)) != taken.end(); ++k) {
+    const std::string suffix = std::to_string(k);
+    name = base.substr(0, XBASE_FLDNAME_LEN_WRITE - suffix.size()) + suffix;
+  }
+  taken.push_back(UpperAscii(name));
+  return name;
+}
+
+void WriteDBaseTable(const std::string& path, int32_t count, const TCampos& fields,
+                     const std::vector<std::vector<std::string>>& rows) {
+  const TablePlace place = PlaceOf("", path);
+  if (!place.directory.empty() && !IsExistingDirectory(place.directory)) {
+    throw FileError("The directory " + Quoted(place.directory) + " does not exist: the table " + place.name +
+                    " cannot be created there.");
+  }
+  const std::string cannot = "the dBase table " + Quoted(path) + " cannot be written: ";
+  const size_t given = fields.empty() ? 0 : fields.size() - 1;
+  if (count < 0 || static_cast<size_t>(count) > given) {
+    throw FileError(cannot + std::to_string(count) + " field definitions are asked for but " +
+                    std::to_string(given) + " are given");
+  }
+  struct Column {
+    std::string name;
+    bool numeric = false;
+    int width = 0;
+  };
+  std::vector<Column> columns;
+  std::vector<std::string> taken;
+  size_t recordLength = 1;
+  for (int32_t i = 1; i <= count; ++i) {
+    const TCampo& field = fields[static_cast<size_t>(i)];
+    Column column;
+    column.numeric = field.Kind == "R";
+    column.width = column.numeric ? kNumericWidth : field.Width;
+    if (!column.numeric && (field.Width < 1 || field.Width > 254)) {
+      throw FileError(cannot + "the character field " + Cp1252ToUtf8(field.Name) + " has the width " +
+                      std::to_string(field.Width) + " (1 to 254 are possible)");
+    }
+    column.name = DBaseFieldName(field.Name, taken, "F" + std::to_string(i));
+    recordLength += static_cast<size_t>(column.width);
+    columns.push_back(std::move(column));
+  }
+  // The header and the record lengths are 16-bit numbers in the format.
+  const size_t headerLength = 32 + 32 * columns.size() + 1;
+  if (headerLength > 0xFFFF || recordLength > 0xFFFF) {
+    throw FileError(cannot + "its " + std::to_string(columns.size()) +
+                    " fields are more than a dBase table can hold");
+  }
+  if (rows.size() > 0xFFFFFFFFu) throw FileError(cannot + "it has more records than a dBase table can hold");
+
+  std::string bytes(headerLength, '\0');
+  bytes[0] = 0x03;  // dBase III without memo
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  bytes[1] = static_cast<char>(local.tm_year % 256);
+  bytes[2] = static_cast<char>(local.tm_mon + 1);
+  bytes[3] = static_cast<char>(local.tm_mday);
+  PutLittleEndian(bytes, 4, rows.size(), 4);
+  PutLittleEndian(bytes, 8, headerLength, 2);
+  PutLittleEndian(bytes, 10, recordLength, 2);
+  bytes[29] = 87;  // language driver: the Windows ANSI code page, which is what the texts are
+  for (size_t f = 0; f < columns.size(); ++f) {
+    const size_t at = 32 + 32 * f;
+    const Column& column = columns[f];
+    std::memcpy(bytes.data() + at, column.name.data(), column.name.size());
+    bytes[at + 11] = column.numeric ? 'N' : 'C';
+    bytes[at + 16] = static_cast<char>(column.width);
+    bytes[at + 17] = static_cast<char>(column.numeric ? kNumericDecimals : 0);
+  }
+  bytes[headerLength - 1] = 0x0D;
+  bytes.reserve(headerLength + rows.size() * recordLength + 1);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const std::vector<std::string>& values = rows[r];
+    if (values.size() != columns.size()) {
+      throw FileError(Quoted(path) + ": row " + std::to_string(r + 1) + " has " +
+                      std::to_string(values.size()) + " values for a table of " +
+                      std::to_string(columns.size()) + " fields");
+    }
+    bytes.push_back(' ');  // not deleted
+    for (size_t f = 0; f < columns.size(); ++f) {
+      const Column& column = columns[f];
+      const auto width = static_cast<size_t>(column.width);
+      if (column.numeric) {
+        bytes += NumericCell(values[f], column.width, kNumericDecimals, column.name, path);
+      } else {
+        const std::string& text = values[f];
+        bytes.append(text, 0, std::min(width, text.size()));
+        bytes.append(width - std::min(width, text.size()), ' ');
+      }
+    }
+  }
+  bytes.push_back(0x1A);
+  WriteFileAtomically(path, bytes);
+}
 
 void CreateDBaseTable(int32_t count, const TCampos& fields, const std::string& directory,
                       const std::string& tableName) {
@@ -110,23 +235,15 @@ void CreateDBaseTable(int32_t count, const TCampos& fields, const std::string& d
     throw FileError(cannot + std::to_string(count) + " field definitions are asked for but " +
                     std::to_string(given) + " are given");
   }
-  // Field names are stored in at most ten bytes, as the format allows. A name
-  // that is empty, or equal to an earlier one once cut, gets a number at its
-  // end ("LONGNAME_2"), so that every field keeps a name of its own.
   std::vector<std::string> names;
+  std::vector<std::string> taken;
   for (int32_t i = 1; i <= count; ++i) {
     const TCampo& field = fields[static_cast<size_t>(i)];
-    std::string name = field.Name.substr(0, XBASE_FLDNAME_LEN_WRITE);
-    if (name.empty()) name = "F" + std::to_string(i);
-    for (int suffix = 2; std::find(names.begin(), names.end(), name) != names.end(); ++suffix) {
-      const std::string tail = "_" + std::to_string(suffix);
-      name = field.Name.substr(0, XBASE_FLDNAME_LEN_WRITE - tail.size()) + tail;
-    }
     if (field.Kind != "R" && (field.Width < 1 || field.Width > 254)) {
       throw FileError(cannot + "the character field " + Cp1252ToUtf8(field.Name) + " has the width " +
                       std::to_string(field.Width) + " (1 to 254 are possible)");
     }
-    names.push_back(std::move(name));
+    names.push_back(DBaseFieldName(field.Name, taken, "F" + std::to_string(i)));
   }
 
   HookContext context;

@@ -42,6 +42,7 @@
 #include "ui/ListBoxes.h"
 #include "ui/PictureMenu.h"
 #include "ui/Prompts.h"
+#include "ui/SaveNames.h"
 #include "ui/Text.h"
 
 namespace vorn::ui {
@@ -328,6 +329,8 @@ void TFormLerDados::BitBtn1Click() {
   vorn::StringGrid grid = freqGridModel_->Grid();
   vorn::FreqTableInOrder(freqs.distinct, freqs.counts, grid, vorn::UserDecimalSeparatorText());
   freqGridModel_->SetGrid(std::move(grid));
+  SetSaveName(*GradeFreqs, QStringLiteral("frequencies-") + ToQString(field));
+  SetSaveName(*GarfBarras, QStringLiteral("frequencies-") + ToQString(field));
   GarfBarras->show();
   QStringList title{ToQString(field)};
   const auto values = static_cast<int>(freqs.distinct.size());

@@ -51,6 +51,7 @@
 #include "ui/ListBoxes.h"
 #include "ui/PictureMenu.h"
 #include "ui/Prompts.h"
+#include "ui/SaveNames.h"
 #include "ui/Text.h"
 
 namespace vorn::ui {
@@ -351,6 +352,7 @@ void TFormNodara::BuildEdgesTab() {
   edges.SetOptions(kListGridOptions);
   edges.SetColor(vorn::colors::Cream);
   edgeGridModel_ = ShowGrid(*StrGrdArcos, std::move(edges), Rgb(vorn::colors::Cream), prompts_);
+  SetSaveName(*StrGrdArcos, QStringLiteral("edges"));
   PageControl1->addTab(TabSheet3, QStringLiteral("Edges"));
 }
 

@@ -22,6 +22,9 @@
 #include "core/Format.h"
 #include "core/Progress.h"
 #include "tables/ContingencyTable.h"
+#include "tables/IndependenceTest.h"
+#include "tables/TableGrid.h"
+#include "tables/TableSave.h"
 #include "ui/ButtonPictures.h"
 #include "ui/Controls.h"
 #include "ui/F_mens.h"
@@ -413,6 +416,7 @@ void TFormTabCont::BitBtnResidClick() { ShowView(vorn::TableView::Residuals); }
 
 void TFormTabCont::BitBtnTestChi2Click() {
   vorn::NeedTable(tables_);
+  vorn::NeedCounts(tableModel_->Grid());
   // The Monte Carlo p of a sparse table draws ten thousand tables: on a
   // worker, with progress and Cancel when it takes long, and first, so that
   // a cancelled test leaves the last test's results as they were.
@@ -439,8 +443,17 @@ void TFormTabCont::GuardaTCClick() {
   const QString name = prompts_.SaveFileName(this, lastSaveName_);
   if (name.isEmpty()) return;  // a cancelled dialog saves nothing
   lastSaveName_ = name;
-  if (!prompts_.Confirm(this, QStringLiteral("Save") + name + QStringLiteral("?"))) return;
+  // The confirmation names the files that are written, not the name typed.
   const std::string path = vorn::MakeDbfFileName(PathFromQString(name), "TC");
+  const std::string columns = vorn::ColumnsListPath(tableModel_->Grid(), path);
+  QString question = QStringLiteral("Save") + QString::fromLocal8Bit(path) + QStringLiteral("?");
+  if (!columns.empty())
+    question += QStringLiteral(
+                    "\n\nThe column fields are named C1 to C%1; the category of each column is "
+                    "written beside the table in %2.")
+                    .arg(tables_.TcNumCols)
+                    .arg(QString::fromLocal8Bit(columns));
+  if (!prompts_.Confirm(this, question)) return;
   try {
     vorn::SaveTableAsDbf(tableModel_->Grid(), tables_.TcNumRows, tables_.TcNumCols, path);
   } catch (const vorn::VornError& error) {

@@ -5,11 +5,18 @@
 #include <map>
 #include <tuple>
 
+#include "core/Errors.h"
 #include "core/Format.h"
 
 namespace vorn {
 
 namespace {
+
+const std::string& AtomValue(const TCAtoms& atoms, int32_t id) {
+  if (id < 1 || id > UsableCount(atoms))
+    throw VornError("Atom " + std::to_string(id) + " does not exist; create the nodes again.");
+  return atoms[static_cast<size_t>(id)].Value;
+}
 
 constexpr double kMarginX = 30;
 constexpr double kLabelRoom = 90;  // right of the last axis, for its value labels
@@ -37,6 +44,63 @@ std::string XmlEscaped(const std::string& cp1252) {
 }
 
 }  // namespace
+
+ParallelSets DrawingOf(const TCAtoms& atoms, const std::vector<const std::vector<int32_t>*>& locals,
+                       const std::vector<const VectI*>& lists, const std::vector<int32_t>& fieldPositions,
+                       const VectS& nodeFieldNames, size_t rowSlots) {
+  ParallelSets picture;
+  for (size_t k = 0; k < locals.size(); ++k) {
+    ParallelAxis axis;
+    const int32_t pos = fieldPositions[k];
+    if (pos >= 1 && pos <= UsableCount(nodeFieldNames))
+      axis.FieldName = nodeFieldNames[static_cast<size_t>(pos)];
+    const VectI& ids = *lists[k];
+    for (int32_t a = 1; a <= UsableCount(ids); ++a) axis.Values.push_back(AtomValue(atoms, ids[a]));
+    axis.Counts.assign(axis.Values.size(), 0);
+    picture.Axes.push_back(std::move(axis));
+  }
+  const std::vector<int32_t>& first = *locals[0];
+  auto complete = [&](size_t r) {
+    for (const auto* local : locals)
+      if ((*local)[r] < 0) return false;
+    return true;
+  };
+  std::vector<char> counted(rowSlots, 0);
+  for (size_t r = 0; r < rowSlots; ++r) {
+    if (!complete(r)) continue;
+    counted[r] = 1;
+    ++picture.Total;
+    for (size_t k = 0; k < locals.size(); ++k) ++picture.Axes[k].Counts[static_cast<size_t>((*locals[k])[r])];
+  }
+  for (size_t k = 0; k + 1 < locals.size(); ++k) {
+    const int64_t nf = static_cast<int64_t>(picture.Axes[0].Values.size());
+    const int64_t nl = static_cast<int64_t>(picture.Axes[k].Values.size());
+    const int64_t nr = static_cast<int64_t>(picture.Axes[k + 1].Values.size());
+    const std::vector<int32_t>& left = *locals[k];
+    const std::vector<int32_t>& right = *locals[k + 1];
+    // Dense counts while the triples are few (atoms of a node field rarely
+    // number more than a few hundred), a map otherwise.
+    std::vector<ParallelBand> list;
+    auto add = [&](int64_t key, int64_t count) {
+      list.push_back({static_cast<int32_t>(key / (nl * nr)), static_cast<int32_t>((key / nr) % nl),
+                      static_cast<int32_t>(key % nr), count});
+    };
+    if (nf * nl * nr <= int64_t{1} << 22) {
+      std::vector<int64_t> counts(static_cast<size_t>(nf * nl * nr), 0);
+      for (size_t r = 0; r < rowSlots; ++r)
+        if (counted[r]) ++counts[static_cast<size_t>((first[r] * nl + left[r]) * nr + right[r])];
+      for (size_t key = 0; key < counts.size(); ++key)
+        if (counts[key] > 0) add(static_cast<int64_t>(key), counts[key]);
+    } else {
+      std::map<int64_t, int64_t> bands;
+      for (size_t r = 0; r < rowSlots; ++r)
+        if (counted[r]) ++bands[(first[r] * nl + left[r]) * nr + right[r]];
+      for (const auto& [key, count] : bands) add(key, count);
+    }
+    picture.Bands.push_back(std::move(list));
+  }
+  return picture;
+}
 
 uint32_t ValueColour(size_t k) {
   static constexpr uint32_t kPalette[] = {0x1f77b4, 0xff7f0e, 0x2ca02c, 0xd62728, 0x9467bd, 0x8c564b,

@@ -1,18 +1,46 @@
-// The parallel-sets picture of a contingency table, laid out without a
-// toolkit: one vertical axis per concatenated variable, each value a segment
-// in proportion to its count, and between neighbouring axes a band per
-// (value, value) pair in proportion to the rows that share both, split and
-// coloured by the value of the first axis. The window paints the shapes; the
-// same shapes are written as SVG, so the saved picture is the one shown.
+// The parallel-sets picture of a contingency table: what it shows (the
+// counts of each axis and of each band, taken from the rows while the table
+// is counted) and its layout without a toolkit: one vertical axis per concatenated variable, each value a
+// segment in proportion to its count, and between neighbouring axes a band per (value, value) pair in
+// proportion to the rows that share both, split and coloured by the value of the first axis. The window
+// paints the shapes; the same shapes are written as SVG, so the saved picture is the one shown.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "tables/ContingencyTable.h"
+#include "core/ClasFund.h"
 
 namespace vorn {
+
+// One axis per concatenated variable.
+struct ParallelAxis {
+  std::string FieldName;
+  std::vector<std::string> Values;  // the variable's atom values, in atom order
+  std::vector<int64_t> Counts;      // rows per value
+};
+// Rows sharing value Left of axis k, value Right of axis k + 1 and value First
+// of axis 0 (which colours the band).
+struct ParallelBand {
+  int32_t First = 0;
+  int32_t Left = 0;
+  int32_t Right = 0;
+  int64_t Count = 0;
+};
+struct ParallelSets {
+  std::vector<ParallelAxis> Axes;
+  std::vector<std::vector<ParallelBand>> Bands;  // Bands[k]: between axes k and k + 1
+  int64_t Total = 0;
+};
+
+// The picture of the rows that hold an atom of every variable. locals[k][r]
+// is row r's place (0-based) in lists[k], the atom ids of variable k, or -1;
+// fieldPositions[k] is the variable's position in nodeFieldNames. One pass
+// over the rows per pair of neighbouring axes.
+ParallelSets DrawingOf(const TCAtoms& atoms, const std::vector<const std::vector<int32_t>*>& locals,
+                       const std::vector<const VectI*>& lists, const std::vector<int32_t>& fieldPositions,
+                       const VectS& nodeFieldNames, size_t rowSlots);
 
 struct DrawnBand {
   double x0 = 0, top0 = 0, bottom0 = 0;  // where it leaves the left axis

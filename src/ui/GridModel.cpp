@@ -18,6 +18,7 @@
 
 #include "core/Files.h"
 #include "ui/Prompts.h"
+#include "ui/SaveNames.h"
 #include "ui/Text.h"
 
 namespace vorn::ui {
@@ -428,7 +429,8 @@ class GridMenu : public QObject {
 
   void Save(Prompts& prompts, bool csv) {
     const QString extension = csv ? QStringLiteral(".csv") : QStringLiteral(".tsv");
-    const QString answer = prompts.SaveFileName(view_->window(), view_->objectName() + extension);
+    const QString answer =
+        prompts.SaveFileName(view_->window(), SuggestedSaveName(*view_, QStringLiteral("table"), extension));
     if (answer.isEmpty()) return;
     const QString path = WithExtension(answer, extension);
     const vorn::StringGrid grid = whole_();

@@ -12,6 +12,7 @@
 #include "core/Errors.h"
 #include "core/Files.h"
 #include "ui/Prompts.h"
+#include "ui/SaveNames.h"
 #include "ui/Text.h"
 
 namespace vorn::ui {
@@ -105,8 +106,9 @@ void InstallPictureMenu(QWidget& widget, Prompts& prompts, PictureSource source)
                        }
                        const bool vector = chosen == svg;
                        const QString extension = vector ? QStringLiteral(".svg") : QStringLiteral(".png");
-                       const QString answer =
-                           prompts.SaveFileName(target->window(), target->objectName() + extension);
+                       const QString answer = prompts.SaveFileName(
+                           target->window(),
+                           SuggestedSaveName(*target, QStringLiteral("picture"), extension));
                        if (answer.isEmpty()) return;
                        const QString path = WithExtension(answer, extension);
                        if (vector) {

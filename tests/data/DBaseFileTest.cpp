@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -38,6 +39,37 @@ std::map<std::string, int> Counts(const WorkTable& table, int col) {
   std::map<std::string, int> counts;
   for (int32_t row = 1; row <= table.RowCount(); ++row) ++counts[table.Value(col, row)];
   return counts;
+}
+
+// One rule for every field name written: valid characters, ten at most,
+// unique without regard to case as dBase programs compare them.
+TEST(DBaseFieldName, MakesValidNamesUniqueWithoutRegardToCase) {
+  struct Case {
+    std::vector<std::string> taken;
+    std::string wanted;
+    std::string name;
+    std::string fallback = "F7";
+  };
+  const Case cases[] = {
+      {{}, "SEX", "SEX"},
+      {{}, "x-1 y", "x_1_y"},
+      {{}, "COLUMNNAME_LONG", "COLUMNNAME"},
+      {{"COLUMNNAME"}, "COLUMNNAME_LONG", "COLUMNNAM2"},
+      {{"SEX"}, "sex", "sex2"},  // case folded: "sex" is taken by "SEX"
+      {{"SEX", "SEX2"}, "Sex", "Sex3"},
+      {{"NOMFILAS"}, "NomFilas", "NomFilas2"},
+      {{}, "", "F7"},
+      {{"F"}, "", "F2", "F"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> taken = c.taken;
+    EXPECT_EQ(DBaseFieldName(c.wanted, taken, c.fallback), c.name) << c.wanted;
+    EXPECT_EQ(taken.back(), [&] {
+      std::string upper = c.name;
+      for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      return upper;
+    }());
+  }
 }
 
 TEST_F(DBaseFileTest, ReadsTheExampleTablesWhole) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@
 #include "data/DBaseFile.h"
 #include "graph/Nodes.h"
 #include "tables/ContingencyTable.h"
+#include "tables/IndependenceTest.h"
+#include "tables/TableGrid.h"
+#include "tables/TableSave.h"
 
 namespace vorn {
 namespace {
@@ -503,11 +507,14 @@ TEST(Chi2, ResidualViewSumsToNothingAndIsRefused) {
 //   t <- matrix(c(12, 5, 9, 8, 15, 11), 3); r <- chisq.test(t, correct = FALSE)
 //   r$stdres; sqrt(r$statistic / (sum(t) * (min(dim(t)) - 1)))
 //   t <- matrix(c(20, 10, 5, 15, 25, 10, 5, 10, 30), 3)   # the same calls
+// and the two-sided p of every cell as R gives it: 2*pnorm(-abs(r$stdres)),
+// worked out to 17 digits.
 TEST(MeaningOfCells, AdjustedResidualsAndCramersVAsR) {
   struct Case {
     std::vector<std::pair<std::vector<std::string>, int>> cells;
     std::vector<double> adjusted;  // row by row
     double cramersV;
+    std::vector<double> p;  // 2*pnorm(-abs(z)), row by row
   };
   const Case cases[] = {
       {{{{"a", "u"}, 12},
@@ -517,7 +524,9 @@ TEST(MeaningOfCells, AdjustedResidualsAndCramersVAsR) {
         {{"c", "u"}, 9},
         {{"c", "v"}, 11}},
        {1.8421903155, -1.8421903155, -2.0264093470, 2.0264093470, 0.1842190315, -0.1842190315},
-       0.2893275086},
+       0.2893275086,
+       {0.065447316541092649, 0.065447316541092649, 0.042722853904343358, 0.042722853904343358,
+        0.85384162996743275, 0.85384162996743275}},
       {{{{"a", "u"}, 20},
         {{"a", "v"}, 15},
         {{"a", "w"}, 5},
@@ -529,7 +538,10 @@ TEST(MeaningOfCells, AdjustedResidualsAndCramersVAsR) {
         {{"c", "w"}, 30}},
        {3.9546299124, -0.1502313031, -3.5334792587, -0.8792104178, 2.9149154407, -2.1611168188, -2.9573441326,
         -2.7691696686, 5.5890952211},
-       0.3921209231},
+       0.3921209231,
+       {7.6653212220309948e-5, 0.88058212980764324, 0.00041012826892610063, 0.37928719688780289,
+        0.0035578492689191158, 0.030686316692987992, 0.0031030158677932795, 0.0056199360467795219,
+        2.2825577029289953e-8}},
   };
   for (const Case& c : cases) {
     Study s({"A", "B"}, Repeat(c.cells));
@@ -539,9 +551,11 @@ TEST(MeaningOfCells, AdjustedResidualsAndCramersVAsR) {
     for (size_t k = 0; k < c.adjusted.size(); ++k) EXPECT_NEAR(m.Cells[k].Adjusted, c.adjusted[k], 1e-6);
     EXPECT_NEAR(m.CramersV, c.cramersV, 1e-6);
     EXPECT_FALSE(m.HasMonteCarlo);
-    for (const CellMeaning& cell : m.Cells) {
-      EXPECT_NEAR(cell.P, std::erfc(std::fabs(cell.Adjusted) / std::sqrt(2.0)), 1e-12);
-      EXPECT_NEAR(cell.PBonferroni, std::min(1.0, cell.P * static_cast<double>(m.Cells.size())), 1e-12);
+    ASSERT_EQ(m.Cells.size(), c.p.size());
+    for (size_t k = 0; k < c.p.size(); ++k) {
+      const CellMeaning& cell = m.Cells[k];
+      EXPECT_NEAR(cell.P, c.p[k], 1e-12 + 1e-9 * c.p[k]);
+      EXPECT_NEAR(cell.PBonferroni, std::min(1.0, c.p[k] * static_cast<double>(m.Cells.size())), 1e-9);
     }
   }
 }
@@ -664,8 +678,13 @@ TEST_F(SaveTable, LongHeadersGiveSymbolsAndInvalidNamesAreMadeValidAndUnique) {
   wide.Build({2}, {1});
   EXPECT_EQ(ColumnFieldNames(wide.grid, 2), (std::vector<std::string>{"C1", "C2"}));
   // Row header of 16 characters: the symbol in NomFilas, the whole in SignFilas.
-  SaveTableAsDbf(wide.grid, 2, 2, PathOf("w.dbf"));
+  const SavedTable written = SaveTableAsDbf(wide.grid, 2, 2, PathOf("w.dbf"));
   auto saved = ReadDBaseTable(PathOf("w.dbf"));
+  // The categories the symbols stand for, beside the table.
+  EXPECT_EQ(written.ColumnsPath, PathOf("w.columns.csv"));
+  std::ifstream columns(written.ColumnsPath, std::ios::binary);
+  const std::string list((std::istreambuf_iterator<char>(columns)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(list, "column,category\nC1,LONGNAME=abcdefghijklmnop\nC2,LONGNAME=x\n");
   EXPECT_EQ(saved->Value(0, 1), "F1");
   EXPECT_EQ(saved->Value(4, 1), "F1 = WHERE=abcdefghijklm");
   // Headers holding characters a field name cannot, and headers that clash
@@ -682,12 +701,11 @@ TEST_F(SaveTable, AFailedSaveLeavesNoTable) {
   Study s = TenZeroFiveFive();
   EXPECT_THROW(SaveTableAsDbf(s.grid, 2, 2, PathOf("missing/TC_x.DBF")), VornError);
   EXPECT_FALSE(std::filesystem::exists(PathOf("missing")));
-  // An earlier table under the name stays whole when the new one fails.
+  // What is not a regular file is never replaced by a table.
   const std::string path = PathOf("TC_t.DBF");
-  SaveTableAsDbf(s.grid, 2, 2, path);
-  std::filesystem::create_directory(path + "." + std::to_string(getpid()) + ".tmp");
+  std::filesystem::create_directory(path);
   EXPECT_THROW(SaveTableAsDbf(s.grid, 2, 2, path), VornError);
-  EXPECT_EQ(ReadDBaseTable(path)->RowCount(), 2);
+  EXPECT_TRUE(std::filesystem::is_directory(path));
 }
 
 }  // namespace

@@ -48,7 +48,81 @@ class FormTabContTest : public QObject {
  private Q_SLOTS:
   void walksFieldsTableViewsTestAndSave();
   void refusesBeforeATableAndWithoutVariables();
+  void drawsTheGoldenPictureOfATwoByTwoTable();
+  void refusesTheTestOnEveryViewThatIsNotCounts();
 };
+
+namespace {
+
+// A 2 x 2 table of Titanic: SEX by SURVIVED.
+void BuildSexBySurvived(Program& p) {
+  p.ReadTitanicWithNodes({"CLASS", "SEX", "AGE", "SURVIVED"});
+  TFormTabCont& w = p.tables();
+  w.show();
+  w.BitBtReiniciar->click();
+  Select(w.LbX, {"SEX ( C)"});
+  Select(w.LbY, {"SURVIVED ( C)"});
+  w.BitBtn2->click();
+}
+
+// The SVG text with its line ends and the blanks around them normalised.
+QString NormalisedSvg(QByteArray text) {
+  QString svg = QString::fromUtf8(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  QStringList lines;
+  for (const QString& line : svg.split(QLatin1Char('\n')))
+    if (!line.trimmed().isEmpty()) lines << line.trimmed();
+  return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+void FormTabContTest::drawsTheGoldenPictureOfATwoByTwoTable() {
+  Program p;
+  BuildSexBySurvived(p);
+  TFormTabCont& w = p.tables();
+  QVERIFY(p.prompts.errors.empty());
+  QTemporaryDir dir;
+  const QString svg = dir.filePath(QStringLiteral("sets.svg"));
+  p.prompts.saveAnswers.push_back(svg);
+  w.SavePicture->click();
+  QVERIFY(p.prompts.errors.empty());
+  QFile saved(svg);
+  QVERIFY(saved.open(QIODevice::ReadOnly));
+  QFile golden(QStringLiteral(VORN_TABLES_GOLDEN_DIR "/parallel_sets_2x2.svg"));
+  QVERIFY2(golden.open(QIODevice::ReadOnly), qPrintable(golden.fileName()));
+  QCOMPARE(NormalisedSvg(saved.readAll()), NormalisedSvg(golden.readAll()));
+  w.hide();
+}
+
+void FormTabContTest::refusesTheTestOnEveryViewThatIsNotCounts() {
+  Program p;
+  BuildSexBySurvived(p);
+  TFormTabCont& w = p.tables();
+  const std::pair<QPushButton*, QString> refused[] = {
+      {w.BitBtnFrqRelat, QStringLiteral("relative frequencies")},
+      {w.BitBtnLog, QStringLiteral("logarithms")},
+      {w.BitBtnResid, QStringLiteral("residuals")},
+  };
+  for (const auto& [button, shown] : refused) {
+    p.prompts.errors.clear();
+    button->click();
+    const vorn::StringGrid before = w.Chi2Grid();
+    w.BitBtnTestChi2->click();
+    QCOMPARE(p.prompts.errors.size(), size_t{1});
+    QVERIFY2(p.prompts.errors.front().contains(shown), qPrintable(p.prompts.errors.front()));
+    QVERIFY(p.prompts.errors.front().contains(QStringLiteral("Absolute Freq.")));
+    QCOMPARE(w.Chi2Grid().LastFilledRow(), before.LastFilledRow());  // nothing shown
+  }
+  // Counts are tested: right after See Table and in the absolute view.
+  for (QPushButton* button : {w.BitBtn2, w.BitBtnFrqAbs}) {
+    p.prompts.errors.clear();
+    button->click();
+    w.BitBtnTestChi2->click();
+    QVERIFY(p.prompts.errors.empty());
+    QCOMPARE(Cell(w.Chi2Grid(), 1, 5), QStringLiteral("DEPENDENCIA"));
+  }
+  w.hide();
+}
 
 void FormTabContTest::walksFieldsTableViewsTestAndSave() {
   Program p;
@@ -129,7 +203,8 @@ void FormTabContTest::walksFieldsTableViewsTestAndSave() {
   p.prompts.saveAnswers.push_back(chosen);
   p.prompts.confirmAnswers.push_back(true);
   w.GuardaTC->click();
-  QCOMPARE(p.prompts.confirmQuestions.back(), QStringLiteral("Save") + chosen + QStringLiteral("?"));
+  QCOMPARE(p.prompts.confirmQuestions.back(),
+           QStringLiteral("Save") + dir.filePath(QStringLiteral("TC_tab1.DBF")) + QStringLiteral("?"));
   QVERIFY(p.prompts.errors.empty());
   const auto saved = vorn::ReadDBaseTable(PathFromQString(dir.filePath(QStringLiteral("TC_tab1.DBF"))));
   QCOMPARE(saved->RowCount(), 4);
