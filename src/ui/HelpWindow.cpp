@@ -15,6 +15,7 @@
 #include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/HelpTopics.h"
 #include "ui/Controls.h"
@@ -35,6 +36,14 @@ QString PageTitle(const QString& page, const QString& text) {
   const QRegularExpression heading(QStringLiteral("^#\\s+(.+)$"), QRegularExpression::MultilineOption);
   const QRegularExpressionMatch match = heading.match(text);
   return match.hasMatch() ? match.captured(1).trimmed() : page;
+}
+
+// The text a reader sees on a page, every run of white space (line ends
+// included) made one blank, so that a caption is found whatever its spacing.
+QString ReadableText(const QString& markdown) {
+  QTextDocument document;
+  document.setMarkdown(markdown);
+  return document.toPlainText().simplified();
 }
 
 // F1 on any window: the page of the window that has the keyboard.
@@ -62,13 +71,30 @@ class HelpKeyFilter : public QObject {
 QString HelpPagesRoot() { return QStringLiteral(":/help/"); }
 
 QStringList HelpPageNames() {
-  return QDir(HelpPagesRoot()).entryList({QStringLiteral("*.md")}, QDir::Files, QDir::Name);
+  // Reading order: the contents page, then the pages in the order its
+  // sections link to them (the introduction above the first section only
+  // points ahead); a page the contents do not name comes last.
+  const QString index = QString::fromLatin1(vorn::kHelpIndexPage);
+  const QStringList files =
+      QDir(HelpPagesRoot()).entryList({QStringLiteral("*.md")}, QDir::Files, QDir::Name);
+  QStringList pages;
+  if (files.contains(index)) pages << index;
+  const QRegularExpression link(QStringLiteral("\\]\\(([^)#\\s/]+\\.md)[)#]"));
+  const QString contents = PageText(index);
+  const qsizetype sections = contents.indexOf(QLatin1String("\n## "));
+  for (auto it = link.globalMatch(contents, std::max<qsizetype>(sections, 0)); it.hasNext();) {
+    const QString page = it.next().captured(1);
+    if (files.contains(page) && !pages.contains(page)) pages << page;
+  }
+  for (const QString& page : files)
+    if (!pages.contains(page)) pages << page;
+  return pages;
 }
 
 THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName(QStringLiteral("HelpWindow"));
   setWindowTitle(QStringLiteral("Vorn - Help"));
-  resize(900, 640);
+  resize(1040, 680);
 
   BtBack = new QPushButton(QStringLiteral("< Back"), this);
   BtBack->setObjectName(QStringLiteral("BtBack"));
@@ -101,7 +127,6 @@ THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   splitter->addWidget(ListResults);
   splitter->addWidget(Browser);
   splitter->setStretchFactor(1, 1);
-  splitter->setSizes({220, 680});
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(6, 6, 6, 6);
   column->addLayout(bar);
@@ -115,12 +140,34 @@ THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
           [this] { ShowPage(QString::fromLatin1(vorn::kHelpIndexPage)); });
   connect(EditSearch, &QLineEdit::returnPressed, this, [this] { Search(EditSearch->text()); });
   connect(ListResults, &QListWidget::currentRowChanged, this, &THelpWindow::OpenResult);
+  // The browser tells of a new page before its source() returns it.
+  connect(Browser, &QTextBrowser::sourceChanged, this,
+          [this](const QUrl& url) { MarkCurrentPage(url.fileName()); });
   BtBack->setEnabled(false);
   BtForward->setEnabled(false);
 
   // Until a search is made the list holds every page, so that it doubles as
-  // a table of contents.
+  // a table of contents; it is made wide enough for the longest title.
   Search(QString());
+  int widest = 0;
+  for (int row = 0; row < ListResults->count(); ++row)
+    widest = std::max(widest, ListResults->fontMetrics().horizontalAdvance(ListResults->item(row)->text()));
+  const int listWidth = widest + 2 * ListResults->frameWidth() + 36;  // room for a scroll bar
+  ListResults->setMinimumWidth(std::min(listWidth, 420));
+  splitter->setSizes({listWidth, 1040 - listWidth});
+}
+
+void THelpWindow::MarkCurrentPage(const QString& page) {
+  const QSignalBlocker quiet(ListResults);
+  ListResults->clearSelection();
+  ListResults->setCurrentRow(-1);
+  for (int row = 0; row < ListResults->count(); ++row) {
+    QListWidgetItem* item = ListResults->item(row);
+    if (item->data(Qt::UserRole).toString() != page) continue;
+    ListResults->setCurrentItem(item);
+    ListResults->scrollToItem(item);
+    break;
+  }
 }
 
 void THelpWindow::ShowPage(const QString& page) {
@@ -132,28 +179,41 @@ void THelpWindow::ShowPage(const QString& page) {
 QString THelpWindow::CurrentPage() const { return Browser->source().fileName(); }
 
 void THelpWindow::Search(const QString& query) {
-  const QStringList words = query.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+  // White space counts alike on both sides: a caption copied from a window
+  // with two blanks in it finds the page that writes it with one.
+  const QString phrase = query.simplified();
+  const QStringList words = phrase.split(QLatin1Char(' '), Qt::SkipEmptyParts);
   const QSignalBlocker quiet(ListResults);
   ListResults->clear();
+  // The pages that hold the whole phrase come first, then those that hold
+  // every word of it somewhere; each list in reading order.
+  QList<QPair<QString, QString>> whole, scattered;  // (page, title)
   for (const QString& page : HelpPageNames()) {
-    const QString text = PageText(page);
+    const QString source = PageText(page);
+    const QString text = words.isEmpty() ? QString() : ReadableText(source);
     bool all = true;
     for (const QString& word : words) all = all && text.contains(word, Qt::CaseInsensitive);
     if (!all) continue;
-    auto* item = new QListWidgetItem(PageTitle(page, text), ListResults);
+    const bool inOne = words.isEmpty() || text.contains(phrase, Qt::CaseInsensitive);
+    (inOne ? whole : scattered).append({page, PageTitle(page, source)});
+  }
+  for (const auto& [page, title] : whole + scattered) {
+    auto* item = new QListWidgetItem(title, ListResults);
     item->setData(Qt::UserRole, page);
   }
   if (!words.isEmpty() && ListResults->count() == 0)
-    new QListWidgetItem(QStringLiteral("No page holds \"%1\".").arg(query), ListResults);
+    new QListWidgetItem(QStringLiteral("No page holds \"%1\".").arg(phrase), ListResults);
+  if (words.isEmpty()) MarkCurrentPage(CurrentPage());
 }
 
 void THelpWindow::OpenResult(int row) {
   QListWidgetItem* item = ListResults->item(row);
   if (!item || item->data(Qt::UserRole).toString().isEmpty()) return;
   ShowPage(item->data(Qt::UserRole).toString());
-  // Put the first match in sight.
-  const QString first = EditSearch->text().split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0);
-  if (!first.isEmpty()) Browser->find(first);
+  // Put the first match in sight: the whole phrase, or else its first word.
+  const QString phrase = EditSearch->text().simplified();
+  if (phrase.isEmpty()) return;
+  if (!Browser->find(phrase)) Browser->find(phrase.section(QLatin1Char(' '), 0, 0));
 }
 
 void ShowHelpTopic(Prompts& prompts, QWidget* parent, int topic) {

@@ -29,7 +29,9 @@ class THelpWindow : public QWidget {
   void ShowPage(const QString& page);
   // The file name of the page shown.
   QString CurrentPage() const;
-  // Lists the pages whose text holds every word of the query (case ignored).
+  // Lists the pages whose text holds every word of the query (case and the
+  // amount of white space ignored), those holding the whole query first; an
+  // empty query lists every page in reading order, as a table of contents.
   void Search(const QString& query);
 
   QPushButton* BtBack;
@@ -41,11 +43,14 @@ class THelpWindow : public QWidget {
 
  private:
   void OpenResult(int row);
+  // Highlights the page (a file name) in the list, when the list holds it.
+  void MarkCurrentPage(const QString& page);
 };
 
 // Where the guide's pages are, as a Qt resource path ending in "/".
 QString HelpPagesRoot();
-// The file names of every page of the guide.
+// The file names of every page of the guide in reading order: the contents
+// page, then the pages in the order it links to them.
 QStringList HelpPageNames();
 
 // A help button that names a topic number opens its page.

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBrowser>
+#include <algorithm>
 #include <memory>
 
 #include "app/AppWindows.h"
@@ -34,6 +35,8 @@ class HelpWindowTest : public QObject {
   void everyTopicAndWindowHasAPage();
   void everyLinkResolves();
   void windowOpensNavigatesAndSearches();
+  void contentsFollowTheReadingOrder();
+  void searchIgnoresTheSpacing();
   void helpButtonsAndF1AskForTheirPage();
 };
 
@@ -110,6 +113,67 @@ void HelpWindowTest::windowOpensNavigatesAndSearches() {
   QVERIFY(help.ListResults->item(0)->data(Qt::UserRole).toString().isEmpty());
   help.ListResults->setCurrentRow(0);  // the "no page" line opens nothing
   QCOMPARE(help.CurrentPage(), QStringLiteral("chi-square-test.md"));
+}
+
+void HelpWindowTest::contentsFollowTheReadingOrder() {
+  // The order of the contents page's links, not of the file names; every
+  // page is reached from the contents.
+  const QStringList pages = HelpPageNames();
+  QCOMPARE(pages.mid(0, 4),
+           QStringList({QStringLiteral("index.md"), QStringLiteral("worked-study-titanic.md"),
+                        QStringLiteral("main-window.md"), QStringLiteral("read-data.md")}));
+  QVERIFY(pages.indexOf(QStringLiteral("graph-window.md")) <
+          pages.indexOf(QStringLiteral("atoms-and-supports.md")));
+  QFile index(HelpPagesRoot() + QStringLiteral("index.md"));
+  QVERIFY(index.open(QIODevice::ReadOnly));
+  const QString contents = QString::fromUtf8(index.readAll());
+  for (const QString& page : pages.mid(1))
+    QVERIFY2(contents.contains(QStringLiteral("](%1)").arg(page)),
+             qPrintable(page + " is not in the contents"));
+
+  // The list shows the pages' titles in that order, wide enough to read them.
+  THelpWindow help;
+  help.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&help));
+  QCOMPARE(help.ListResults->count(), pages.size());
+  QCOMPARE(help.ListResults->item(0)->text(), QStringLiteral("Vorn user guide"));
+  QCOMPARE(help.ListResults->item(1)->text(), QStringLiteral("A worked study: who survived the Titanic?"));
+  int widest = 0;
+  for (int row = 0; row < help.ListResults->count(); ++row) {
+    QCOMPARE(help.ListResults->item(row)->data(Qt::UserRole).toString(), pages[row]);
+    widest = std::max(widest,
+                      help.ListResults->fontMetrics().horizontalAdvance(help.ListResults->item(row)->text()));
+  }
+  QVERIFY2(help.ListResults->viewport()->width() >= widest,
+           qPrintable(QStringLiteral("%1 < %2").arg(help.ListResults->viewport()->width()).arg(widest)));
+
+  // The page shown is the one highlighted, however it was opened.
+  help.ShowPage(QStringLiteral("degree.md"));
+  QVERIFY(help.ListResults->currentItem());
+  QCOMPARE(help.ListResults->currentItem()->data(Qt::UserRole).toString(), QStringLiteral("degree.md"));
+  help.Browser->setSource(QUrl(QStringLiteral("residuals.md")), QTextDocument::MarkdownResource);
+  QCOMPARE(help.ListResults->currentItem()->data(Qt::UserRole).toString(), QStringLiteral("residuals.md"));
+  QCOMPARE(help.ListResults->selectedItems().size(), 1);
+}
+
+void HelpWindowTest::searchIgnoresTheSpacing() {
+  // A caption as a window writes it, with its double blanks, a tab or a line
+  // end, finds the page that writes it with single blanks; the page that holds
+  // the whole phrase comes first.
+  THelpWindow help;
+  for (const QString& query : {QStringLiteral("Al  Nivel 0.05  :"), QStringLiteral("al nivel\t0.05"),
+                               QStringLiteral("  Valores   Esperados\n<  5 ")}) {
+    help.Search(query);
+    QVERIFY2(help.ListResults->count() >= 1, qPrintable(query));
+    QCOMPARE(help.ListResults->item(0)->data(Qt::UserRole).toString(), QStringLiteral("chi-square-test.md"));
+  }
+  // A caption split over two lines of a page's source is found too.
+  help.Search(QStringLiteral("Cardinal  Of  Group"));
+  QStringList found;
+  for (int row = 0; row < help.ListResults->count(); ++row)
+    found << help.ListResults->item(row)->data(Qt::UserRole).toString();
+  QVERIFY2(found.contains(QStringLiteral("group-description.md")), qPrintable(found.join(u',')));
+  QVERIFY(found.contains(QStringLiteral("description-window.md")));
 }
 
 void HelpWindowTest::helpButtonsAndF1AskForTheirPage() {
