@@ -595,7 +595,7 @@ void UiPlumbingTest::msgDialogShortMessage() {
   DialogSeen seen;
   prompts.dialogActions.push_back(Inspect(seen, true, 1));
   std::string reply = "unset";
-  MsgDialog(prompts, "Hi", 1, 1, reply);
+  MsgDialog(prompts, "Hi", MessageKind::Plain, MessageButtons::Ok, reply);
   QCOMPARE(seen.width, 200);
   QCOMPARE(seen.b1Left, 61);
   QVERIFY(seen.b2Hidden);
@@ -612,13 +612,13 @@ void UiPlumbingTest::msgDialogLongAndMultiLineMessages() {
   prompts.dialogActions.push_back(Inspect(wide, false, 1));
   prompts.dialogActions.push_back(Inspect(tall, false, 1));
   std::string reply;
-  MsgDialog(prompts, std::string(120, 'W'), 1, 1, reply);
+  MsgDialog(prompts, std::string(120, 'W'), MessageKind::Plain, MessageButtons::Ok, reply);
   QVERIFY(wide.width > 200);
   QCOMPARE(wide.width, wide.labelRight + 10);
   QCOMPARE(wide.b1Left, (wide.width - 78) / 2);
   QCOMPARE(wide.labelTop, 28);
 
-  MsgDialog(prompts, "one\r\ntwo\r\nthree", 1, 1, reply);
+  MsgDialog(prompts, "one\r\ntwo\r\nthree", MessageKind::Plain, MessageButtons::Ok, reply);
   QCOMPARE(tall.labelTop, 21);
   QCOMPARE(tall.width, 200);
 }
@@ -646,7 +646,7 @@ void UiPlumbingTest::msgDialogKindsAndButtons_data() {
                                          << 105 << "&Sim" << QString::fromUtf8("&Não") << "Nao";
   QTest::newRow("warning, yes/no, yes") << 14 << 3 << false << 1 << QString::fromUtf8("Atençión") << 17 << 105
                                         << "&Sim" << QString::fromUtf8("&Não") << "Sim";
-  QTest::newRow("other codes, design places") << 0 << 7 << false << 1 << "" << 80 << 168 << "OK"
+  QTest::newRow("plain, buttons as designed") << 0 << 0 << false << 1 << "" << 80 << 168 << "OK"
                                               << "Cancelar"
                                               << "Ok";
 }
@@ -660,7 +660,8 @@ void UiPlumbingTest::msgDialogKindsAndButtons() {
   DialogSeen seen;
   prompts.dialogActions.push_back(Inspect(seen, pressEsc, click));
   std::string reply = "unset";
-  MsgDialog(prompts, "Pergunta?", kind, buttons, reply);
+  MsgDialog(prompts, "Pergunta?", static_cast<MessageKind>(kind), static_cast<MessageButtons>(buttons),
+            reply);
   QTEST(seen.title, "title");
   QVERIFY(seen.hasIcon == (kind >= 11 && kind <= 14));
   QVERIFY(!seen.b2Hidden);
@@ -681,7 +682,7 @@ void UiPlumbingTest::dialogMessagesUsePlainWindow() {
   // A result none of the buttons gives leaves the reply as it was.
   prompts.dialogActions.push_back([](QDialog&) { return 42; });
   std::string reply = "before";
-  MsgDialog(prompts, "x", 1, 2, reply);
+  MsgDialog(prompts, "x", MessageKind::Plain, MessageButtons::OkCancel, reply);
   QCOMPARE(reply, std::string("before"));
 }
 
