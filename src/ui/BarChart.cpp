@@ -56,13 +56,14 @@ class ChartFitter : public QObject {
   }
 
  private:
-  // Labels take at most two fifths of the chart's width; each is shortened
+  // Labels take at most three tenths of the chart's width (the axis gets
+  // about a third and cuts at its right what passes it); each is shortened
   // in the middle to the longest form that fits. A category axis takes no
   // empty or repeated label, so an empty value shows as a blank and two
   // shortened labels that came out the same are told apart by blanks.
   QStringList FittedLabels(const QFontMetrics& metrics) {
     fittedWidth_ = view_.width();
-    const int room = std::max(60, view_.width() * 2 / 5);
+    const int room = std::max(60, view_.width() * 3 / 10 - 8);
     QStringList fitted;
     QSet<QString> seen;
     for (const std::string& label : labels_) {

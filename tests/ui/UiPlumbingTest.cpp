@@ -2,8 +2,12 @@
 // grid model, list boxes, clipboard text and the message window.
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QBarCategoryAxis>
+#include <QChart>
+#include <QChartView>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QHorizontalBarSeries>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -12,6 +16,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QValueAxis>
 #include <QXmlStreamReader>
 #include <QtTest>
 #include <chrono>
@@ -23,6 +28,7 @@
 #include "core/Errors.h"
 #include "core/Progress.h"
 #include "core/StringGrid.h"
+#include "ui/BarChart.h"
 #include "ui/F_mens.h"
 #include "ui/GridModel.h"
 #include "ui/ListBoxes.h"
@@ -139,6 +145,8 @@ class UiPlumbingTest : public QObject {
   void msgDialogKindsAndButtons_data();
   void msgDialogKindsAndButtons();
   void dialogMessagesUsePlainWindow();
+  void barChartTicksAreWholeCounts();
+  void barChartLabelsKeepTheirValues();
 };
 
 void UiPlumbingTest::textCrossing() {
@@ -684,6 +692,66 @@ void UiPlumbingTest::dialogMessagesUsePlainWindow() {
   std::string reply = "before";
   MsgDialog(prompts, "x", MessageKind::Plain, MessageButtons::OkCancel, reply);
   QCOMPARE(reply, std::string("before"));
+}
+
+namespace {
+
+struct ChartOnScreen {
+  QChartView view{new QChart()};
+  QHorizontalBarSeries* series = new QHorizontalBarSeries();
+  ChartOnScreen() {
+    view.chart()->addSeries(series);
+    view.resize(420, 600);
+    view.show();
+  }
+  template <class Axis>
+  Axis* AxisOf(Qt::Orientation orientation) {
+    const QList<QAbstractAxis*> axes = view.chart()->axes(orientation);
+    return axes.isEmpty() ? nullptr : qobject_cast<Axis*>(axes.front());
+  }
+};
+
+}  // namespace
+
+void UiPlumbingTest::barChartTicksAreWholeCounts() {
+  // Largest counts 1, 2 and 3 once drew "0 0 0 0 0 1" and "0 0 1 1 2".
+  for (const int largest : {1, 2, 3}) {
+    ChartOnScreen chart;
+    FillBarChart(chart.view, *chart.series, {QStringLiteral("SEX")},
+                 {ChartBar{"F", 1}, ChartBar{"M", static_cast<double>(largest)}}, BarChartStyle{});
+    auto* counts = chart.AxisOf<QValueAxis>(Qt::Horizontal);
+    QVERIFY(counts);
+    QCOMPARE(counts->max(), static_cast<double>(largest));
+    QCOMPARE(counts->tickCount(), largest + 1);  // 0, 1, ..., largest
+  }
+}
+
+void UiPlumbingTest::barChartLabelsKeepTheirValues() {
+  ChartOnScreen chart;
+  std::vector<ChartBar> bars;
+  for (int i = 1; i <= 21; ++i)
+    bars.push_back(ChartBar{"A RATHER LONG FIELD NAME FOR A CITY = Value " + std::to_string(i), 1.0 * i});
+  FillBarChart(chart.view, *chart.series, {QStringLiteral("CIDADE")}, bars, BarChartStyle{});
+  auto* categories = chart.AxisOf<QBarCategoryAxis>(Qt::Vertical);
+  QVERIFY(categories);
+  const QStringList labels = categories->categories();
+  QCOMPARE(labels.size(), 21);
+  const QFontMetrics metrics(categories->labelsFont());
+  for (int i = 0; i < 21; ++i) {
+    const QString value = QStringLiteral(" = Value %1").arg(i + 1);
+    QVERIFY2(labels[i].endsWith(value), qPrintable(labels[i]));
+    QVERIFY2(labels[i].contains(QChar(0x2026)), qPrintable(labels[i]));
+    QVERIFY(metrics.horizontalAdvance(labels[i]) <= chart.view.width() * 3 / 10);
+  }
+  // A wider chart gives the labels back their whole text.
+  chart.view.resize(1600, 600);
+  QCoreApplication::processEvents();
+  QCOMPARE(categories->categories().front(), QStringLiteral("A RATHER LONG FIELD NAME FOR A CITY = Value 1"));
+  // Every value has a line of its own: the view grows with the bars.
+  BarChartStyle tall;
+  tall.GrowToLabels = true;
+  FillBarChart(chart.view, *chart.series, {QStringLiteral("CIDADE")}, bars, tall);
+  QVERIFY(chart.view.minimumHeight() >= 21 * metrics.height());
 }
 
 QTEST_MAIN(UiPlumbingTest)
