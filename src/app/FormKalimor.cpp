@@ -173,7 +173,8 @@ void TFormKalimor::BitBtn1Click() {
     // The table was read, but not everything in the file reached it: say so.
     for (const std::string& note : notes) {
       std::string reply;
-      MsgDialogText(prompts_, QString::fromStdString(note), 14, 1, reply, this);
+      MsgDialogText(prompts_, QString::fromStdString(note), MessageKind::Warning, MessageButtons::Ok, reply,
+                    this);
     }
   }
   // Also after a cancel: the windows show the table there is.

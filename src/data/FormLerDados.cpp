@@ -1,7 +1,5 @@
 #include "data/FormLerDados.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QEvent>
@@ -12,7 +10,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QLinearGradient>
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
@@ -25,7 +22,6 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 #include "core/Collation.h"
 #include "core/Errors.h"
@@ -33,6 +29,7 @@
 #include "data/TableSort.h"
 #include "data/WorkTable.h"
 #include "data/WorkTableModel.h"
+#include "ui/BarChart.h"
 #include "ui/ButtonPictures.h"
 #include "ui/Controls.h"
 #include "ui/DataNavigator.h"
@@ -57,46 +54,21 @@ QPushButton* StripButton(QWidget* parent, const char* name, ButtonPicture pictur
 
 }  // namespace
 
-void FreqChartInOrder(QChart& chart, const QStringList& title, QHorizontalBarSeries& series,
+void FreqChartInOrder(QChartView& view, const QStringList& title, QHorizontalBarSeries& series,
                       const vorn::VectI& counts, const std::vector<std::string>& distinct) {
-  chart.setTitle(title.join(QLatin1Char('\n')));
-  series.clear();
-  for (QAbstractAxis* axis : chart.axes()) {
-    chart.removeAxis(axis);
-    delete axis;
-  }
-  const int m = std::min({static_cast<int>(distinct.size()), vorn::UsableCount(counts), kMaxChartBars});
-  if (m <= 0) return;
-  auto* bars = new QBarSet(QString());
-  // Red, shaded from left to right along each bar.
-  QLinearGradient shade(0, 0, 1, 0);
-  shade.setCoordinateMode(QGradient::ObjectBoundingMode);
-  shade.setColorAt(0, QColor(255, 150, 150));
-  shade.setColorAt(1, QColor(255, 0, 0));
-  bars->setBrush(QBrush(shade));
-  bars->setColor(QColor(255, 0, 0));
-  bars->setBorderColor(QColor(160, 0, 0));
-  QStringList labels;
-  int32_t largest = 0;
-  for (int i = 0; i < m; ++i) {
-    bars->append(static_cast<double>(counts[static_cast<size_t>(i) + 1]));
-    largest = std::max(largest, counts[static_cast<size_t>(i) + 1]);
-    // A category axis takes no empty or repeated label: the empty value
-    // shows as a blank.
-    QString label = ToQString(distinct[static_cast<size_t>(i)]);
-    labels << (label.isEmpty() ? QStringLiteral(" ") : label);
-  }
-  series.append(bars);
-  auto* categories = new QBarCategoryAxis();
-  categories->append(labels);
-  auto* values = new QValueAxis();
-  values->setRange(0, std::max(largest, 1));
-  values->setLabelFormat(QStringLiteral("%d"));
-  values->applyNiceNumbers();  // round ticks
-  chart.addAxis(categories, Qt::AlignLeft);
-  chart.addAxis(values, Qt::AlignBottom);
-  series.attachAxis(categories);
-  series.attachAxis(values);
+  const int m = std::min(static_cast<int>(distinct.size()), vorn::UsableCount(counts));
+  std::vector<ChartBar> bars;
+  bars.reserve(static_cast<size_t>(std::max(m, 0)));
+  for (int i = 0; i < m; ++i)
+    bars.push_back(
+        ChartBar{distinct[static_cast<size_t>(i)], static_cast<double>(counts[static_cast<size_t>(i) + 1])});
+  BarChartStyle style;
+  style.Border = QColor(160, 0, 0);
+  style.ShadeFrom = QColor(255, 150, 150);
+  style.MaxBars = kMaxChartBars;
+  // The chart stands in a scroll box: it grows so that every value has its line.
+  style.GrowToLabels = true;
+  FillBarChart(view, series, title, bars, style);
 }
 
 TFormLerDados::TFormLerDados(vorn::AnalysisState& state, Prompts& prompts, QWidget* parent)
@@ -280,7 +252,8 @@ bool TFormLerDados::eventFilter(QObject* object, QEvent* event) {
 bool TFormLerDados::HaveTable() {
   if (state_.WorkDataSet) return true;
   std::string reply;
-  MsgDialog(prompts_, "No table has been read yet: use Read Data first.", 12, 1, reply, this);
+  MsgDialog(prompts_, "No table has been read yet: use Read Data first.", MessageKind::Information,
+            MessageButtons::Ok, reply, this);
   return false;
 }
 
@@ -338,7 +311,7 @@ void TFormLerDados::BitBtn1Click() {
     title << QStringLiteral("(the first %1 of %2 values; the table lists them all)")
                  .arg(kMaxChartBars)
                  .arg(values);
-  FreqChartInOrder(*GarfBarras->chart(), title, *Series1, freqs.counts, freqs.distinct);
+  FreqChartInOrder(*GarfBarras, title, *Series1, freqs.counts, freqs.distinct);
 }
 
 void TFormLerDados::BtSelDadosClick() { ShowDataTab(); }

@@ -45,10 +45,10 @@ class WorkTableModel;
 // be read nor drawn at the speed of a click.
 constexpr int kMaxChartBars = 2000;
 
-// Fills the bar chart: the title lines, then one red bar per value
+// Fills the bar chart of `view`: the title lines, then one red bar per value
 // (counts[i + 1] labelled distinct[i]), in the order given, at most
 // kMaxChartBars of them.
-void FreqChartInOrder(QChart& chart, const QStringList& title, QHorizontalBarSeries& series,
+void FreqChartInOrder(QChartView& view, const QStringList& title, QHorizontalBarSeries& series,
                       const vorn::VectI& counts, const std::vector<std::string>& distinct);
 
 class TFormLerDados : public QWidget {

@@ -1,11 +1,8 @@
 #include "graph/FormNodara.h"
 
 #include <QApplication>
-#include <QBarCategoryAxis>
-#include <QBarSet>
 #include <QChart>
 #include <QChartView>
-#include <QCursor>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
@@ -21,9 +18,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
-#include <QToolTip>
 #include <QVBoxLayout>
-#include <QValueAxis>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -42,6 +37,7 @@
 #include "graph/Nodes.h"
 #include "graph/RadialDrawing.h"
 #include "graph/TestaGraphViz.h"
+#include "ui/BarChart.h"
 #include "ui/ButtonPictures.h"
 #include "ui/Controls.h"
 #include "ui/DataNavigator.h"
@@ -375,10 +371,17 @@ void TFormNodara::BuildRightPanel() {
   Series1->setObjectName(QStringLiteral("Series1"));
   Series1->setLabelsVisible(false);
   chart->addSeries(Series1);
-  Chart1 = new QChartView(chart, TbShtGrafBarras);  // the view owns the chart
+  // The chart grows taller than its tab when every bar needs a line for its
+  // label; the scroll box then scrolls over it.
+  auto* chartScroll = new QScrollArea(TbShtGrafBarras);
+  chartScroll->setObjectName(QStringLiteral("ChartScroll"));
+  chartScroll->setWidgetResizable(true);
+  chartScroll->setFrameShape(QFrame::NoFrame);
+  Chart1 = new QChartView(chart);  // the view owns the chart
   Chart1->setObjectName(QStringLiteral("Chart1"));
   Chart1->setRenderHint(QPainter::Antialiasing);
-  chartColumn->addWidget(Chart1);
+  chartScroll->setWidget(Chart1);
+  chartColumn->addWidget(chartScroll);
   PageControl2->addTab(TbShtGrafBarras, QStringLiteral("Bar Chart"));
 
   TbShtInselb2 = new QWidget();
@@ -443,7 +446,8 @@ void TFormNodara::FormActivate() { move(1, 1); }
 void TFormNodara::BitBtnGeraGrafoClick() {
   if (!state_.WorkDataSet) {
     std::string reply;
-    MsgDialog(prompts_, "No table has been read yet: use Read Data first.", 12, 1, reply, this);
+    MsgDialog(prompts_, "No table has been read yet: use Read Data first.", MessageKind::Information,
+              MessageButtons::Ok, reply, this);
     return;
   }
   if (!chooser_) throw vorn::VornError("The field chooser of the graph window is missing.");
@@ -539,62 +543,18 @@ void TFormNodara::ShowDistribution(const std::vector<std::string>& distinct, con
   freqGridModel_->SetGrid(std::move(grid));
 
   const vorn::FreqChart bars = vorn::FreqChartByCount(counts, distinct, {vorn::kConnectivityTitle});
-  QChart* chart = Chart1->chart();
   QStringList title;
   for (const std::string& line : bars.TitleLines) title << ToQString(line);
-  chart->setTitle(title.join(QLatin1Char('\n')));
-  Series1->clear();
-  for (QAbstractAxis* axis : chart->axes()) {
-    chart->removeAxis(axis);
-    delete axis;
-  }
-  auto* set = new QBarSet(QString());
-  set->setColor(QColor(255, 0, 0));
-  set->setBorderColor(QColor(255, 0, 0));
-  QList<qreal> values;
-  barLabels_.clear();
-  double largest = 0;
-  for (const vorn::FreqBar& bar : bars.Bars) {
-    values << bar.Value;
-    barLabels_ << ToQString(bar.Label);
-    largest = std::max(largest, bar.Value);
-  }
-  set->append(values);
-  Series1->append(set);
-  // Each bar names its value when the pointer rests on it.
-  connect(set, &QBarSet::hovered, this, [this, set](bool over, int index) {
-    if (over && index >= 0 && index < barLabels_.size()) {
-      QToolTip::showText(QCursor::pos(),
-                         barLabels_[index] + QStringLiteral(": ") + QString::number(set->at(index)));
-    } else {
-      QToolTip::hideText();
-    }
-  });
-  // The values' labels stand on the axis while they can be read; a category
-  // axis checks every new label against all the others, so ten thousand
-  // weights would keep the window busy for nothing that could be read.
-  constexpr qsizetype kLabelledBars = 400;
-  if (barLabels_.size() <= kLabelledBars) {
-    auto* categories = new QBarCategoryAxis();
-    categories->append(barLabels_);
-    chart->addAxis(categories, Qt::AlignLeft);
-    Series1->attachAxis(categories);
-  } else {
-    auto* positions = new QValueAxis();
-    positions->setRange(-0.5, static_cast<double>(barLabels_.size()) - 0.5);
-    positions->setLabelsVisible(false);
-    positions->setGridLineVisible(false);
-    positions->setTickCount(2);
-    chart->addAxis(positions, Qt::AlignLeft);
-    Series1->attachAxis(positions);
-  }
-  auto* countAxis = new QValueAxis();
-  countAxis->setRange(0, largest > 0 ? largest : 1);
-  countAxis->setLabelFormat(QStringLiteral("%.0f"));
-  countAxis->setTickCount(3);
-  countAxis->applyNiceNumbers();
-  chart->addAxis(countAxis, Qt::AlignBottom);
-  Series1->attachAxis(countAxis);
+  std::vector<ChartBar> chartBars;
+  chartBars.reserve(bars.Bars.size());
+  for (const vorn::FreqBar& bar : bars.Bars) chartBars.push_back(ChartBar{bar.Label, bar.Value});
+  BarChartStyle style;
+  // Past a few hundred bars the labels could not be read; ten thousand
+  // weights on a category axis would keep the window busy for nothing.
+  style.LabelledBars = 400;
+  style.MaxCountIntervals = 2;
+  style.GrowToLabels = true;
+  FillBarChart(*Chart1, *Series1, title, chartBars, style);
 
   PageControl1->setCurrentWidget(TbShtFreqs);
   PageControl2->setCurrentWidget(TbShtGrafBarras);
@@ -629,7 +589,7 @@ void TFormNodara::Button3Click() { SortEdges(vorn::ByWeight); }
 void TFormNodara::BitBtDegreeClick() {
   if (vorn::UsableCount(state_.ClusterObs) <= 0) {
     std::string reply;
-    MsgDialog(prompts_, vorn::kNoGroupMessage, 12, 1, reply, this);
+    MsgDialog(prompts_, vorn::kNoGroupMessage, MessageKind::Information, MessageButtons::Ok, reply, this);
     return;
   }
   const vorn::Neighbourhood study =
@@ -675,7 +635,8 @@ void TFormNodara::BTNGuardaGrafClick() {
   if (!drawing_ || !graphViz_) throw vorn::VornError("The drawing windows of the graph window are missing.");
   if (!state_.ArcVec) {
     std::string reply;
-    MsgDialog(prompts_, "No edges have been created yet: use Create Edges first.", 12, 1, reply, this);
+    MsgDialog(prompts_, "No edges have been created yet: use Create Edges first.", MessageKind::Information,
+              MessageButtons::Ok, reply, this);
     return;
   }
   prompts_.Exec(*graphViz_);

@@ -217,7 +217,6 @@ class TFormNodara : public QDialog {
   TFGraphViz* graphViz_ = nullptr;
   TExampleForm* rendering_ = nullptr;
   vorn::RadialLayout radialLayout_;  // the drawing Image1 shows
-  QStringList barLabels_;            // the chart's bars' values, bottom up
 };
 
 }  // namespace vorn::ui

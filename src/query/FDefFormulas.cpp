@@ -169,8 +169,8 @@ void TFDefQuery::ListBox1Click() {
 void TFDefQuery::BitBtnActualizaClick() {
   if (vorn::CountOf(state_.AtomVec) <= 0) {
     std::string reply;
-    MsgDialog(prompts_, "There are no nodes yet: create the nodes in the graph window first.", 12, 1, reply,
-              this);
+    MsgDialog(prompts_, "There are no nodes yet: create the nodes in the graph window first.",
+              MessageKind::Information, MessageButtons::Ok, reply, this);
     return;
   }
   vorn::ApplyQueryTerm(query_, query_.QueryVarPos, SelectedItems(*ListBox2), state_.AtomVec);

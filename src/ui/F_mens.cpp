@@ -97,13 +97,9 @@ void TF_mens::reject() {
   done(secondResult_);
 }
 
-void MsgDialog(Prompts& prompts, const std::string& message, int kind, int buttons, std::string& reply,
-               QWidget* parent) {
-  MsgDialogText(prompts, ToQString(message), kind, buttons, reply, parent);
-}
-
-void MsgDialogText(Prompts& prompts, const QString& message, int kind, int buttons, std::string& reply,
-                   QWidget* parent) {
+std::optional<std::string> RunMessageWindow(Prompts& prompts, const QString& message, MessageKind kind,
+                                            MessageButtons buttons, const MessageTitles& titles,
+                                            QWidget* parent) {
   TF_mens dialog(parent);
   dialog.Label_M->setText(MessageText(message));
   dialog.Label_M->adjustSize();
@@ -114,23 +110,23 @@ void MsgDialogText(Prompts& prompts, const QString& message, int kind, int butto
 
   const QLabel* picture = nullptr;
   switch (kind) {
-    case 11:
+    case MessageKind::Error:
       picture = dialog.I_erro;
-      dialog.setWindowTitle(QStringLiteral("Error"));
+      dialog.setWindowTitle(titles.Error);
       break;
-    case 12:
+    case MessageKind::Information:
       picture = dialog.I_informa;
-      dialog.setWindowTitle(QStringLiteral("Informaçión"));
+      dialog.setWindowTitle(titles.Information);
       break;
-    case 13:
+    case MessageKind::Question:
       picture = dialog.I_pergunta;
-      dialog.setWindowTitle(QStringLiteral("Confirmación"));
+      dialog.setWindowTitle(titles.Question);
       break;
-    case 14:
+    case MessageKind::Warning:
       picture = dialog.I_aviso;
-      dialog.setWindowTitle(QStringLiteral("Atençión"));
+      dialog.setWindowTitle(titles.Warning);
       break;
-    default:
+    case MessageKind::Plain:
       break;
   }
   if (picture) dialog.Imagem->setPixmap(picture->pixmap());
@@ -138,15 +134,15 @@ void MsgDialogText(Prompts& prompts, const QString& message, int kind, int butto
   const int w = dialog.B_1->width();
   const int top = dialog.B_1->y();
   switch (buttons) {
-    case 1:
+    case MessageButtons::Ok:
       dialog.B_2->hide();
       dialog.B_1->move((width - w) / 2, top);
       break;
-    case 2:
+    case MessageButtons::OkCancel:
       dialog.B_1->move((width - 2 * w - 10) / 2, top);
       dialog.B_2->move(dialog.B_1->x() + w + 10, top);
       break;
-    case 3: {
+    case MessageButtons::YesNo: {
       // The outer width, frame included (the same as the client width until
       // the window is on screen).
       const int outer = dialog.frameGeometry().width();
@@ -157,7 +153,7 @@ void MsgDialogText(Prompts& prompts, const QString& message, int kind, int butto
       dialog.SetButtonResults(TF_mens::ResultYes, TF_mens::ResultNo);
       break;
     }
-    default:
+    case MessageButtons::AsDesigned:
       break;
   }
 
@@ -171,25 +167,34 @@ void MsgDialogText(Prompts& prompts, const QString& message, int kind, int butto
 
   switch (prompts.Exec(dialog)) {
     case TF_mens::ResultOk:
-      reply = "Ok";
-      break;
+      return "Ok";
     case TF_mens::ResultCancel:
-      reply = "Cancelar";
-      break;
+      return "Cancelar";
     case TF_mens::ResultYes:
-      reply = "Sim";
-      break;
+      return "Sim";
     case TF_mens::ResultNo:
-      reply = "Nao";
-      break;
+      return "Nao";
     default:
-      break;
+      return std::nullopt;
   }
+}
+
+void MsgDialog(Prompts& prompts, const std::string& message, MessageKind kind, MessageButtons buttons,
+               std::string& reply, QWidget* parent) {
+  MsgDialogText(prompts, ToQString(message), kind, buttons, reply, parent);
+}
+
+void MsgDialogText(Prompts& prompts, const QString& message, MessageKind kind, MessageButtons buttons,
+                   std::string& reply, QWidget* parent) {
+  const MessageTitles kTitles{QStringLiteral("Error"), QStringLiteral("Informaçión"),
+                              QStringLiteral("Confirmación"), QStringLiteral("Atençión")};
+  if (std::optional<std::string> answer = RunMessageWindow(prompts, message, kind, buttons, kTitles, parent))
+    reply = *answer;
 }
 
 void DialogMessages::ShowMessage(const std::string& text) {
   std::string reply;
-  MsgDialog(prompts_, text, 1, 1, reply);
+  MsgDialog(prompts_, text, MessageKind::Plain, MessageButtons::Ok, reply);
 }
 
 }  // namespace vorn::ui

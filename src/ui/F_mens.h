@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
+#include <optional>
 #include <string>
 
 #include "core/Messages.h"
@@ -39,14 +41,32 @@ class TF_mens : public QDialog {
   int secondResult_ = ResultCancel;
 };
 
-// Shows message (cp1252) in a new TF_mens with the icon and title of kind
-// (11..14) and the buttons of the button code; sets reply to "Ok",
-// "Cancelar", "Sim" or "Nao" after how it was closed.
-void MsgDialog(Prompts& prompts, const std::string& message, int kind, int buttons, std::string& reply,
-               QWidget* parent = nullptr);
+// What a message is: its icon and title. Plain has neither.
+enum class MessageKind { Plain = 0, Error = 11, Information = 12, Question = 13, Warning = 14 };
+// The buttons of a message. AsDesigned keeps OK and "Cancelar" where the
+// window has them.
+enum class MessageButtons { AsDesigned = 0, Ok = 1, OkCancel = 2, YesNo = 3 };
+// The window titles of the four kinds (the program's and the workbench's
+// differ).
+struct MessageTitles {
+  QString Error, Information, Question, Warning;
+};
+
+// Shows message in a new TF_mens laid out for its text, kind and buttons,
+// centred on the screen, and returns "Ok", "Cancelar", "Sim" or "Nao" after
+// the button that closed it (nothing for any other result).
+std::optional<std::string> RunMessageWindow(Prompts& prompts, const QString& message, MessageKind kind,
+                                            MessageButtons buttons, const MessageTitles& titles,
+                                            QWidget* parent = nullptr);
+
+// The program's message: message (cp1252) with the titles "Error",
+// "Informaçión", "Confirmación" and "Atençión"; reply is set after the
+// button, and left as it was for any other result.
+void MsgDialog(Prompts& prompts, const std::string& message, MessageKind kind, MessageButtons buttons,
+               std::string& reply, QWidget* parent = nullptr);
 // The same for a message that is already a QString (one that names a path).
-void MsgDialogText(Prompts& prompts, const QString& message, int kind, int buttons, std::string& reply,
-                   QWidget* parent = nullptr);
+void MsgDialogText(Prompts& prompts, const QString& message, MessageKind kind, MessageButtons buttons,
+                   std::string& reply, QWidget* parent = nullptr);
 
 // The numerical routines' messages, each in the plain message window.
 class DialogMessages : public vorn::MessageSink {

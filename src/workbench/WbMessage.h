@@ -4,19 +4,25 @@
 
 #include <string>
 
+#include "ui/F_mens.h"
+
 class QWidget;
 
 namespace vorn::ui {
 
-class Prompts;
+// The workbench's names for the message kinds and buttons.
+inline constexpr MessageKind WbError = MessageKind::Error;
+inline constexpr MessageKind WbInformation = MessageKind::Information;
+inline constexpr MessageKind WbConfirm = MessageKind::Question;
+inline constexpr MessageKind WbWarning = MessageKind::Warning;
+inline constexpr MessageButtons WbOk = MessageButtons::Ok;
+inline constexpr MessageButtons WbOkCancel = MessageButtons::OkCancel;
+inline constexpr MessageButtons WbYesNo = MessageButtons::YesNo;
 
-// Message types and button sets of WbMessage.
-enum WbType { WbError = 11, WbInformation = 12, WbConfirm = 13, WbWarning = 14 };
-enum WbButtons { WbOk = 1, WbOkCancel = 2, WbYesNo = 3 };
-
-// Shows the text (cp1252) modally, centred on the screen, and returns "Ok",
+// Shows the text (cp1252) modally, centred on the screen, with the titles
+// "Erro", "Informação", "Confirma" and "Atenção", and returns "Ok",
 // "Cancelar", "Sim" or "Nao" after the button pressed.
-std::string WbMessage(Prompts& prompts, const std::string& text, int type, int buttons,
+std::string WbMessage(Prompts& prompts, const std::string& text, MessageKind type, MessageButtons buttons,
                       QWidget* parent = nullptr);
 
 }  // namespace vorn::ui

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/ChartLabels.h"
 #include "core/Errors.h"
 #include "core/Files.h"
 #include "core/Format.h"
@@ -298,7 +299,7 @@ Histogram ComputeHistogram(const WorkbenchState& s, int plotHeight) {
     std::array<std::string, 4> labels;
     const double parts[4] = {1.0, 0.75, 0.5, 0.25};
     for (int j = 0; j < 4; ++j) {
-      labels[j] = PadLeft(std::to_string(static_cast<long long>(std::nearbyint(h.Largest * parts[j]))), 3);
+      labels[j] = PadLeft(AxisValueText(h.Largest * parts[j]), 3);
     }
     h.Labels = labels;
   }

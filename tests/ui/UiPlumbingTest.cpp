@@ -2,8 +2,12 @@
 // grid model, list boxes, clipboard text and the message window.
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QBarCategoryAxis>
+#include <QChart>
+#include <QChartView>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QHorizontalBarSeries>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -12,6 +16,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QValueAxis>
 #include <QXmlStreamReader>
 #include <QtTest>
 #include <chrono>
@@ -23,6 +28,7 @@
 #include "core/Errors.h"
 #include "core/Progress.h"
 #include "core/StringGrid.h"
+#include "ui/BarChart.h"
 #include "ui/F_mens.h"
 #include "ui/GridModel.h"
 #include "ui/ListBoxes.h"
@@ -139,6 +145,8 @@ class UiPlumbingTest : public QObject {
   void msgDialogKindsAndButtons_data();
   void msgDialogKindsAndButtons();
   void dialogMessagesUsePlainWindow();
+  void barChartTicksAreWholeCounts();
+  void barChartLabelsKeepTheirValues();
 };
 
 void UiPlumbingTest::textCrossing() {
@@ -595,7 +603,7 @@ void UiPlumbingTest::msgDialogShortMessage() {
   DialogSeen seen;
   prompts.dialogActions.push_back(Inspect(seen, true, 1));
   std::string reply = "unset";
-  MsgDialog(prompts, "Hi", 1, 1, reply);
+  MsgDialog(prompts, "Hi", MessageKind::Plain, MessageButtons::Ok, reply);
   QCOMPARE(seen.width, 200);
   QCOMPARE(seen.b1Left, 61);
   QVERIFY(seen.b2Hidden);
@@ -612,13 +620,13 @@ void UiPlumbingTest::msgDialogLongAndMultiLineMessages() {
   prompts.dialogActions.push_back(Inspect(wide, false, 1));
   prompts.dialogActions.push_back(Inspect(tall, false, 1));
   std::string reply;
-  MsgDialog(prompts, std::string(120, 'W'), 1, 1, reply);
+  MsgDialog(prompts, std::string(120, 'W'), MessageKind::Plain, MessageButtons::Ok, reply);
   QVERIFY(wide.width > 200);
   QCOMPARE(wide.width, wide.labelRight + 10);
   QCOMPARE(wide.b1Left, (wide.width - 78) / 2);
   QCOMPARE(wide.labelTop, 28);
 
-  MsgDialog(prompts, "one\r\ntwo\r\nthree", 1, 1, reply);
+  MsgDialog(prompts, "one\r\ntwo\r\nthree", MessageKind::Plain, MessageButtons::Ok, reply);
   QCOMPARE(tall.labelTop, 21);
   QCOMPARE(tall.width, 200);
 }
@@ -646,7 +654,7 @@ void UiPlumbingTest::msgDialogKindsAndButtons_data() {
                                          << 105 << "&Sim" << QString::fromUtf8("&Não") << "Nao";
   QTest::newRow("warning, yes/no, yes") << 14 << 3 << false << 1 << QString::fromUtf8("Atençión") << 17 << 105
                                         << "&Sim" << QString::fromUtf8("&Não") << "Sim";
-  QTest::newRow("other codes, design places") << 0 << 7 << false << 1 << "" << 80 << 168 << "OK"
+  QTest::newRow("plain, buttons as designed") << 0 << 0 << false << 1 << "" << 80 << 168 << "OK"
                                               << "Cancelar"
                                               << "Ok";
 }
@@ -660,7 +668,8 @@ void UiPlumbingTest::msgDialogKindsAndButtons() {
   DialogSeen seen;
   prompts.dialogActions.push_back(Inspect(seen, pressEsc, click));
   std::string reply = "unset";
-  MsgDialog(prompts, "Pergunta?", kind, buttons, reply);
+  MsgDialog(prompts, "Pergunta?", static_cast<MessageKind>(kind), static_cast<MessageButtons>(buttons),
+            reply);
   QTEST(seen.title, "title");
   QVERIFY(seen.hasIcon == (kind >= 11 && kind <= 14));
   QVERIFY(!seen.b2Hidden);
@@ -681,8 +690,68 @@ void UiPlumbingTest::dialogMessagesUsePlainWindow() {
   // A result none of the buttons gives leaves the reply as it was.
   prompts.dialogActions.push_back([](QDialog&) { return 42; });
   std::string reply = "before";
-  MsgDialog(prompts, "x", 1, 2, reply);
+  MsgDialog(prompts, "x", MessageKind::Plain, MessageButtons::OkCancel, reply);
   QCOMPARE(reply, std::string("before"));
+}
+
+namespace {
+
+struct ChartOnScreen {
+  QChartView view{new QChart()};
+  QHorizontalBarSeries* series = new QHorizontalBarSeries();
+  ChartOnScreen() {
+    view.chart()->addSeries(series);
+    view.resize(420, 600);
+    view.show();
+  }
+  template <class Axis>
+  Axis* AxisOf(Qt::Orientation orientation) {
+    const QList<QAbstractAxis*> axes = view.chart()->axes(orientation);
+    return axes.isEmpty() ? nullptr : qobject_cast<Axis*>(axes.front());
+  }
+};
+
+}  // namespace
+
+void UiPlumbingTest::barChartTicksAreWholeCounts() {
+  // Largest counts 1, 2 and 3 once drew "0 0 0 0 0 1" and "0 0 1 1 2".
+  for (const int largest : {1, 2, 3}) {
+    ChartOnScreen chart;
+    FillBarChart(chart.view, *chart.series, {QStringLiteral("SEX")},
+                 {ChartBar{"F", 1}, ChartBar{"M", static_cast<double>(largest)}}, BarChartStyle{});
+    auto* counts = chart.AxisOf<QValueAxis>(Qt::Horizontal);
+    QVERIFY(counts);
+    QCOMPARE(counts->max(), static_cast<double>(largest));
+    QCOMPARE(counts->tickCount(), largest + 1);  // 0, 1, ..., largest
+  }
+}
+
+void UiPlumbingTest::barChartLabelsKeepTheirValues() {
+  ChartOnScreen chart;
+  std::vector<ChartBar> bars;
+  for (int i = 1; i <= 21; ++i)
+    bars.push_back(ChartBar{"A RATHER LONG FIELD NAME FOR A CITY = Value " + std::to_string(i), 1.0 * i});
+  FillBarChart(chart.view, *chart.series, {QStringLiteral("CIDADE")}, bars, BarChartStyle{});
+  auto* categories = chart.AxisOf<QBarCategoryAxis>(Qt::Vertical);
+  QVERIFY(categories);
+  const QStringList labels = categories->categories();
+  QCOMPARE(labels.size(), 21);
+  const QFontMetrics metrics(categories->labelsFont());
+  for (int i = 0; i < 21; ++i) {
+    const QString value = QStringLiteral(" = Value %1").arg(i + 1);
+    QVERIFY2(labels[i].endsWith(value), qPrintable(labels[i]));
+    QVERIFY2(labels[i].contains(QChar(0x2026)), qPrintable(labels[i]));
+    QVERIFY(metrics.horizontalAdvance(labels[i]) <= chart.view.width() * 3 / 10);
+  }
+  // A wider chart gives the labels back their whole text.
+  chart.view.resize(1600, 600);
+  QCoreApplication::processEvents();
+  QCOMPARE(categories->categories().front(), QStringLiteral("A RATHER LONG FIELD NAME FOR A CITY = Value 1"));
+  // Every value has a line of its own: the view grows with the bars.
+  BarChartStyle tall;
+  tall.GrowToLabels = true;
+  FillBarChart(chart.view, *chart.series, {QStringLiteral("CIDADE")}, bars, tall);
+  QVERIFY(chart.view.minimumHeight() >= 21 * metrics.height());
 }
 
 QTEST_MAIN(UiPlumbingTest)

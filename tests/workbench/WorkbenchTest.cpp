@@ -181,6 +181,9 @@ TEST(WorkbenchHistogram, TwoSamplesInFiveAutomaticClasses) {
     EXPECT_DOUBLE_EQ(h.Freq1[i], f1[i - 1]);
     EXPECT_DOUBLE_EQ(h.Freq2[i], f2[i - 1]);
   }
+  // The vertical labels say the values they stand at, not their rounding.
+  ASSERT_TRUE(h.Labels);
+  EXPECT_EQ(*h.Labels, (std::array<std::string, 4>{"66.67", " 50", "33.33", "16.67"}));
   s.Sample2Values = {3, 3};
   const Histogram g = ComputeHistogram(s, 202);
   EXPECT_DOUBLE_EQ(g.Freq2[4], 100);
@@ -204,6 +207,7 @@ TEST(WorkbenchHistogram, TwoSamplesInFiveAutomaticClasses) {
   // The half of an empty sample shows nothing.
   s.Sample2Values.clear();
   EXPECT_FALSE(HitHalfBar(s, ComputeHistogram(s, 202), 370, 201, 202));
+  EXPECT_EQ(*ComputeHistogram(s, 202).Labels, (std::array<std::string, 4>{" 25", "18.75", "12.5", "6.25"}));
   EXPECT_FALSE(ComputeHistogram(WithScale(0, 5, 500), 202).Labels);
 }
 
