@@ -224,6 +224,10 @@ inline std::string_view TrimBoth(const char* p, size_t n) {
 
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+inline bool IsOverflow(std::string_view number) {
+  return !number.empty() && number.find_first_not_of('*') == std::string_view::npos;
+}
+
 // An empty binary value is all blanks; zero bytes are the number 0.
 inline bool AllBlank(const char* p, size_t n) {
   return std::all_of(p, p + n, [](char c) { return c == ' '; });
@@ -296,8 +300,13 @@ inline std::string_view CellText(CellKind kind, const char* p, size_t width, cha
     case CellKind::Other:
     case CellKind::Memo:
       return TrimEnd(p, width);
-    case CellKind::Numeric:
-      return TrimBoth(p, width);
+    case CellKind::Numeric: {
+      // dBase writers fill a number too wide for its field with asterisks:
+      // the value is lost, so it is missing, not a category of its own.
+      const std::string_view stored = TrimBoth(p, width);
+      if (IsOverflow(stored)) return {};
+      return stored;
+    }
     case CellKind::Date: {
       const std::string_view stored = TrimBoth(p, width);
       if (stored.size() == 8 && std::all_of(stored.begin(), stored.end(), IsDigit)) {
@@ -587,6 +596,7 @@ class BlockLoader {
                                : nullptr);
     }
     memoCodes_.resize(columns_.size());
+    overflows_.assign(columns_.size(), 0);
   }
 
   void Run() {
@@ -674,8 +684,35 @@ class BlockLoader {
         codes[r] = table_.Encode(column, CellText(plan.kind, p, plan.width, scratch));
       }
     }
+    if (plan.kind == CellKind::Numeric) CountOverflows(block, col, codes);
     table_.AppendColumnCodes(column, codes.data(), codes.size());
   }
+
+  // Counts the numbers of the column written as asterisks: they share the
+  // code of the empty value, so only cells of that code are looked at.
+  void CountOverflows(const Block& block, size_t col, const std::vector<uint32_t>& codes) {
+    const ColumnPlan& plan = columns_[col];
+    const size_t length = layout_.recordLength;
+    const char* p = block.bytes.data() + plan.offset;
+    uint32_t emptyCode = kNoEmptyCode;
+    for (size_t r = 0; r < block.records; ++r, p += length) {
+      if (emptyCode == kNoEmptyCode) {
+        const std::string_view stored = TrimBoth(p, plan.width);
+        if (stored.empty() || IsOverflow(stored)) emptyCode = codes[r];
+        if (IsOverflow(stored)) ++overflows_[col];
+      } else if (codes[r] == emptyCode && IsOverflow(TrimBoth(p, plan.width))) {
+        ++overflows_[col];
+      }
+    }
+  }
+
+ public:
+  // Per column how many numbers were written as asterisks.
+  const std::vector<uint64_t>& Overflows() const { return overflows_; }
+
+ private:
+  static constexpr uint32_t kNoEmptyCode = UINT32_MAX;
+  std::vector<uint64_t> overflows_;
 
   // A memo cell's code depends on its block number alone: each distinct
   // number's text is read from the memo file once. Without a memo file the
@@ -827,6 +864,23 @@ std::shared_ptr<WorkTable> ReadTable(const std::string& path, std::vector<std::s
   table->SetOrigin({"dbase", codePage.Name()});
 
   if (notes != nullptr) {
+    std::string overflowed;
+    uint64_t overflowTotal = 0;
+    for (size_t col = 0; col < loader.Overflows().size(); ++col) {
+      const uint64_t count = loader.Overflows()[col];
+      if (count == 0) continue;
+      overflowTotal += count;
+      overflowed += (overflowed.empty() ? "" : ", ") +
+                    Cp1252ToUtf8(table->Field(static_cast<int>(col)).Name) + " (" + std::to_string(count) +
+                    ")";
+    }
+    if (overflowTotal > 0) {
+      notes->push_back(
+          Quoted(path) + " holds " + std::to_string(overflowTotal) + " number" +
+          (overflowTotal == 1 ? "" : "s") +
+          " written as asterisks, which dBase writers store for a value too wide for its field: " +
+          overflowed + ".\nThey were read as missing values.");
+    }
     if (layout.extraRecords > 0) {
       const std::string extra = std::to_string(layout.extraRecords);
       const bool one = layout.extraRecords == 1;

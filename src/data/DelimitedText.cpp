@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -45,7 +46,9 @@ namespace vorn::readers {
 namespace {
 
 constexpr char kCandidates[4] = {',', ';', '\t', '|'};
-// Lines looked at to find the delimiter, and at most how many bytes of them.
+// Lines looked at to find the delimiter, and how many bytes of them suffice:
+// the first line is looked at whole, however long, since a wide table's
+// header alone can be longer than that.
 constexpr size_t kSampleLines = 20;
 constexpr size_t kSampleBytes = size_t{64} << 10;
 // Zero bytes after the file's own, so that the scanners can stop on a
@@ -71,6 +74,9 @@ SampledLines SampleLines(std::string_view text, bool wholeText) {
   // may be the delimiter); elsewhere it is part of the text.
   bool fieldStart = true;
   for (size_t at = 0; at < text.size(); ++at) {
+    // Past the budget, once a line is whole: the line being read then is
+    // not all seen, and does not count.
+    if (at >= kSampleBytes && !sample.counts.empty()) return sample;
     const char c = text[at];
     if (quoted) {
       if (c == '"') {
@@ -116,14 +122,20 @@ SampledLines SampleLines(std::string_view text, bool wholeText) {
   return sample;
 }
 
+// The order in which the candidates win ties: a .tsv file says it is tab
+// separated, so there the tab goes first.
+using CandidateOrder = std::array<int, 4>;
+constexpr CandidateOrder kUsualOrder = {0, 1, 2, 3};
+constexpr CandidateOrder kTabFirst = {2, 0, 1, 3};
+
 // The candidate found the same number of times, and at least once, on every
 // sampled line; the most frequent wins, ties going to the earlier candidate.
 // -1 when there is none.
-int ConsistentCandidate(const SampledLines& sample) {
+int ConsistentCandidate(const SampledLines& sample, const CandidateOrder& order = kUsualOrder) {
   int best = -1;
   int bestCount = 0;
   if (sample.counts.empty()) return best;
-  for (int k = 0; k < 4; ++k) {
+  for (const int k : order) {
     const int count = sample.counts[0][static_cast<size_t>(k)];
     if (count <= bestCount) continue;
     if (std::all_of(sample.counts.begin(), sample.counts.end(),
@@ -135,13 +147,13 @@ int ConsistentCandidate(const SampledLines& sample) {
   return best;
 }
 
-char ChooseDelimiter(const SampledLines& sample) {
-  int best = ConsistentCandidate(sample);
+char ChooseDelimiter(const SampledLines& sample, const CandidateOrder& order = kUsualOrder) {
+  int best = ConsistentCandidate(sample, order);
   if (best < 0 && !sample.counts.empty()) {
     // No candidate agrees on every line: the header line's most frequent one,
     // so that the ragged line is named when the rows are read.
     int bestCount = 0;
-    for (int k = 0; k < 4; ++k) {
+    for (const int k : order) {
       if (sample.counts[0][static_cast<size_t>(k)] > bestCount) {
         best = k;
         bestCount = sample.counts[0][static_cast<size_t>(k)];
@@ -700,8 +712,48 @@ std::string Megabytes(uint64_t bytes) {
   return text;
 }
 
-std::shared_ptr<WorkTable> Read(const std::string& path, StepProgress* progress,
-                                const DelimitedOptions& options) {
+// True when the path ends in .tsv, in any case.
+bool NamedTabSeparated(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string extension = path.substr(path.size() - 4);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".tsv";
+}
+
+// True when the text holds a well-formed multi-byte UTF-8 character: a file
+// that does is likely UTF-8 spoilt by a few bytes of another code page.
+bool HoldsUtf8Sequence(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  const auto continuation = [&](size_t at) { return at < n && (p[at] & 0xC0) == 0x80; };
+  for (size_t at = 0; at < n; ++at) {
+    const unsigned char c = p[at];
+    if (c < 0xC2 || c > 0xF4) continue;
+    const size_t length = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    bool whole = true;
+    for (size_t k = 1; k < length && whole; ++k) whole = continuation(at + k);
+    if (whole) return true;
+  }
+  return false;
+}
+
+// The 1-based number of the first line that is not valid UTF-8, 0 for none.
+size_t FirstNonUtf8Line(std::string_view text) {
+  size_t line = 1;
+  bool ascii = true;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    const std::string_view current = text.substr(0, end);
+    if (!IsUtf8(current, ascii)) return line;
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+    ++line;
+  }
+  return 0;
+}
+
+std::shared_ptr<WorkTable> Read(const std::string& path, std::vector<std::string>* notes,
+                                StepProgress* progress, const DelimitedOptions& options) {
   const auto Refuse = [&path](const std::string& reason) {
     return FileError(Quoted(path) + " cannot be read: " + reason);
   };
@@ -721,8 +773,8 @@ std::shared_ptr<WorkTable> Read(const std::string& path, StepProgress* progress,
   }
   if (at == file.size) throw Refuse("it is empty");
 
-  const std::string_view sample = text.substr(at, kSampleBytes);
-  const char guessed = ChooseDelimiter(SampleLines(sample, at + sample.size() == file.size));
+  const char guessed =
+      ChooseDelimiter(SampleLines(text.substr(at), true), NamedTabSeparated(path) ? kTabFirst : kUsualOrder);
   const int delimiter = guessed == '\0' ? kNoDelimiter : static_cast<unsigned char>(guessed);
 
   // The header: the first line that is not empty.
@@ -863,6 +915,13 @@ std::shared_ptr<WorkTable> Read(const std::string& path, StepProgress* progress,
     CodePage codePage("UTF-8");
     ConvertTableToCp1252(*table, codePage, path);
   }
+  if (!utf8 && notes != nullptr && HoldsUtf8Sequence(afterBom)) {
+    const size_t line = FirstNonUtf8Line(afterBom);
+    notes->push_back(Quoted(path) + " holds UTF-8 characters, but line " + std::to_string(line) +
+                     " has bytes that are no UTF-8, so the whole file was read as cp1252.\n"
+                     "Letters written in UTF-8 show as two or three characters each; save the file as "
+                     "UTF-8 throughout and read it again.");
+  }
   table->SetOrigin({"delimited", utf8 ? "utf-8" : "cp1252"});
   return TypeFields(std::move(table));
 }
@@ -871,7 +930,7 @@ std::shared_ptr<WorkTable> Read(const std::string& path, StepProgress* progress,
 
 char GuessDelimiter(std::string_view text, bool wholeText) {
   if (StartsWith(text, kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
-  return ChooseDelimiter(SampleLines(text.substr(0, kSampleBytes), wholeText && text.size() <= kSampleBytes));
+  return ChooseDelimiter(SampleLines(text, wholeText));
 }
 
 bool LooksLikeDelimitedText(const std::string& head) {
@@ -896,9 +955,8 @@ bool LooksLikeDelimitedText(const std::string& head) {
 
 std::shared_ptr<WorkTable> ReadDelimitedText(const std::string& path, std::vector<std::string>* notes,
                                              StepProgress* progress, const DelimitedOptions& options) {
-  (void)notes;
   try {
-    return Read(path, progress, options);
+    return Read(path, notes, progress, options);
   } catch (const std::bad_alloc&) {
     uint64_t size = 0;
     try {

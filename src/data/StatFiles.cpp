@@ -193,6 +193,46 @@ std::string Printable(const char* text) {
   return out;
 }
 
+// True when the text is well-formed UTF-8; manyBytes becomes true when it
+// holds a character of more than one byte.
+bool IsUtf8(std::string_view text, bool& manyBytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  for (size_t at = 0; at < n;) {
+    const unsigned char c = p[at];
+    if (c < 0x80) {
+      ++at;
+      continue;
+    }
+    size_t length = 0;
+    uint32_t code = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+      length = 2;
+      code = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3;
+      code = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4;
+      code = c & 0x07;
+    } else {
+      return false;
+    }
+    if (at + length > n) return false;
+    for (size_t k = 1; k < length; ++k) {
+      if ((p[at + k] & 0xC0) != 0x80) return false;
+      code = (code << 6) | (p[at + k] & 0x3F);
+    }
+    // Overlong forms, surrogates and numbers past U+10FFFF are no characters.
+    if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
+        (code >= 0xD800 && code <= 0xDFFF))
+      return false;
+    manyBytes = true;
+    at += length;
+  }
+  return true;
+}
+
 // --- the parse --------------------------------------------------------------------
 
 struct Variable {
@@ -254,8 +294,21 @@ class StatParse {
     FlushBlock();
   }
 
-  // The working table; the raw columns go as it is built.
-  std::shared_ptr<WorkTable> TakeTable(const char* reader);
+  // The working table; the raw columns go as it is built. With checkUtf8,
+  // null when a name or a text is not well-formed UTF-8 (ReadStat was told
+  // the file is UTF-8 and passed its bytes on as they are).
+  std::shared_ptr<WorkTable> TakeTable(const char* reader, bool checkUtf8 = false);
+
+  // True when a name or a text of the table held a character of several
+  // bytes, after TakeTable with checkUtf8.
+  bool SawManyByteCharacters() const { return manyBytes_; }
+
+  // The encoding the file declares, "" for none.
+  const std::string& Encoding() const { return encoding_; }
+  // The case count of the header, when the one ReadStat sees was replaced.
+  void SetDeclaredRows(int64_t rows) { declaredRows_ = rows; }
+  size_t VariableCount() const { return variables_.size(); }
+  int64_t RowsRead() const { return blockStart_; }
 
   // True when the variable's label set is in the file and labels something.
   bool Labelled(const Variable& v) const {
@@ -303,7 +356,8 @@ class StatParse {
   }
 
   void Metadata(readstat_metadata_t* metadata) {
-    const int rows = readstat_get_row_count(metadata);
+    int rows = readstat_get_row_count(metadata);
+    if (rows == INT32_MAX) rows = static_cast<int>(declaredRows_);  // replaced: see InputRead
     expectedRows_ = rows;
     const char* encoding = readstat_get_file_encoding(metadata);
     if (encoding != nullptr) encoding_ = encoding;
@@ -473,6 +527,8 @@ class StatParse {
   std::exception_ptr failure_;
   std::string libraryMessage_;
   std::string encoding_;
+  bool manyBytes_ = false;
+  int64_t declaredRows_ = -1;
   int64_t expectedRows_ = -1;
   std::vector<Variable> variables_;
   // label set -> key ("n" + the double's 8 bytes, or "s" + the string) -> label
@@ -496,7 +552,7 @@ class StatParse {
   std::string keyScratch_;
 };
 
-std::shared_ptr<WorkTable> StatParse::TakeTable(const char* reader) {
+std::shared_ptr<WorkTable> StatParse::TakeTable(const char* reader, bool checkUtf8) {
   std::vector<FieldDef> defs;
   std::vector<StoredFormat> formats;
   for (const Variable& v : variables_) {
@@ -546,6 +602,14 @@ std::shared_ptr<WorkTable> StatParse::TakeTable(const char* reader) {
   table->CommitColumnRows();
   table->FinishLoading();
 
+  if (checkUtf8) {
+    for (int col = 0; col < table->FieldCount(); ++col) {
+      if (!IsUtf8(table->Field(col).Name, manyBytes_)) return nullptr;
+      for (const std::string& text : table->Distinct(col))
+        if (!IsUtf8(text, manyBytes_)) return nullptr;
+    }
+  }
+
   // ReadStat hands out UTF-8 whatever the file's own code page.
   CodePage utf8("UTF-8");
   ConvertTableToCp1252(*table, utf8, path_);
@@ -586,30 +650,107 @@ std::shared_ptr<WorkTable> StatParse::TakeTable(const char* reader) {
 struct Input {
   int fd = -1;
   int readErrno = 0;  // the first failed read's errno, 0 when every read succeeded
+  // Where ReadStat sees the file end: the whole file, or the end of a
+  // transport file's first member.
+  uint64_t end = 0;
+  // An SPSS file's case count is replaced, as ReadStat reads the header, by
+  // the largest count, so that every case the file holds is read.
+  bool unknownCaseCount = false;
+  bool littleEndian = true;
+  // A read that got some but not all of the bytes asked for: the file ends
+  // inside what ReadStat was reading.
+  bool endedInside = false;
 };
+
+// Where an SPSS file's header keeps its 32-bit case count.
+constexpr uint64_t kSavCaseCountAt = 80;
 
 int InputOpen(const char*, void* io) { return static_cast<Input*>(io)->fd; }
 int InputClose(void*) { return 0; }  // closed by ReadStatFile
 readstat_off_t InputSeek(readstat_off_t offset, readstat_io_flags_t whence, void* io) {
-  const int how = whence == READSTAT_SEEK_SET ? SEEK_SET : whence == READSTAT_SEEK_CUR ? SEEK_CUR : SEEK_END;
-  return lseek(static_cast<Input*>(io)->fd, offset, how);
+  auto& input = *static_cast<Input*>(io);
+  if (whence == READSTAT_SEEK_END) return lseek(input.fd, static_cast<off_t>(input.end) + offset, SEEK_SET);
+  return lseek(input.fd, offset, whence == READSTAT_SEEK_SET ? SEEK_SET : SEEK_CUR);
 }
 ssize_t InputRead(void* buffer, size_t bytes, void* io) {
-  const int fd = static_cast<Input*>(io)->fd;
+  auto& input = *static_cast<Input*>(io);
+  const off_t at = lseek(input.fd, 0, SEEK_CUR);
+  if (at >= 0)
+    bytes = static_cast<uint64_t>(at) >= input.end
+                ? 0
+                : static_cast<size_t>(std::min<uint64_t>(bytes, input.end - static_cast<uint64_t>(at)));
+  const size_t asked = bytes;
   size_t done = 0;
   while (done < bytes) {
-    const ssize_t n = read(fd, static_cast<char*>(buffer) + done, bytes - done);
+    const ssize_t n = read(input.fd, static_cast<char*>(buffer) + done, bytes - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      if (static_cast<Input*>(io)->readErrno == 0) static_cast<Input*>(io)->readErrno = errno;
+      if (input.readErrno == 0) input.readErrno = errno;
       return done > 0 ? static_cast<ssize_t>(done) : -1;
     }
     if (n == 0) break;
     done += static_cast<size_t>(n);
   }
+  if (done > 0 && done < asked) input.endedInside = true;
+  if (input.unknownCaseCount && at >= 0 && static_cast<uint64_t>(at) <= kSavCaseCountAt &&
+      static_cast<uint64_t>(at) + done >= kSavCaseCountAt + 4) {
+    // The largest count in the file's own byte order: ReadStat then reads
+    // cases until the file ends.
+    char* count = static_cast<char*>(buffer) + (kSavCaseCountAt - static_cast<uint64_t>(at));
+    std::memset(count, 0xFF, 4);
+    count[input.littleEndian ? 3 : 0] = 0x7F;
+  }
   return static_cast<ssize_t>(done);
 }
 readstat_error_t InputUpdate(long, readstat_progress_handler, void*, void*) { return READSTAT_OK; }
+
+bool PreadFully(int fd, char* out, size_t length, uint64_t offset) {
+  size_t done = 0;
+  while (done < length) {
+    const ssize_t n = pread(fd, out + done, length - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The members of a SAS transport file: where each starts and its name.
+struct XportMember {
+  uint64_t offset = 0;
+  std::string name;
+};
+
+std::vector<XportMember> XportMembers(int fd, uint64_t size) {
+  static constexpr std::string_view kMember = "HEADER RECORD*******MEMBER  HEADER RECORD!!!!!!!";
+  static constexpr std::string_view kMemberV8 = "HEADER RECORD*******MEMBV8  HEADER RECORD!!!!!!!";
+  constexpr size_t kRecord = 80;
+  std::vector<XportMember> members;
+  std::vector<char> chunk(kRecord * 8192);
+  for (uint64_t at = 0; at < size; at += chunk.size()) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(chunk.size(), size - at));
+    if (!PreadFully(fd, chunk.data(), want, at)) break;
+    for (size_t r = 0; r + kRecord <= want; r += kRecord) {
+      const std::string_view record(chunk.data() + r, kRecord);
+      const bool v8 = record.substr(0, kMemberV8.size()) == kMemberV8;
+      if (!v8 && record.substr(0, kMember.size()) != kMember) continue;
+      XportMember member;
+      member.offset = at + r;
+      // The member's descriptor follows its header and the descriptor
+      // header: "SAS     " and the data set's name (8 bytes, 32 in V8).
+      char descriptor[kRecord];
+      if (member.offset + 3 * kRecord <= size &&
+          PreadFully(fd, descriptor, kRecord, member.offset + 2 * kRecord)) {
+        std::string name(descriptor + 8, v8 ? 32 : 8);
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
+        member.name = Printable(name.c_str());
+      }
+      if (member.name.empty()) member.name = "member " + std::to_string(members.size() + 1);
+      members.push_back(std::move(member));
+    }
+  }
+  return members;
+}
 
 struct ParserFree {
   void operator()(readstat_parser_t* parser) const { readstat_parser_free(parser); }
@@ -688,13 +829,21 @@ bool StatFormatOfContent(const std::string& head, StatFormat& format) {
   return false;
 }
 
-std::shared_ptr<WorkTable> ReadStatFile(const std::string& path, StatFormat format,
-                                        std::vector<std::string>* notes, StepProgress* progress) {
-  uint64_t size = 0;
-  Input input;
-  input.fd = OpenRegularFile(path, size, StatFormatKind(format));
-  const FdCloser closer(input.fd);
+namespace {
 
+// One pass of ReadStat over the file. encoding, when not null, tells ReadStat
+// the code page of the file's texts.
+struct Pass {
+  std::unique_ptr<StatParse> parse;
+  std::shared_ptr<WorkTable> table;  // null when checkUtf8 found texts that are not UTF-8
+};
+
+Pass ParseFile(const std::string& path, StatFormat format, Input& input, const char* encoding, bool checkUtf8,
+               int64_t declaredCases, StepProgress* progress) {
+  if (lseek(input.fd, 0, SEEK_SET) != 0)
+    throw FileError(Quoted(path) + " cannot be read: " + std::strerror(errno));
+  input.readErrno = 0;
+  input.endedInside = false;
   std::unique_ptr<readstat_parser_t, ParserFree> parser(readstat_parser_init());
   if (!parser) throw FileError(Quoted(path) + " cannot be read: out of memory.");
   // ReadStat reads exactly the file we opened, never the path again.
@@ -704,8 +853,12 @@ std::shared_ptr<WorkTable> ReadStatFile(const std::string& path, StatFormat form
   readstat_set_read_handler(parser.get(), InputRead);
   readstat_set_update_handler(parser.get(), InputUpdate);
   readstat_set_io_ctx(parser.get(), &input);
+  if (encoding != nullptr) readstat_set_file_character_encoding(parser.get(), encoding);
 
-  StatParse parse(path, progress);
+  Pass pass;
+  pass.parse = std::make_unique<StatParse>(path, progress);
+  StatParse* parse = pass.parse.get();
+  parse->SetDeclaredRows(declaredCases);
   readstat_set_metadata_handler(parser.get(), StatParse::OnMetadata);
   readstat_set_variable_handler(parser.get(), StatParse::OnVariable);
   readstat_set_value_label_handler(parser.get(), StatParse::OnValueLabel);
@@ -717,24 +870,144 @@ std::shared_ptr<WorkTable> ReadStatFile(const std::string& path, StatFormat form
   const char* name = path.c_str();
   switch (format) {
     case StatFormat::Sav:
-      error = readstat_parse_sav(parser.get(), name, &parse);
+      error = readstat_parse_sav(parser.get(), name, parse);
       break;
     case StatFormat::Por:
-      error = readstat_parse_por(parser.get(), name, &parse);
+      error = readstat_parse_por(parser.get(), name, parse);
       break;
     case StatFormat::Dta:
-      error = readstat_parse_dta(parser.get(), name, &parse);
+      error = readstat_parse_dta(parser.get(), name, parse);
       break;
     case StatFormat::Sas7bdat:
-      error = readstat_parse_sas7bdat(parser.get(), name, &parse);
+      error = readstat_parse_sas7bdat(parser.get(), name, parse);
       break;
     case StatFormat::Xport:
-      error = readstat_parse_xport(parser.get(), name, &parse);
+      error = readstat_parse_xport(parser.get(), name, parse);
       break;
   }
-  parse.Finish(error, input.readErrno);
-  auto table = parse.TakeTable(ReaderName(format));
-  if (notes != nullptr) *notes = parse.Notes();
+  // Told the texts are UTF-8, ReadStat may itself refuse bytes that are not.
+  if (checkUtf8 && error >= READSTAT_ERROR_CONVERT && error <= READSTAT_ERROR_CONVERT_LONG_STRING)
+    return pass;
+  // Told to expect the largest count, ReadStat says the cases ran out; what
+  // the file holds is compared with what its header declares afterwards.
+  if (input.unknownCaseCount && error == READSTAT_ERROR_ROW_COUNT_MISMATCH) error = READSTAT_OK;
+  parse->Finish(error, input.readErrno);
+  if (format == StatFormat::Sas7bdat && parse->VariableCount() == 0)
+    throw FileError(Quoted(path) +
+                    " cannot be read: it describes no variables, so it is damaged or no SAS data set.");
+  if (format == StatFormat::Dta && input.endedInside) {
+    throw FileError(Quoted(path) +
+                    " cannot be read: it is truncated: it ends inside its value labels, so the labels of its "
+                    "codes would be lost.");
+  }
+  pass.table = parse->TakeTable(ReaderName(format), checkUtf8);
+  return pass;
+}
+
+std::string Listed(const std::vector<XportMember>& members, size_t from) {
+  std::string list;
+  for (size_t k = from; k < members.size(); ++k) {
+    if (k > from) list += k + 1 == members.size() ? " and " : ", ";
+    list += members[k].name;
+  }
+  return list;
+}
+
+}  // namespace
+
+std::shared_ptr<WorkTable> ReadStatFile(const std::string& path, StatFormat format,
+                                        std::vector<std::string>* notes, StepProgress* progress) {
+  uint64_t size = 0;
+  Input input;
+  input.fd = OpenRegularFile(path, size, StatFormatKind(format));
+  const FdCloser closer(input.fd);
+  input.end = size;
+  std::vector<std::string> found;
+
+  if (format == StatFormat::Xport) {
+    if (size % 80 != 0) {
+      throw FileError(Quoted(path) + " cannot be read: it is damaged: its " + std::to_string(size) +
+                      " bytes are no whole number of the 80-byte records a transport file is made of.");
+    }
+    const std::vector<XportMember> members = XportMembers(input.fd, size);
+    if (members.size() > 1) {
+      // ReadStat reads a transport file as one data set: the first member
+      // alone is read, as if the file ended where the second begins.
+      input.end = members[1].offset;
+      found.push_back(Quoted(path) + " holds " + std::to_string(members.size()) +
+                      " data sets; only the first, " + members[0].name + ", was read.\n" +
+                      Listed(members, 1) + (members.size() == 2 ? " was" : " were") + " left out.");
+    }
+  }
+
+  // An SPSS file may hold more cases than its header declares.
+  int64_t declaredCases = -1;
+  if (format == StatFormat::Sav) {
+    char header[84];
+    if (size >= sizeof header && PreadFully(input.fd, header, sizeof header, 0) &&
+        std::memcmp(header, "$FL2", 4) == 0) {
+      const auto* bytes = reinterpret_cast<const unsigned char*>(header);
+      const auto Int32 = [bytes](size_t at, bool little) {
+        uint32_t value = 0;
+        for (int k = 0; k < 4; ++k)
+          value |= static_cast<uint32_t>(bytes[at + (little ? k : 3 - k)]) << (8 * k);
+        return static_cast<int32_t>(value);
+      };
+      // The layout code, 2 or 3, tells the byte order.
+      const int32_t layout = Int32(64, true);
+      const bool little = layout == 2 || layout == 3;
+      declaredCases = Int32(kSavCaseCountAt, little);
+      input.unknownCaseCount = declaredCases >= 0;
+      input.littleEndian = little;
+    }
+  }
+
+  // Stata files before format 117 declare no code page, nor do SPSS files
+  // without an encoding record: their texts are UTF-8 when all are valid
+  // UTF-8 and some use characters of several bytes (as current writers
+  // make them), else cp1252.
+  const bool oldStata = format == StatFormat::Dta && size > 0 && [&input] {
+    char first = 0;
+    return PreadFully(input.fd, &first, 1, 0) && first != '<';
+  }();
+  Pass pass = ParseFile(path, format, input, oldStata ? "UTF-8" : nullptr, oldStata, declaredCases, progress);
+  bool guessed = oldStata;
+  if (format == StatFormat::Sav && pass.parse->Encoding().empty()) {
+    pass = ParseFile(path, format, input, "UTF-8", true, declaredCases, progress);
+    guessed = true;
+  }
+  std::string codepage;
+  if (guessed) {
+    if (pass.table && pass.parse->SawManyByteCharacters()) {
+      codepage = "utf-8";
+    } else {
+      if (!pass.table) pass = ParseFile(path, format, input, "WINDOWS-1252", false, declaredCases, progress);
+      codepage = "cp1252";
+    }
+  }
+  std::shared_ptr<WorkTable> table = pass.table;
+  if (!codepage.empty()) {
+    TableOrigin origin = table->Origin();
+    origin.codepage = codepage;
+    table->SetOrigin(std::move(origin));
+  }
+
+  if (declaredCases >= 0) {
+    const int64_t read = table->RowCount();
+    if (read < declaredCases) {
+      throw FileError(Quoted(path) + " cannot be read: it is truncated: its header declares " +
+                      std::to_string(declaredCases) + " cases but it holds " + std::to_string(read) + ".");
+    }
+    if (read > declaredCases) {
+      found.push_back(Quoted(path) + " holds " + std::to_string(read) + " cases, more than the " +
+                      std::to_string(declaredCases) + " its header declares.\nAll " + std::to_string(read) +
+                      " were read; the header is likely damaged.");
+    }
+  }
+
+  std::vector<std::string> more = pass.parse->Notes();
+  found.insert(found.end(), more.begin(), more.end());
+  if (notes != nullptr) *notes = std::move(found);
   return table;
 }
 

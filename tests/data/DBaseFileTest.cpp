@@ -452,6 +452,14 @@ std::vector<HostileCase> HostileCases() {
   const std::vector<std::string> memoRecords = {"a          1", "b          2", "c           "};
   const std::vector<std::vector<std::string>> memoTexts = {{"a", "first text"}, {"b", "second"}, {"c", ""}};
   return {
+      // A number too wide for its field is written as asterisks: missing,
+      // counted per field in one note.
+      {"asterisks.dbf",
+       {0x03, {{"N", 'N', 5}, {"M", 'N', 4, 1}}, {"   12 1.5", "*********", "    7****", "     ** "}},
+       "",
+       "",
+       {{"12", "1.5"}, {"", ""}, {"7", ""}, {"", ""}},
+       {"holds 4 numbers written as asterisks", "N (1), M (3)", "read as missing values"}},
       {"nul-padding.dbf",
        {0x03,
         {{"K", 'C', 5}},

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -366,6 +367,54 @@ TEST_F(DelimitedTextTest, GuessesTheDelimiterFromTheFirstLines) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(readers::GuessDelimiter(c.text, true), c.delimiter);
+  }
+}
+
+// Readings that would go wrong without a word: a header longer than the
+// lines sampled for the delimiter, a tie in a .tsv file, UTF-8 spoilt by a
+// cp1252 byte.
+TEST_F(DelimitedTextTest, ReadsWideHeadersTsvTiesAndSaysWhenUtf8IsSpoilt) {
+  std::string wideHeader;
+  std::string wideRow;
+  for (int k = 1; k <= 20000; ++k) {
+    wideHeader += (k > 1 ? "," : "") + std::string("field") + std::to_string(k);
+    wideRow += (k > 1 ? "," : "") + std::to_string(k % 7);
+  }
+  ASSERT_GT(wideHeader.size(), size_t{160} << 10);
+  const struct {
+    const char* file;
+    std::string bytes;
+    int fields;
+    std::vector<std::string> firstRow;
+    std::string codepage;
+    std::string noted;  // part of the one note, "" for none
+  } cases[] = {
+      {"wide.csv", wideHeader + "\n" + wideRow + "\n" + wideRow + "\n", 20000, {}, "utf-8", ""},
+      {"tie.csv", "a\tb,c\n1\t2,3\n", 2, {"1\t2", "3"}, "utf-8", ""},
+      {"tie.tsv", "a\tb,c\n1\t2,3\n", 2, {"1", "2,3"}, "utf-8", ""},
+      {"TIE.TSV", "a\tb,c\n1\t2,3\n", 2, {"1", "2,3"}, "utf-8", ""},
+      {"spoilt.csv",
+       "name,town\nJos\xC3\xA9,K\xC3\xB6ln\nAnn,Lyon\nRen\xE9,Oslo\n",
+       2,
+       {"Jos\xC3\xA9", "K\xC3\xB6ln"},
+       "cp1252",
+       "line 4 has bytes that are no UTF-8, so the whole file was read as cp1252"},
+      {"plain.csv", "name\nRen\xE9\n", 1, {"Ren\xE9"}, "cp1252", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::vector<std::string> notes;
+    const auto table = readers::ReadDelimitedText(Write(c.file, c.bytes), &notes, nullptr);
+    EXPECT_EQ(table->FieldCount(), c.fields);
+    ASSERT_GE(table->RowCount(), 1);
+    if (!c.firstRow.empty()) EXPECT_EQ(Rows(*table)[0], c.firstRow);
+    EXPECT_EQ(table->Origin().codepage, c.codepage);
+    if (c.noted.empty()) {
+      EXPECT_TRUE(notes.empty());
+    } else {
+      ASSERT_EQ(notes.size(), 1u);
+      EXPECT_THAT(notes[0], ::testing::HasSubstr(c.noted));
+    }
   }
 }
 

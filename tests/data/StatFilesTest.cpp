@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <readstat.h>
 #include <sys/stat.h>
@@ -61,12 +62,16 @@ ssize_t WriteBytes(const void* data, size_t length, void* fd) {
 }
 
 // Writes a small SPSS or Stata file through ReadStat's own writer.
+// version: the file format version, 0 for the writer's default; table: the
+// data set's name.
 void WriteStatFile(const std::string& path, StatFormat format, const std::vector<VariableSpec>& specs,
-                   const std::vector<std::vector<Cell>>& rows) {
+                   const std::vector<std::vector<Cell>>& rows, int version = 0, const char* table = nullptr) {
   int fd = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
   ASSERT_GE(fd, 0);
   readstat_writer_t* writer = readstat_writer_init();
   readstat_set_data_writer(writer, WriteBytes);
+  if (version != 0) readstat_writer_set_file_format_version(writer, static_cast<uint8_t>(version));
+  if (table != nullptr) readstat_writer_set_table_name(writer, table);
   const bool stata = format == StatFormat::Dta;
   std::vector<readstat_variable_t*> variables;
   for (const VariableSpec& spec : specs) {
@@ -530,6 +535,112 @@ TEST(StatFilesOfOtherWriters, ReadTheSurveyExample) {
     EXPECT_EQ(Column(*table, 2), (std::vector<std::string>{"North", "South", "", "North", "East"}));
     EXPECT_EQ(Column(*table, 3), (std::vector<std::string>{"1200.50", "980.00", "", "1500.25", "870.75"}));
     EXPECT_EQ(Column(*table, 4), (std::vector<std::string>{"Ana", "Jo\xE3o", "Li", "Eva", ""}));
+  }
+}
+
+// Files whose reading would lose or invent data without a word: each gives
+// what it holds with a note, or is refused.
+TEST_F(StatFilesTest, SaysOrRefusesWhatWouldBeMisread) {
+  const auto Bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  VariableSpec sex{"sex"};
+  sex.labels = {{1, "Male"}, {2, "Female"}, {9, "Unknown"}};
+  const std::vector<VariableSpec> labelled = {sex, {"town", true}};
+  const std::vector<std::vector<Cell>> labelledRows = {
+      {N(1), S("Oslo")}, {N(2), S("Lyon")}, {N(9), S("Oslo")}};
+  const std::vector<std::vector<Cell>> utf8Rows = {{N(1), S("K\xC3\xB6ln")}, {N(2), S("Lyon")}};
+  const std::vector<std::vector<Cell>> cp1252Rows = {{N(1), S("K\xF6ln")}, {N(2), S("Lyon")}};
+
+  std::vector<std::vector<Cell>> fiveRows;
+  for (int r = 1; r <= 5; ++r) fiveRows.push_back({N(r), S("row " + std::to_string(r))});
+  WriteStatFile(PathOf("five.sav"), StatFormat::Sav, {{"n"}, {"s", true}}, fiveRows);
+  std::string fewerDeclared = Bytes(PathOf("five.sav"));
+  fewerDeclared.replace(80, 4, std::string("\x01\x00\x00\x00", 4));
+
+  WriteStatFile(PathOf("labels114.dta"), StatFormat::Dta, labelled, labelledRows, 114);
+  WriteStatFile(PathOf("labels.dta"), StatFormat::Dta, labelled, labelledRows);
+  const std::string labels114 = Bytes(PathOf("labels114.dta"));
+  const std::string labels = Bytes(PathOf("labels.dta"));
+
+  WriteStatFile(PathOf("first.xpt"), StatFormat::Xport, {{"x"}}, {{N(1)}, {N(2)}}, 0, "TEST");
+  WriteStatFile(PathOf("second.xpt"), StatFormat::Xport, {{"y"}, {"z"}}, {{N(3), N(4)}}, 0, "FORMAT");
+  const std::string first = Bytes(PathOf("first.xpt"));
+  // The second file's members after its library header of three records.
+  const std::string twoMembers = first + Bytes(PathOf("second.xpt")).substr(240);
+
+  struct Case {
+    const char* name;
+    std::string bytes;  // "" to read the file written above under that name
+    StatFormat format;
+    std::vector<std::vector<std::string>> rows;  // empty when refused
+    std::string codepage;
+    std::string said;  // part of the note, or of the refusal
+  };
+  const auto Written = [&](const char* name, StatFormat format, const std::vector<std::vector<Cell>>& rows,
+                           int version) {
+    WriteStatFile(PathOf(name), format, labelled, rows, version);
+    return Bytes(PathOf(name));
+  };
+  const std::vector<Case> cases = {
+      {"utf8.dta",
+       Written("utf8.dta", StatFormat::Dta, utf8Rows, 114),
+       StatFormat::Dta,
+       {{"Male", "K\xF6ln"}, {"Female", "Lyon"}},
+       "utf-8",
+       ""},
+      {"cp1252.dta",
+       Written("cp1252.dta", StatFormat::Dta, cp1252Rows, 114),
+       StatFormat::Dta,
+       {{"Male", "K\xF6ln"}, {"Female", "Lyon"}},
+       "cp1252",
+       ""},
+      {"ascii.dta",
+       labels114,
+       StatFormat::Dta,
+       {{"Male", "Oslo"}, {"Female", "Lyon"}, {"Unknown", "Oslo"}},
+       "cp1252",
+       ""},
+      {"fewer.sav",
+       fewerDeclared,
+       StatFormat::Sav,
+       {{"1.00", "row 1"}, {"2.00", "row 2"}, {"3.00", "row 3"}, {"4.00", "row 4"}, {"5.00", "row 5"}},
+       "utf-8",
+       "holds 5 cases, more than the 1 its header declares"},
+      {"cut.dta", labels.substr(0, labels.size() - 30), StatFormat::Dta, {}, "", "cannot be read"},
+      {"two.xpt",
+       twoMembers,
+       StatFormat::Xport,
+       {{"1"}, {"2"}},
+       "",
+       "only the first, TEST, was read.\nFORMAT was left out"},
+      {"ragged.xpt", first + "1234567", StatFormat::Xport, {}, "", "no whole number of the 80-byte records"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = PathOf(c.name);
+    if (!c.bytes.empty()) std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+    if (c.rows.empty()) {
+      EXPECT_THAT(Message([&] { readers::ReadStatFile(path, c.format, nullptr, nullptr); }),
+                  ::testing::HasSubstr(c.said));
+      continue;
+    }
+    std::vector<std::string> notes;
+    const auto table = readers::ReadStatFile(path, c.format, &notes, nullptr);
+    std::vector<std::vector<std::string>> rows;
+    for (int32_t row = 1; row <= table->RowCount(); ++row) {
+      rows.emplace_back();
+      for (int col = 0; col < table->FieldCount(); ++col) rows.back().push_back(table->Value(col, row));
+    }
+    EXPECT_EQ(rows, c.rows);
+    if (!c.codepage.empty()) EXPECT_EQ(table->Origin().codepage, c.codepage);
+    if (c.said.empty()) {
+      EXPECT_TRUE(notes.empty());
+    } else {
+      ASSERT_EQ(notes.size(), 1u);
+      EXPECT_THAT(notes[0], ::testing::HasSubstr(c.said));
+    }
   }
 }
 
