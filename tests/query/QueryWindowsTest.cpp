@@ -160,7 +160,7 @@ void QueryWindowsTest::queryOkInterpretDescriptionOutput() {
   s.graph().PageControl2->setCurrentIndex(0);
   s.graph().BtBtGeraInterp->click();
   QVERIFY(s.prompts.errors.empty());
-  QCOMPARE(dialogRows, s.state.NumObs);
+  QCOMPARE(dialogRows, count + 2);  // the dialog opens on the group it will describe
   QCOMPARE(shownRows, count + 2);
   QCOMPARE(firstMember, QString::number(expected[1]));
   QVERIFY(s.description().isVisible());
@@ -239,7 +239,7 @@ void QueryWindowsTest::failedDescriptionShowsNoWindow() {
   Program s;
   s.ReadData();
   s.CreateNodes();
-  s.state.ClusterObs = vorn::MakeVectI({4, 9, 17});
+  vorn::SetClusterObs(s.state, vorn::MakeVectI({4, 9, 17}), s.state.Versions.Current());
   s.graph().BtBtGeraInterp->click();
   QVERIFY(s.prompts.errors.empty());
   const vorn::StringGrid before = s.description().DescriptionGrid();
