@@ -65,6 +65,7 @@ std::unique_ptr<VornWindows> CreateWindows(vorn::Session& session, Prompts& prom
     steps.OpenQuery = [query] { ShowInFront(*query); };
     steps.DescribeGroup = [&state, &prompts, cluster, description] {
       cluster->SetGridSize(state.NumObs, 3);
+      cluster->ShowGroup();
       // However the dialog is closed, the group as it stands is described.
       prompts.Exec(*cluster);
       // A failed description throws here: the result window is not shown.
@@ -92,6 +93,12 @@ std::unique_ptr<VornWindows> CreateWindows(vorn::Session& session, Prompts& prom
                    &TFormNodara::TableReordered);
   QObject::connect(windows->FormNodara, &TFormNodara::RowsDeleted, windows->FormLerDados.get(),
                    &TFormLerDados::TableChanged);
+  // The query's result follows the rows through a sort or a deletion.
+  for (auto signal : {&TFormLerDados::RowsDeleted, &TFormLerDados::OrderChanged})
+    QObject::connect(windows->FormLerDados.get(), signal, windows->FDefQuery.get(),
+                     &TFDefQuery::TableChanged);
+  QObject::connect(windows->FormNodara, &TFormNodara::RowsDeleted, windows->FDefQuery.get(),
+                   &TFDefQuery::TableChanged);
   // The launcher's buttons. The graph window and the table window are modal
   // for the main window only (their modality is their own): the data browser
   // and the about box can be used beside them.
@@ -103,8 +110,10 @@ std::unique_ptr<VornWindows> CreateWindows(vorn::Session& session, Prompts& prom
     steps.OpenGraphWindow = [&prompts, graphWindow] { prompts.Exec(*graphWindow); };
     steps.OpenTableWindow = [&prompts, tableWindow] { prompts.Exec(*tableWindow); };
     steps.ShowAboutBox = [aboutBox] { ShowInFront(*aboutBox); };
-    steps.TableRead = [graphWindow](int32_t numObs, int32_t numVars) {
+    TFDefQuery* query = windows->FDefQuery.get();
+    steps.TableRead = [graphWindow, query](int32_t numObs, int32_t numVars) {
       graphWindow->ShowTableSize(numObs, numVars);
+      query->TableChanged();
     };
     steps.ShowWorkingTable = [graphWindow] { graphWindow->ConnectDataGrid(); };
     windows->FormKalimor->SetSteps(std::move(steps), windows->FormLerDados.get());

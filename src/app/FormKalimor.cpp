@@ -168,7 +168,7 @@ void TFormKalimor::BitBtn1Click() {
     prompts_.RunStep(this, QStringLiteral("Read Data"), [&](vorn::StepProgress& progress) {
       table = vorn::ReadTableFile(file, &notes, &progress);
     });
-    vorn::SetWorkDataSet(state_, std::move(table));
+    vorn::SetWorkDataSet(state_, std::move(table), file);
     if (steps_.TableRead) steps_.TableRead(state_.NumObs, state_.NumVars);
     // The table was read, but not everything in the file reached it: say so.
     for (const std::string& note : notes) {

@@ -297,7 +297,7 @@ void Describe(Study& study) {
   vorn::AnalysisState& state = study.State();
   const vorn::VectI group = GroupOrQuery(study);
   if (vorn::CountOf(group) == 0) throw vorn::VornError("The group is empty: there is nothing to describe.");
-  state.ClusterObs = group;
+  vorn::SetClusterObs(state, group, state.Versions.Current());
   vorn::ConjDescription description;
   study.steps.Run("describe", [&] { description = vorn::DescribeGroup(state.ClusterObs, state); });
   vorn::StringGrid grid;
@@ -307,7 +307,7 @@ void Describe(Study& study) {
 
 void Neighbours(Study& study) {
   vorn::AnalysisState& state = study.State();
-  state.ClusterObs = GroupOrQuery(study);
+  vorn::SetClusterObs(state, GroupOrQuery(study), state.Versions.Current());
   vorn::Neighbourhood neighbourhood;
   vorn::StringGrid grid;
   study.steps.Run("neighbours", [&] {

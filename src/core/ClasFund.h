@@ -15,7 +15,10 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "core/TableVersions.h"
 
 namespace vorn {
 
@@ -178,6 +181,36 @@ struct AnalysisState {
   std::shared_ptr<const TArcsCAtom> ArcVec;    // counted; null: not built
   VectI ClusterObs = EmptyVectI();             // the group under study
   std::string DefaultDataDir = "c:\\Kestrum\\BDD\\";
+
+  // The versions of the working table's rows, and the version each piece of
+  // state above was built on (0: not built). A sort carries the atoms, the
+  // edges and the group to the new version; a deletion carries the group only.
+  TableVersions Versions;
+  TableVersion AtomsBuiltOn = 0;    // ObsIds, AtomList, AtomVec
+  TableVersion EdgesBuiltOn = 0;    // ArcVec
+  TableVersion ClusterBuiltOn = 0;  // ClusterObs
 };
+
+// The step that rebuilds each piece of state, as its button names it.
+inline constexpr std::string_view kRebuildNodes = "IG - Create Nodes";
+inline constexpr std::string_view kRebuildEdges = "IG - Create Edges";
+inline constexpr std::string_view kRebuildGroup =
+    "Queries and OK, or select the rows again in the graph window's data grid";
+
+// The group under study, built on the version given (usually the current one).
+void SetClusterObs(AnalysisState& state, VectI group, TableVersion builtOn);
+
+// The checks of steps that combine state: each throws VornError saying what to
+// redo, so that the step refuses before it changes anything.
+void RequireCurrentAtoms(const AnalysisState& state);
+void RequireCurrentEdges(const AnalysisState& state);
+// The group must be of the current version and its rows within 1..NumObs.
+void RequireCurrentGroup(const AnalysisState& state);
+
+// After the working table's rows changed from version `before` to the
+// current one: the group is carried through the renumbering, and after a
+// sort the atoms' supports are too and the edges (whose weights a sort does
+// not change) with them. What is not carried keeps its older version.
+void CarryThroughRowChange(AnalysisState& state, TableVersion before);
 
 }  // namespace vorn

@@ -163,11 +163,13 @@ void ForgetAtomsBeforeRead(AnalysisState& state) {
 std::vector<std::string> LoadWorkDataSet(AnalysisState& state, const std::string& path,
                                          StepProgress* progress) {
   std::vector<std::string> notes;
-  SetWorkDataSet(state, ReadTableFile(path, &notes, progress));
+  SetWorkDataSet(state, ReadTableFile(path, &notes, progress), path);
   return notes;
 }
 
-void SetWorkDataSet(AnalysisState& state, std::shared_ptr<WorkTable> table) {
+void SetWorkDataSet(AnalysisState& state, std::shared_ptr<WorkTable> table, const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  state.Versions.Read(slash == std::string::npos ? path : path.substr(slash + 1));
   state.NumObs = table->RowCount();
   state.NumVars = table->FieldCount();
   state.WorkDataSet = std::move(table);

@@ -37,7 +37,8 @@ void ForgetAtomsBeforeRead(AnalysisState& state);
 // FileError and the state is exactly as it was (also when cancelled).
 std::vector<std::string> LoadWorkDataSet(AnalysisState& state, const std::string& path,
                                          StepProgress* progress = nullptr);
-// Makes a table read whole the working table, with its NumObs and NumVars.
-void SetWorkDataSet(AnalysisState& state, std::shared_ptr<WorkTable> table);
+// Makes a table read whole the working table, with its NumObs and NumVars,
+// under a new version named after the file it was read from.
+void SetWorkDataSet(AnalysisState& state, std::shared_ptr<WorkTable> table, const std::string& path);
 
 }  // namespace vorn

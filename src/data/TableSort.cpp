@@ -156,7 +156,21 @@ std::string ApplySortedTable(AnalysisState& state, BrowserState& browser, Sorted
   SortIndex index;
   index.Name = "F" + std::to_string(browser.NextIndexNumber);
   for (int col : sorted.columns) index.Fields.push_back(table.Field(col).Name);
+  // The new number of every row, from the physical rows of the old order and
+  // of the new one, so that what was built on the old numbers can follow.
+  const int32_t n = table.RowCount();
+  std::vector<int32_t> newRowOfPhysical(static_cast<size_t>(n), 0);
+  for (int32_t k = 0; k < n && static_cast<size_t>(k) < sorted.order.size(); ++k)
+    newRowOfPhysical[sorted.order[static_cast<size_t>(k)]] = k + 1;
+  std::vector<int32_t> newRowOf(static_cast<size_t>(n), 0);
+  for (int32_t row = 1; row <= n; ++row)
+    newRowOf[static_cast<size_t>(row - 1)] = newRowOfPhysical[table.PhysicalRow(row)];
   table.SetOrder(std::move(sorted.order));
+  std::string key;
+  for (const std::string& field : index.Fields) key += field + ";";
+  const TableVersion before = state.Versions.Current();
+  state.Versions.Reordered(std::move(key), std::move(newRowOf));
+  CarryThroughRowChange(state, before);
   ++browser.NextIndexNumber;
   browser.Indexes.push_back(std::move(index));
   return browser.Indexes.back().Name;
@@ -170,8 +184,19 @@ std::string SortWorkDataSet(AnalysisState& state, BrowserState& browser, std::st
 int32_t DeleteWorkRows(AnalysisState& state, const VectI& rows) {
   if (!state.WorkDataSet) return 0;
   const std::vector<int32_t> members = MembersOf(rows);
+  const int32_t before = state.WorkDataSet->RowCount();
   const int32_t deleted = state.WorkDataSet->DeleteRows(members);
   state.NumObs = state.WorkDataSet->RowCount();
+  if (deleted == 0) return 0;
+  // Rows keep their order: a row's new number is its old one less the
+  // deleted rows before it.
+  std::vector<int32_t> newRowOf(static_cast<size_t>(before), 1);
+  for (int32_t row : members) newRowOf[static_cast<size_t>(row - 1)] = 0;
+  int32_t next = 0;
+  for (int32_t& row : newRowOf) row = row == 0 ? 0 : ++next;
+  const TableVersion version = state.Versions.Current();
+  state.Versions.Deleted(deleted, std::move(newRowOf));
+  CarryThroughRowChange(state, version);
   return deleted;
 }
 

@@ -416,6 +416,7 @@ void TFormNodara::ConnectDataGrid() {
   PageControl1->setCurrentWidget(TabSheet1);
   DataGridModel->SetTable(state_.WorkDataSet);
   BitBtnGeraGrafo->setEnabled(true);
+  MarkOldResults();
 }
 
 bool TFormNodara::event(QEvent* event) {
@@ -472,7 +473,7 @@ void TFormNodara::BitBtnGeraGrafoClick() {
   Edit4->setText(QString::number(vorn::CountOf(state_.AtomVec)));
   BitBtnGeraArcos->setEnabled(true);
   PageControl1->setCurrentWidget(TabSheet2);
-  MarkGraphTabs(false);
+  MarkOldResults();
 }
 
 void TFormNodara::BitBtnGeraArcosClick() {
@@ -481,12 +482,13 @@ void TFormNodara::BitBtnGeraArcosClick() {
   prompts_.RunStep(this, QStringLiteral("Create Edges"), [&](vorn::StepProgress& progress) {
     edges = vorn::BuildEdgeList(state_, limit, &progress);
   });
-  state_.ArcVec = std::move(edges);
+  vorn::CommitEdges(state_, std::move(edges));
   vorn::StringGrid grid = edgeGridModel_->Grid();
   vorn::ShowEdgeGrid(grid, state_.ArcVec, state_.AtomVec);
   edgeGridModel_->SetGrid(std::move(grid));
   Edit3->setText(QString::number(state_.ArcVec ? vorn::CountOf(*state_.ArcVec) : 0));
   PageControl1->setCurrentWidget(TabSheet3);
+  MarkOldResults();
 }
 
 void TFormNodara::BitBtn1Click() { ShowNodes(vorn::ByVariable); }
@@ -531,7 +533,13 @@ void TFormNodara::BitBtVarsInterpClick() {
   if (interpretation_.ChooseVariables) interpretation_.ChooseVariables();
 }
 
-void TFormNodara::DBGrid1Exit() { DBGridSelectedRows(*DBGrid1, state_.ClusterObs); }
+void TFormNodara::DBGrid1Exit() {
+  // The rows selected now are rows of the table on screen.
+  vorn::VectI selected = vorn::EmptyVectI();
+  DBGridSelectedRows(*DBGrid1, selected);
+  if (vorn::CountOf(selected) > 0)
+    vorn::SetClusterObs(state_, std::move(selected), state_.Versions.Current());
+}
 
 int32_t TFormNodara::EdgeCountFromBox() const { return IntegerInBox(*Edit3, "N\xFAmero de ARCOS : "); }
 
@@ -541,6 +549,8 @@ void TFormNodara::ShowDistribution(const std::vector<std::string>& distinct, con
   vorn::FreqTableByCount(distinct, counts, grid, degrees ? vorn::kDegreeHeaders : vorn::kWeightHeaders,
                          vorn::UserDecimalSeparator());
   freqGridModel_->SetGrid(std::move(grid));
+  // Counted from the edge grid, so of the edges' version.
+  freqBuiltOn_ = state_.EdgesBuiltOn;
 
   const vorn::FreqChart bars = vorn::FreqChartByCount(counts, distinct, {vorn::kConnectivityTitle});
   QStringList title;
@@ -592,6 +602,9 @@ void TFormNodara::BitBtDegreeClick() {
     MsgDialog(prompts_, vorn::kNoGroupMessage, MessageKind::Information, MessageButtons::Ok, reply, this);
     return;
   }
+  // A group and atoms of two tables would give figures of neither.
+  vorn::RequireCurrentAtoms(state_);
+  vorn::RequireCurrentGroup(state_);
   const vorn::Neighbourhood study =
       vorn::SortedNeighbourhood(state_.ClusterObs, state_.AtomVec, state_.NodeFieldIdx);
   PageControl1->setCurrentWidget(TbShVizinhos);
@@ -601,6 +614,8 @@ void TFormNodara::BitBtDegreeClick() {
   radialLayout_ = vorn::DrawRadialGraph(state_.AtomVec, study, 750, 750);
   Image1->setPixmap(QPixmap::fromImage(PaintRadialGraph(radialLayout_)));
   Image1->adjustSize();
+  neighbourBuiltOn_ = state_.AtomsBuiltOn;
+  MarkOldResults();
 }
 
 PictureSource TFormNodara::RadialPicture() {
@@ -639,6 +654,7 @@ void TFormNodara::BTNGuardaGrafClick() {
               MessageButtons::Ok, reply, this);
     return;
   }
+  vorn::RequireCurrentEdges(state_);
   prompts_.Exec(*graphViz_);
   const vorn::TGraphViz params = drawing_->GraphVizParams;
   QString filter;
@@ -665,25 +681,40 @@ void TFormNodara::DeleteRecords() {
 void TFormNodara::TableRowsDeleted() {
   Edit1->setText(QString::number(state_.NumObs));
   DataGridModel->SetTable(state_.WorkDataSet);
-  const bool graphBuilt = state_.AtomList || vorn::CountOf(state_.AtomVec) > 0 ||
-                          (state_.ArcVec && vorn::CountOf(*state_.ArcVec) > 0);
-  if (graphBuilt) MarkGraphTabs(true);
+  MarkOldResults();
 }
 
-void TFormNodara::TableReordered() { DataGridModel->SetTable(state_.WorkDataSet); }
+void TFormNodara::TableReordered() {
+  DataGridModel->SetTable(state_.WorkDataSet);
+  MarkOldResults();
+}
 
-void TFormNodara::MarkGraphTabs(bool builtBeforeDeletion) {
-  // The atoms' supports and the edges' weights count rows of the table as it
-  // was: the tabs say so until Create Nodes builds them on the rows left.
-  const QString hint = builtBeforeDeletion ? QStringLiteral(
-                                                 "Built on the table before rows were deleted: "
-                                                 "press Create Nodes to build it on the rows left.")
-                                           : QString();
-  const QString mark = builtBeforeDeletion ? QStringLiteral(" *") : QString();
-  PageControl1->setTabText(PageControl1->indexOf(TabSheet2), QStringLiteral("Nodes") + mark);
-  PageControl1->setTabText(PageControl1->indexOf(TabSheet3), QStringLiteral("Edges") + mark);
-  PageControl1->setTabToolTip(PageControl1->indexOf(TabSheet2), hint);
-  PageControl1->setTabToolTip(PageControl1->indexOf(TabSheet3), hint);
+void TFormNodara::MarkOldResults() {
+  // Each tab says when what it shows was built on an older version of the
+  // table, and which button builds it on the table there is now.
+  const vorn::TableVersions& versions = state_.Versions;
+  const bool haveNodes = state_.AtomsBuiltOn != 0;
+  struct TabMark {
+    QWidget* tab;
+    const char* title;
+    bool shown;
+    vorn::TableVersion builtOn;
+    std::string_view rebuild;
+  };
+  const TabMark marks[] = {
+      {TabSheet2, "Nodes", haveNodes, state_.AtomsBuiltOn, vorn::kRebuildNodes},
+      {TabSheet3, "Edges", haveNodes, state_.EdgesBuiltOn, vorn::kRebuildEdges},
+      {TbShtFreqs, "Frequency Table", freqBuiltOn_ != 0, freqBuiltOn_, "IG- Degrees distribution"},
+      {TbShVizinhos, "IG-NeighBourHood", neighbourBuiltOn_ != 0, neighbourBuiltOn_, "IG- Neihbourhood"},
+  };
+  for (const TabMark& mark : marks) {
+    const bool old = mark.shown && mark.builtOn != versions.Current();
+    const int index = PageControl1->indexOf(mark.tab);
+    PageControl1->setTabText(index,
+                             QString::fromLatin1(mark.title) + (old ? QStringLiteral(" *") : QString()));
+    PageControl1->setTabToolTip(index,
+                                old ? ToQString(versions.OldNote(mark.builtOn, mark.rebuild)) : QString());
+  }
 }
 
 }  // namespace vorn::ui

@@ -181,6 +181,8 @@ class TFormNodara : public QDialog {
   void TableRowsDeleted();
   // The working table was put into another order in the data browser.
   void TableReordered();
+  // Read Data, or any change of the rows: the tabs of older results say so.
+  void MarkOldResults();
 
  Q_SIGNALS:
   void RowsDeleted();
@@ -203,7 +205,6 @@ class TFormNodara : public QDialog {
   int32_t EdgeCountFromBox() const;
   void ShowDistribution(const std::vector<std::string>& distinct, const vorn::VectI& counts, bool degrees);
   void SortEdges(int key);
-  void MarkGraphTabs(bool builtBeforeDeletion);
 
   vorn::AnalysisState& state_;
   Prompts& prompts_;
@@ -217,6 +218,8 @@ class TFormNodara : public QDialog {
   TFGraphViz* graphViz_ = nullptr;
   TExampleForm* rendering_ = nullptr;
   vorn::RadialLayout radialLayout_;  // the drawing Image1 shows
+  uint64_t freqBuiltOn_ = 0;         // table version of the frequency table; 0: none yet
+  uint64_t neighbourBuiltOn_ = 0;    // table version of the neighbourhood; 0: none yet
 };
 
 }  // namespace vorn::ui

@@ -104,6 +104,8 @@ void CommitNodes(AnalysisState& state, BuiltNodes built) {
   state.AtomList = std::move(built.atomList);
   state.AtomVec = std::move(built.atomVec);
   state.ArcVec = std::make_shared<const TArcsCAtom>(1);
+  state.AtomsBuiltOn = state.Versions.Current();
+  state.EdgesBuiltOn = state.AtomsBuiltOn;
 }
 
 void CreateNodes(AnalysisState& state, const NodeFieldChoice& choice, StepProgress* progress) {
@@ -114,6 +116,8 @@ void CreateNodes(AnalysisState& state, const NodeFieldChoice& choice, StepProgre
 
 std::shared_ptr<const TArcsCAtom> BuildEdgeList(const AnalysisState& state, int32_t limit,
                                                 StepProgress* progress) {
+  // Edges of atoms counted on other rows would mix two tables.
+  RequireCurrentAtoms(state);
   try {
     return std::make_shared<const TArcsCAtom>(BuildEdges(state.AtomVec, limit, progress));
   } catch (const std::bad_alloc&) {
@@ -123,7 +127,12 @@ std::shared_ptr<const TArcsCAtom> BuildEdgeList(const AnalysisState& state, int3
 }
 
 void CreateEdges(AnalysisState& state, int32_t limit, StepProgress* progress) {
-  state.ArcVec = BuildEdgeList(state, limit, progress);
+  CommitEdges(state, BuildEdgeList(state, limit, progress));
+}
+
+void CommitEdges(AnalysisState& state, std::shared_ptr<const TArcsCAtom> edges) {
+  state.ArcVec = std::move(edges);
+  state.EdgesBuiltOn = state.AtomsBuiltOn;
 }
 
 }  // namespace vorn

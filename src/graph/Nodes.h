@@ -48,8 +48,11 @@ void CommitNodes(AnalysisState& state, BuiltNodes built);
 // Create Edges: ArcVec := the edges of AtomVec for the limit. On failure
 // (too many edges) or when cancelled it throws and ArcVec stays as it was.
 void CreateEdges(AnalysisState& state, int32_t limit, StepProgress* progress = nullptr);
-// The edge list Create Edges makes, without storing it.
+// The edge list Create Edges makes, without storing it. Atoms of an older
+// version of the table are refused (VornError naming Create Nodes).
 std::shared_ptr<const TArcsCAtom> BuildEdgeList(const AnalysisState& state, int32_t limit,
                                                 StepProgress* progress = nullptr);
+// Stores an edge list built by BuildEdgeList, of the atoms' version.
+void CommitEdges(AnalysisState& state, std::shared_ptr<const TArcsCAtom> edges);
 
 }  // namespace vorn

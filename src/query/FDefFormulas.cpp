@@ -55,6 +55,10 @@ TFDefQuery::TFDefQuery(vorn::AnalysisState& state, vorn::QueryState& query, Prom
   result.ClearSelection();  // nothing is highlighted before a term is applied
   resultModel_ = std::make_unique<StringGridModel>(std::move(result));
   BindGridView(*StrGrdResult, *resultModel_, &prompts_);
+  LabelResultSize = MakeLabel(this, "LabelResultSize", QString(), QRect(8, 376, 604, 40));
+  LabelResultSize->setWordWrap(true);
+  LabelResultSize->setAlignment(Qt::AlignRight | Qt::AlignTop);
+  ShowResultSize();
 
   BitBtn1 = MakeButton(this, "BitBtn1", QStringLiteral("New Expression"), QRect(8, 340, 180, 30));
   BitBtn3 =
@@ -138,6 +142,27 @@ void TFDefQuery::FormActivate() {
   const QSignalBlocker quietValues(ListBox2);
   ListBox1->clear();
   ListBox2->clear();
+  TableChanged();
+}
+
+void TFDefQuery::TableChanged() {
+  const vorn::TableVersion before = query_.SupportBuiltOn;
+  vorn::CarryQuerySupport(query_, state_.Versions);
+  if (query_.SupportBuiltOn != before) {
+    // Carried to new row numbers: the grid lists them.
+    vorn::StringGrid grid = resultModel_->Grid();
+    vorn::ShowQuerySupport(query_.QuerySupport, grid);
+    resultModel_->SetGrid(std::move(grid));
+  }
+  ShowResultSize();
+}
+
+void TFDefQuery::ShowResultSize() {
+  const QString text = ToQString(vorn::QueryResultSizeText(query_, state_.Versions));
+  LabelResultSize->setText(text);
+  const bool old = query_.SupportBuiltOn != 0 && query_.SupportBuiltOn != state_.Versions.Current();
+  Label3->setText(QStringLiteral("Expression Data Support") + (old ? QStringLiteral(" *") : QString()));
+  StrGrdResult->setToolTip(old ? text : QString());
 }
 
 void TFDefQuery::ListVariables() {
@@ -153,6 +178,7 @@ void TFDefQuery::BitBtn1Click() {
   vorn::StringGrid grid = resultModel_->Grid();
   vorn::ClearGridColumns(grid);
   resultModel_->SetGrid(std::move(grid));
+  ShowResultSize();
 }
 
 void TFDefQuery::BitBtn3Click() { ListVariables(); }
@@ -173,14 +199,16 @@ void TFDefQuery::BitBtnActualizaClick() {
               MessageKind::Information, MessageButtons::Ok, reply, this);
     return;
   }
-  vorn::ApplyQueryTerm(query_, query_.QueryVarPos, SelectedItems(*ListBox2), state_.AtomVec);
+  vorn::ApplyQueryTerm(query_, query_.QueryVarPos, SelectedItems(*ListBox2), state_);
   vorn::StringGrid grid = resultModel_->Grid();
   vorn::ShowQuerySupport(query_.QuerySupport, grid);
   resultModel_->SetGrid(std::move(grid));
+  ShowResultSize();
 }
 
 void TFDefQuery::BitBtTerminarClick() {
-  state_.ClusterObs = query_.QuerySupport;
+  // A result of an older table is refused and the window stays open.
+  vorn::QueryToGroup(query_, state_);
   hide();
 }
 

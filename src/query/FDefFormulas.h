@@ -41,6 +41,7 @@ class TFDefQuery : public QDialog {
   QPushButton* BitBtnActualiza;
   QLabel* Label3;
   QTableView* StrGrdResult;
+  QLabel* LabelResultSize;  // rows in the expression's support, below the grid
   QPushButton* BitBtn1;
   QPushButton* BitBtn3;
   QPushButton* BitBtTerminar;
@@ -64,6 +65,10 @@ class TFDefQuery : public QDialog {
   void BitBtTerminarClick();
   void BitBtnExplicarClick();
   void EstBasClick();
+  // The table's rows changed (read, sort, deletion): the expression follows
+  // a sort or deletion when it can, and the size below the grid says whether
+  // the result is still of the table on screen.
+  void TableChanged();
 
  protected:
   bool event(QEvent* event) override;
@@ -71,6 +76,7 @@ class TFDefQuery : public QDialog {
 
  private:
   void ListVariables();
+  void ShowResultSize();
 
   vorn::AnalysisState& state_;
   vorn::QueryState& query_;

@@ -12,6 +12,7 @@
 #include "ui/GridModel.h"
 #include "ui/HelpWindow.h"
 #include "ui/Prompts.h"
+#include "ui/Text.h"
 
 namespace vorn::ui {
 
@@ -50,6 +51,8 @@ TFormLerCluster::TFormLerCluster(vorn::AnalysisState& state, Prompts& prompts, Q
   strong.setBold(true);
   BitBtn2->setFont(strong);
   BitBtn3 = MakeButton(this, "BitBtn3", QStringLiteral("&Help"), QRect(196, 382, 96, 30));
+  LabelGroup = MakeLabel(this, "LabelGroup", QString(), QRect(8, 378, 184, 40));
+  LabelGroup->setWordWrap(true);
   Label1 = MakeLabel(this, "Label1", QStringLiteral("NAME:    "), QRect(8, 424, 60, 22));
   EditNomCluster =
       MakeEdit(this, "EditNomCluster", QStringLiteral("Default: Cluster Name"), QRect(70, 422, 222, 26));
@@ -74,6 +77,24 @@ void TFormLerCluster::SetGridSize(int rows, int columns) {
   grid.SetRowCount(rows);
   grid.SetColCount(columns);
   model_->SetGrid(std::move(grid));
+}
+
+void TFormLerCluster::ShowGroup() {
+  const int32_t count = vorn::UsableCount(state_.ClusterObs);
+  vorn::StringGrid grid = model_->Grid();
+  if (count > 0) {
+    vorn::ShowClusterMembers(state_.ClusterObs, grid);
+  } else {
+    vorn::ClearGridColumns(grid);
+  }
+  model_->SetGrid(std::move(grid));
+  QString text = count == 0 ? QStringLiteral("The group is empty.")
+                            : QStringLiteral("The group: %1 %2").arg(count).arg(count == 1 ? "row" : "rows");
+  if (count > 0 && state_.ClusterBuiltOn != state_.Versions.Current())
+    text += QStringLiteral(" *, ") +
+            ToQString(state_.Versions.OldNote(state_.ClusterBuiltOn, vorn::kRebuildGroup));
+  LabelGroup->setText(text);
+  LabelGroup->setToolTip(text);
 }
 
 void TFormLerCluster::BitBtn5Click() {

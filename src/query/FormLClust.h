@@ -34,6 +34,9 @@ class TFormLerCluster : public QDialog {
   // The caller's part before showing: rows and columns of the grid, whose
   // cells stay as they are.
   void SetGridSize(int rows, int columns);
+  // The group that INTERPRET will describe, in the grid and in words (its
+  // size, or what it was built on when it is of an older table).
+  void ShowGroup();
 
   QFrame* Panel1;
   QLabel* PanelTitle;
@@ -43,6 +46,7 @@ class TFormLerCluster : public QDialog {
   QPushButton* BitBtn2;  // "& INTERPRET Current Set"
   QPushButton* BitBtn3;  // help
   QLabel* Label1;
+  QLabel* LabelGroup;  // the group's size, beside the help button
   QLineEdit* EditNomCluster;
 
   const vorn::StringGrid& ClusterGrid() const;

@@ -64,6 +64,9 @@ TFormGeraDesc::~TFormGeraDesc() = default;
 const vorn::StringGrid& TFormGeraDesc::DescriptionGrid() const { return model_->Grid(); }
 
 void TFormGeraDesc::DescribeGroup() {
+  // A group and atoms of two tables would describe neither.
+  vorn::RequireCurrentAtoms(state_);
+  vorn::RequireCurrentGroup(state_);
   const vorn::VectI group = state_.ClusterObs;
   // A group of a million rows is ranked on a worker, with progress and
   // Cancel when it takes long; nothing is shown until it is done.

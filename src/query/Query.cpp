@@ -111,6 +111,48 @@ void ApplyQueryTerm(QueryState& query, int32_t var, const VectS& pickedValues, c
   query.QuerySupport = std::move(expression);
 }
 
+void ApplyQueryTerm(QueryState& query, int32_t var, const VectS& pickedValues, const AnalysisState& state) {
+  RequireCurrentAtoms(state);
+  if (query.SupportBuiltOn != 0)
+    RequireCurrent(state.Versions, query.SupportBuiltOn, "The expression", "New Expression");
+  ApplyQueryTerm(query, var, pickedValues, state.AtomVec);
+  query.SupportBuiltOn = state.AtomsBuiltOn;
+}
+
+void CarryQuerySupport(QueryState& query, const TableVersions& versions) {
+  if (query.SupportBuiltOn == 0 || query.SupportBuiltOn == versions.Current()) return;
+  // Both supports move together or not at all.
+  VectI expression = query.QuerySupport;
+  VectI term = query.TermSupport;
+  TableVersion expressionOn = query.SupportBuiltOn;
+  TableVersion termOn = query.SupportBuiltOn;
+  if (!versions.CarryRows(expression, expressionOn) || !versions.CarryRows(term, termOn)) return;
+  query.QuerySupport = std::move(expression);
+  query.TermSupport = std::move(term);
+  query.SupportBuiltOn = versions.Current();
+}
+
+void QueryToGroup(const QueryState& query, AnalysisState& state) {
+  if (query.SupportBuiltOn == 0) {
+    // No term since New Expression: the empty expression is handed over.
+    SetClusterObs(state, query.QuerySupport, state.Versions.Current());
+    return;
+  }
+  RequireCurrent(state.Versions, query.SupportBuiltOn, "The query's result",
+                 "New Expression and build it again");
+  SetClusterObs(state, query.QuerySupport, query.SupportBuiltOn);
+}
+
+std::string QueryResultSizeText(const QueryState& query, const TableVersions& versions) {
+  if (query.SupportBuiltOn == 0) return "No expression yet";
+  const int32_t count = UsableCount(query.QuerySupport);
+  std::string text =
+      count == 0 ? "0 rows: No row matches" : std::to_string(count) + (count == 1 ? " row" : " rows");
+  if (query.SupportBuiltOn != versions.Current())
+    text += " (" + versions.OldNote(query.SupportBuiltOn, "New Expression") + ")";
+  return text;
+}
+
 VectI GroupFromText(const std::string& text) {
   std::vector<int32_t> rows;
   size_t at = 0;
@@ -133,6 +175,7 @@ VectI GroupFromText(const std::string& text) {
 }
 
 void NewQueryExpression(QueryState& query) {
+  query.SupportBuiltOn = 0;
   query.QuerySupport = EmptyVectI();
   query.TermSupport = EmptyVectI();
 }

@@ -21,6 +21,7 @@ struct QueryState {
   VectI TermSupport = EmptyVectI();   // union of the supports of the last term's values
   int32_t QueryVarPos = 0;            // 1-based node-field position of the picked variable
   VectS QueryValues = EmptyVectS();   // Value texts of that variable's atoms, in atom order
+  TableVersion SupportBuiltOn = 0;    // the table version of the supports; 0: no term since New Expression
 };
 
 // Ids of the atoms whose FieldPos is var, in atom order (counted).
@@ -40,6 +41,25 @@ void PickQueryVariable(QueryState& query, int32_t var, const TCAtoms& atoms);
 // else its intersection with the union. Every value is looked up before
 // anything changes: a value with no atom throws and leaves the query as it was.
 void ApplyQueryTerm(QueryState& query, int32_t var, const VectS& pickedValues, const TCAtoms& atoms);
+
+// The same on the analysis' atoms, which must be of the current version of
+// the table, as must an expression already begun: otherwise VornError says
+// what to redo and the query stays as it was. The supports get the version.
+void ApplyQueryTerm(QueryState& query, int32_t var, const VectS& pickedValues, const AnalysisState& state);
+
+// After a sort or a deletion: the expression's supports follow the rows to
+// their new numbers when they were of the version just before; otherwise
+// they keep their older version.
+void CarryQuerySupport(QueryState& query, const TableVersions& versions);
+
+// The query window's OK: the group under study := the expression's support.
+// An expression built on an older version of the table is refused
+// (VornError), the group staying as it was.
+void QueryToGroup(const QueryState& query, AnalysisState& state);
+
+// The size of the result beside its grid: "1 row", "318682 rows", "0 rows:
+// No row matches", with the older version said when it is one.
+std::string QueryResultSizeText(const QueryState& query, const TableVersions& versions);
 
 // A group given as text (row numbers separated by blanks, commas or line
 // ends, in any order): the sorted set of them, duplicates dropped. Throws

@@ -382,6 +382,8 @@ void TFormTabCont::ShowTable(vorn::StringGrid grid) {
 }
 
 void TFormTabCont::BitBtn2Click() {
+  // Counts of atoms of an older table would be drawn as this table's.
+  vorn::RequireCurrentAtoms(state_);
   PageControl1->setCurrentWidget(TabSheet2);
   vorn::StringGrid grid = tableModel_->Grid();
   const vorn::TextCollator collator = vorn::TextCollator::ForUser();

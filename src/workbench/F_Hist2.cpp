@@ -476,6 +476,8 @@ void TF_Hist2::B_variavelClick() {
     return;
   }
   if (prompts_.Exec(dialog) != QDialog::Accepted) return;
+  // The group against the other rows: the group must be of the rows on screen.
+  if (dialog.SecondField() < 0) vorn::RequireCurrentGroup(analysis_);
   const vorn::TableSamples taken =
       vorn::TakeSamplesFromTable(state_, table, dialog.FirstField(), dialog.SecondField(),
                                  analysis_.ClusterObs, [this](int) { return RandomHeight(); });

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/Collation.h"
 #include "core/Errors.h"
+#include "data/TableFile.h"
 #include "data/TableSort.h"
 #include "data/WorkTable.h"
 #include "graph/Nodes.h"
@@ -176,6 +179,93 @@ TEST(DeleteWorkRowsTest, RemovesTheRowsAndKeepsTheOrderOfTheRest) {
   EXPECT_EQ(DeleteWorkRows(state, MakeVectI({1, 2, 3})), 3);
   EXPECT_EQ(state.NumObs, 0);
   EXPECT_EQ(DeleteWorkRows(noTable, MakeVectI({1})), 0);  // no table: nothing to delete
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+// The individuals (their ID texts) that a set of row numbers names.
+std::vector<std::string> Individuals(const WorkTable& table, const VectI& rows) {
+  std::vector<std::string> ids;
+  for (int32_t i = 1; i <= UsableCount(rows); ++i) ids.push_back(table.Value(0, rows[static_cast<size_t>(i)]));
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+// Read, sort, delete, read again: each change gives a new version, a sort
+// carries the group and the atoms to the same individuals, a deletion
+// carries the group only, and steps that would mix versions refuse.
+TEST(TableVersionsTest, ReadSortDeleteAndReadAgain) {
+  AnalysisState state;
+  SetWorkDataSet(state,
+                 std::make_shared<WorkTable>(Table({{"ID", 'C', 2, 0}, {"SEX", 'C', 1, 0}},
+                                                   {{"a", "M"}, {"b", "F"}, {"c", "M"}, {"d", "F"}, {"e", "M"}})),
+                 "/data/people.dbf");
+  EXPECT_EQ(state.Versions.Current(), 1u);
+  CreateNodes(state, NodeFieldsByName(*state.WorkDataSet, {"SEX"}));
+  CreateEdges(state, 0);
+  SetClusterObs(state, MakeVectI({1, 2, 5}), state.Versions.Current());  // a, b, e
+  const std::vector<std::string> group = {"a", "b", "e"};
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::vector<std::string> groupAfter;
+    bool atomsCarried;
+  };
+  BrowserState browser;
+  const Step steps[] = {
+      {"sort by SEX", [&] { SortWorkDataSet(state, browser, "SEX;", Collator()); }, group, true},
+      {"delete row 1", [&] { DeleteWorkRows(state, MakeVectI({1})); }, {"a", "e"}, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const TableVersion before = state.Versions.Current();
+    const TCAtoms atomsBefore = state.AtomVec;
+    step.change();
+    EXPECT_EQ(state.Versions.Current(), before + 1);
+    EXPECT_EQ(state.ClusterBuiltOn, state.Versions.Current());
+    EXPECT_EQ(Individuals(*state.WorkDataSet, state.ClusterObs), step.groupAfter);
+    EXPECT_NO_THROW(RequireCurrentGroup(state));
+    EXPECT_EQ(state.AtomsBuiltOn == state.Versions.Current(), step.atomsCarried);
+    EXPECT_EQ(state.EdgesBuiltOn == state.Versions.Current(), step.atomsCarried);
+    if (step.atomsCarried) {
+      // Each atom names the same individuals, and its rows hold its value.
+      for (int32_t i = 1; i <= UsableCount(state.AtomVec); ++i) {
+        const TCAtom& atom = state.AtomVec[static_cast<size_t>(i)];
+        for (int32_t k = 1; k <= CountOf(atom.Support); ++k)
+          EXPECT_EQ(state.WorkDataSet->Value(1, atom.Support[static_cast<size_t>(k)]), atom.Value);
+        EXPECT_EQ(CountOf(atom.Support), atomsBefore[static_cast<size_t>(i)].Count);
+      }
+      EXPECT_NO_THROW(CreateEdges(state, 0));
+    } else {
+      const auto edges = state.ArcVec;
+      try {
+        CreateEdges(state, 0);
+        ADD_FAILURE() << "Create Edges took atoms of an older table";
+      } catch (const VornError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "The nodes were built on the table before 1 row was deleted: press IG - Create Nodes first. "
+                  "Nothing was changed.");
+      }
+      EXPECT_EQ(state.ArcVec, edges);
+    }
+  }
+
+  // Another table: nothing is carried, and the group says what it was built on.
+  SetWorkDataSet(state, std::make_shared<WorkTable>(Table({{"ID", 'C', 2, 0}}, {{"x"}, {"y"}})), "other.dbf");
+  EXPECT_NE(state.ClusterBuiltOn, state.Versions.Current());
+  EXPECT_EQ(state.Versions.OldNote(state.ClusterBuiltOn, kRebuildNodes),
+            "Built on the table read before other.dbf; press IG - Create Nodes");
+  EXPECT_THROW(RequireCurrentGroup(state), VornError);
+  EXPECT_FALSE(state.Versions.SameRows(state.AtomsBuiltOn));
+
+  // A group of the current version whose rows lie beyond n is refused too.
+  SetClusterObs(state, MakeVectI({1, 4}), state.Versions.Current());
+  EXPECT_THROW(RequireCurrentGroup(state), VornError);
 }
 
 }  // namespace

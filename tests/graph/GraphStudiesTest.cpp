@@ -137,7 +137,7 @@ void GraphStudiesTest::neighbourhoodAndItsPicture() {
   QVERIFY(g.Image1->pixmap().isNull());
 
   // The group is the support of the first atom: it is its own nearest atom.
-  s.state.ClusterObs = s.state.AtomVec[1].Support;
+  vorn::SetClusterObs(s.state, s.state.AtomVec[1].Support, s.state.Versions.Current());
   g.BitBtDegree->click();
   QVERIFY(s.prompts.errors.empty());
   QCOMPARE(g.PageControl1->currentWidget(), g.TbShVizinhos);

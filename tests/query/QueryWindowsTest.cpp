@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 #include "TestProgram.h"
@@ -24,6 +25,7 @@
 #include "query/GeraExpDescrit.h"
 #include "query/Output.h"
 #include "query/ResEConcl.h"
+#include "tables/FormTabCont.h"
 #include "ui/F_mens.h"
 #include "ui/FormNomeCamps.h"
 #include "ui/Prompts.h"
@@ -80,6 +82,7 @@ class QueryWindowsTest : public QObject {
   void queryOkInterpretDescriptionOutput();
   void interpretWithoutAGroupShowsTheEmptyDescription();
   void failedDescriptionShowsNoWindow();
+  void stepsRefuseStateOfAnOlderTable();
 };
 
 void QueryWindowsTest::queryBeforeAnyNodesTellsTheUser() {
@@ -160,7 +163,7 @@ void QueryWindowsTest::queryOkInterpretDescriptionOutput() {
   s.graph().PageControl2->setCurrentIndex(0);
   s.graph().BtBtGeraInterp->click();
   QVERIFY(s.prompts.errors.empty());
-  QCOMPARE(dialogRows, s.state.NumObs);
+  QCOMPARE(dialogRows, count + 2);  // the dialog opens on the group it will describe
   QCOMPARE(shownRows, count + 2);
   QCOMPARE(firstMember, QString::number(expected[1]));
   QVERIFY(s.description().isVisible());
@@ -239,7 +242,7 @@ void QueryWindowsTest::failedDescriptionShowsNoWindow() {
   Program s;
   s.ReadData();
   s.CreateNodes();
-  s.state.ClusterObs = vorn::MakeVectI({4, 9, 17});
+  vorn::SetClusterObs(s.state, vorn::MakeVectI({4, 9, 17}), s.state.Versions.Current());
   s.graph().BtBtGeraInterp->click();
   QVERIFY(s.prompts.errors.empty());
   const vorn::StringGrid before = s.description().DescriptionGrid();
@@ -254,6 +257,67 @@ void QueryWindowsTest::failedDescriptionShowsNoWindow() {
   QCOMPARE(s.graph().PageControl2->currentIndex(), 0);
   QCOMPARE(s.description().DescriptionGrid().Cell(1, 1), before.Cell(1, 1));
   QCOMPARE(Cell(s.output().TabGrid(2), 0, 2), QString());  // only the first run is listed
+}
+
+void QueryWindowsTest::stepsRefuseStateOfAnOlderTable() {
+  Program s;
+  s.ReadData();
+  s.CreateNodes();
+  s.graph().BitBtnGeraArcos->click();
+  s.graph().BitBtCaminhos->click();
+  s.query().BitBtn1->click();
+  s.ApplyTerm(QStringLiteral("SEX ( C)"), {QStringLiteral("Female")});
+  QCOMPARE(s.query().LabelResultSize->text(), QStringLiteral("470 rows"));
+  s.query().BitBtTerminar->click();
+  QCOMPARE(vorn::CountOf(s.state.ClusterObs), 470);
+  QVERIFY(s.prompts.errors.empty());
+
+  s.ReadData(kHairEye);
+  QVERIFY(s.prompts.errors.empty());
+  QTabWidget& tabs = *s.graph().PageControl1;
+  const QString nodesNote =
+      QStringLiteral("Built on the table read before haireye.dbf; press IG - Create Nodes");
+  QCOMPARE(tabs.tabText(tabs.indexOf(s.graph().TabSheet2)), QStringLiteral("Nodes *"));
+  QCOMPARE(tabs.tabToolTip(tabs.indexOf(s.graph().TabSheet2)), nodesNote);
+  QCOMPARE(tabs.tabText(tabs.indexOf(s.graph().TabSheet3)), QStringLiteral("Edges *"));
+  QVERIFY(s.query().LabelResultSize->text().startsWith(
+      QStringLiteral("470 rows (Built on the table read before")));
+
+  const QString before = QStringLiteral(" built on the table read before haireye.dbf: press ");
+  struct Step {
+    const char* name;
+    std::function<void()> press;
+    QString message;
+  };
+  const Step steps[] = {
+      {"Create Edges", [&] { s.graph().BitBtnGeraArcos->click(); },
+       "The nodes were" + before + "IG - Create Nodes first."},
+      {"neighbourhood", [&] { s.graph().BitBtDegree->click(); }, "The nodes were" + before},
+      {"description", [&] { s.graph().BtBtGeraInterp->click(); }, "The nodes were" + before},
+      {"query OK", [&] { s.query().BitBtTerminar->click(); },
+       "The query's result was" + before + "New Expression and build it again first."},
+      {"Save Graf", [&] { s.graph().BTNGuardaGraf->click(); }, "The edges were" + before},
+      {"See Table", [&] { s.windows->FormTabCont->BitBtn2->click(); }, "The nodes were" + before},
+  };
+  for (const Step& step : steps) {
+    const vorn::VectI group = s.state.ClusterObs;
+    const auto edges = s.state.ArcVec;
+    const vorn::StringGrid neighbours = s.graph().NeighbourGrid();
+    const size_t errors = s.prompts.errors.size();
+    step.press();
+    QVERIFY2(s.prompts.errors.size() == errors + 1, step.name);
+    QVERIFY2(s.prompts.errors.back().contains(step.message), qPrintable(s.prompts.errors.back()));
+    QVERIFY2(s.prompts.errors.back().endsWith(QStringLiteral("Nothing was changed.")), step.name);
+    QVERIFY2(s.state.ClusterObs == group && s.state.ArcVec == edges, step.name);
+    QVERIFY2(s.graph().NeighbourGrid().LastFilledRow() == neighbours.LastFilledRow(), step.name);
+  }
+  // The group is older than the table too: new nodes alone do not make it current.
+  s.CreateNodes();
+  const size_t errors = s.prompts.errors.size();
+  s.graph().BitBtDegree->click();
+  QCOMPARE(s.prompts.errors.size(), errors + 1);
+  QVERIFY(s.prompts.errors.back().startsWith(
+      QStringLiteral("The group was built on the table read before haireye.dbf")));
 }
 
 QTEST_MAIN(QueryWindowsTest)

@@ -246,7 +246,9 @@ class F_Hist2Test : public QObject {
           {"r" + std::to_string(row), std::to_string(row), row % 2 ? std::string("70") : std::string()});
     }
     program.session.Analysis.WorkDataSet = table;
-    program.session.Analysis.ClusterObs = vorn::MakeVectI({2, 4});
+    program.session.Analysis.NumObs = table->RowCount();
+    vorn::SetClusterObs(program.session.Analysis, vorn::MakeVectI({2, 4}),
+                        program.session.Analysis.Versions.Current());
 
     // The current group against the other rows: more than 1000 others, so
     // the first 1000 are taken and the user is told.
