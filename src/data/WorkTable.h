@@ -36,6 +36,11 @@ struct FieldDef {
   int Decimals = 0;
 };
 
+// Whether the values of this field are numbers: N and F, and the binary
+// types the dBase reader decodes to a number (FoxPro integer, autoincrement,
+// double and currency). Such fields sort by value and count as numeric.
+bool HoldsNumbers(const FieldDef& field);
+
 // A read-only view of one column's codes in load order (index = physical
 // row). Valid until the table changes. Hot loops go through Visit, which hands
 // them a pointer of the column's own code type, so that they are compiled once
