@@ -67,4 +67,15 @@ std::vector<std::string> MembersOf(const VectS& v) {
   return std::vector<std::string>(v.begin() + 1, v.begin() + 1 + n);
 }
 
+VectI RecordedNodeColumns(const AnalysisState& state) {
+  const int32_t fields = UsableCount(state.NodeFieldNames);
+  if (UsableCount(state.NodeColumns) == fields && CountOf(state.NodeColumns) == fields)
+    return state.NodeColumns;
+  VectI columns = EmptyVectI();
+  for (int32_t f = 1; f <= fields; ++f)
+    AppendCounted(columns,
+                  f <= UsableCount(state.NodeFieldIdx) ? state.NodeFieldIdx[static_cast<size_t>(f)] : -1);
+  return columns;
+}
+
 }  // namespace vorn

@@ -651,8 +651,7 @@ void TFormNodara::BitBtDegreeClick() {
     MsgDialog(prompts_, vorn::kNoGroupMessage, 12, 1, reply, this);
     return;
   }
-  const vorn::Neighbourhood study =
-      vorn::SortedNeighbourhood(state_.ClusterObs, state_.AtomVec, state_.NodeFieldIdx);
+  const vorn::Neighbourhood study = vorn::SortedNeighbourhood(state_.ClusterObs, state_);
   PageControl1->setCurrentWidget(TbShVizinhos);
   vorn::StringGrid grid = neighbourGridModel_->Grid();
   vorn::ShowNeighbourhood(state_.ClusterObs, state_.AtomVec, study, grid);
