@@ -423,7 +423,7 @@ std::string RowsAsTabText(const WorkTable& table, const VectI& rows, size_t maxC
   auto line = [&](auto cell) {
     for (int col = 0; col < table.FieldCount(); ++col) {
       if (col > 0) text += '\t';
-      text += cell(col);
+      AppendClipboardCell(text, cell(col));
     }
     text += '\n';
     if (text.size() > maxCharacters) throw VornError(kSelectionTooLarge);

@@ -209,7 +209,8 @@ void FieldNamesToList(const WorkTable& table, std::vector<std::string>& list);
 StringGrid TableAsGrid(std::shared_ptr<const WorkTable> table);
 
 // Rows of the table as text for the clipboard: a line of the field names, then
-// one line per row number of rows (counted), cells separated by tabs. Throws
+// one line per row number of rows (counted), cells separated by tabs and
+// quoted where spreadsheets need it (AppendClipboardCell). Throws
 // VornError when the text would pass maxCharacters.
 std::string RowsAsTabText(const WorkTable& table, const VectI& rows, size_t maxCharacters);
 
