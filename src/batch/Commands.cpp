@@ -311,7 +311,7 @@ void Neighbours(Study& study) {
   vorn::Neighbourhood neighbourhood;
   vorn::StringGrid grid;
   study.steps.Run("neighbours", [&] {
-    neighbourhood = vorn::SortedNeighbourhood(state.ClusterObs, state.AtomVec, state.NodeFieldIdx);
+    neighbourhood = vorn::SortedNeighbourhood(state.ClusterObs, state);
     vorn::ShowNeighbourhood(state.ClusterObs, state.AtomVec, neighbourhood, grid);
   });
   const std::string& picture = study.args.picture;

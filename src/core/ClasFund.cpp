@@ -121,4 +121,15 @@ void CarryThroughRowChange(AnalysisState& state, TableVersion before) {
   }
 }
 
+VectI RecordedNodeColumns(const AnalysisState& state) {
+  const int32_t fields = UsableCount(state.NodeFieldNames);
+  if (UsableCount(state.NodeColumns) == fields && CountOf(state.NodeColumns) == fields)
+    return state.NodeColumns;
+  VectI columns = EmptyVectI();
+  for (int32_t f = 1; f <= fields; ++f)
+    AppendCounted(columns,
+                  f <= UsableCount(state.NodeFieldIdx) ? state.NodeFieldIdx[static_cast<size_t>(f)] : -1);
+  return columns;
+}
+
 }  // namespace vorn

@@ -175,6 +175,11 @@ struct AnalysisState {
   VectS NodeFieldNames;  // in table column order
   VectS NodeFieldKinds;  // "C" character field, "N" any other type
   VectI NodeFieldIdx;    // 0-based column indices in WorkDataSet
+  // The column of each node field as Create Nodes recorded it (counted, by
+  // FieldPos). NodeFieldIdx starts equal and may then be replaced by the
+  // variables chosen for interpretation; this one says which column an
+  // atom is of, even when two fields share a name.
+  VectI NodeColumns;
   int32_t NumNodeFields = 0;
   std::shared_ptr<const TCAtomList> AtomList;  // null: dropped / not built
   TCAtoms AtomVec;                             // counted; length 0: not built
@@ -212,5 +217,9 @@ void RequireCurrentGroup(const AnalysisState& state);
 // sort the atoms' supports are too and the edges (whose weights a sort does
 // not change) with them. What is not carried keeps its older version.
 void CarryThroughRowChange(AnalysisState& state, TableVersion before);
+
+// The column of each node field by FieldPos (counted): NodeColumns, or, in a
+// state that has not recorded them, NodeFieldIdx as node creation leaves it.
+VectI RecordedNodeColumns(const AnalysisState& state);
 
 }  // namespace vorn

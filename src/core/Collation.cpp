@@ -2,6 +2,7 @@
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>
+#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -24,6 +25,16 @@ std::u16string ToUtf16(std::string_view cp1252) {
   return out;
 }
 
+// The text with its case folded (full folding: "ß" becomes "ss"): two texts
+// that differ only in letter case fold to the same text, and nothing else
+// is made equal.
+icu::UnicodeString Folded(std::string_view cp1252) {
+  const std::u16string utf16 = ToUtf16(cp1252);
+  icu::UnicodeString text(utf16.data(), static_cast<int32_t>(utf16.size()));
+  text.foldCase(U_FOLD_CASE_DEFAULT);
+  return text;
+}
+
 std::unique_ptr<icu::Collator> MakeCollator(const std::string& localeId) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Locale locale =
@@ -35,8 +46,9 @@ std::unique_ptr<icu::Collator> MakeCollator(const std::string& localeId) {
   }
   if (U_FAILURE(status) || !collator)
     throw std::runtime_error(std::string("No collation is available (") + u_errorName(status) + ").");
-  // Secondary: base letters and accents count, case does not.
-  collator->setStrength(icu::Collator::SECONDARY);
+  // Tertiary, the locale's full order: case is taken away by folding before
+  // the collator sees a text, while ª and a, ² and 2, … and ... stay apart.
+  collator->setStrength(icu::Collator::TERTIARY);
   return collator;
 }
 
@@ -80,28 +92,40 @@ TextCollator::TextCollator(TextCollator&&) noexcept = default;
 TextCollator& TextCollator::operator=(TextCollator&&) noexcept = default;
 
 int TextCollator::Compare(std::string_view a, std::string_view b) const {
-  const std::u16string ua = ToUtf16(a);
-  const std::u16string ub = ToUtf16(b);
+  const icu::UnicodeString fa = Folded(a);
+  const icu::UnicodeString fb = Folded(b);
   UErrorCode status = U_ZERO_ERROR;
-  const UCollationResult result = impl_->collator->compare(
-      ua.data(), static_cast<int32_t>(ua.size()), ub.data(), static_cast<int32_t>(ub.size()), status);
-  return static_cast<int>(result);
+  const UCollationResult result = impl_->collator->compare(fa, fb, status);
+  if (result != UCOL_EQUAL) return static_cast<int>(result);
+  // The collator may still call two different texts equal (characters it
+  // ignores); only identical folded texts are one value.
+  const int8_t units = fa.compare(fb);  // UTF-16 unit order, as in SortKey
+  return (units > 0) - (units < 0);
 }
 
 std::string TextCollator::SortKey(std::string_view text) const {
-  const std::u16string utf16 = ToUtf16(text);
-  const auto length = static_cast<int32_t>(utf16.size());
-  std::string key(utf16.size() * 2 + 8, '\0');
+  const icu::UnicodeString folded = Folded(text);
+  std::string key(static_cast<size_t>(folded.length()) * 2 + 8, '\0');
   for (;;) {
     // The size ICU reports includes the terminating zero byte.
-    const int32_t needed = impl_->collator->getSortKey(
-        utf16.data(), length, reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
+    const int32_t needed = impl_->collator->getSortKey(folded, reinterpret_cast<uint8_t*>(key.data()),
+                                                       static_cast<int32_t>(key.size()));
     if (needed <= static_cast<int32_t>(key.size())) {
       key.resize(needed > 0 ? static_cast<size_t>(needed) - 1 : 0);
-      return key;
+      break;
     }
     key.resize(static_cast<size_t>(needed));
   }
+  // A collation key holds no zero byte: after one, the folded text itself
+  // (UTF-16 code units, big-endian) breaks the ties of the collator, so that
+  // equal keys are exactly identical folded texts, ordered as Compare does.
+  key.push_back('\0');
+  for (int32_t i = 0; i < folded.length(); ++i) {
+    const char16_t unit = folded.charAt(i);
+    key.push_back(static_cast<char>(unit >> 8));
+    key.push_back(static_cast<char>(unit & 0xFF));
+  }
+  return key;
 }
 
 std::vector<CollatedValue> DistinctValues(const std::vector<std::string>& texts,

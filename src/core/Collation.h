@@ -2,13 +2,15 @@
 // distinct-value list built on it (frequency tables, graph statistics and
 // contingency keys list their values this way).
 //
-// The order is ICU's collation for a locale at secondary strength: case is
-// ignored ("Alfa" equals "alfa"), accents are kept ("e" comes before "é" and
-// is not equal to it), digits are text ("10" comes before "9"). Texts are
+// Case is ignored and nothing else: both texts are case-folded (ICU full
+// case folding), then ordered by the locale's collator; two texts are equal
+// exactly when their folded texts are identical. So "Alfa" equals "alfa",
+// while accents ("e" before "é"), ª and a, ² and 2, … and ..., ™ and TM stay
+// distinct values; digits are text ("10" comes before "9"). Texts are
 // cp1252 bytes. ICU carries its own locale data, so a locale that the C
 // library has not installed still collates as it should.
 //
-// Cost: a comparison converts both texts to UTF-16; the distinct-value list
+// Cost: a comparison converts and folds both texts; the distinct-value list
 // makes one ICU sort key per distinct byte text and sorts those keys, so
 // repeated values cost a hash look-up each.
 #pragma once

@@ -99,8 +99,22 @@ std::string GridTsvText(const StringGrid& grid) {
   return WholeGrid(grid, style);
 }
 
+void AppendClipboardCell(std::string& out, std::string_view cell) {
+  if (cell.find_first_of("\t\r\n\"") == std::string_view::npos) {
+    out += cell;
+    return;
+  }
+  out += '"';
+  for (char c : cell) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
 std::string GridAllTabText(const StringGrid& grid) {
   GridTextStyle style;
+  style.quoteCsv = true;  // the separator is a tab: quoted as AppendClipboardCell does
   style.maxCharacters = kMaxCopyCharacters;
   std::string text;
   AppendGridRows(text, grid, 0, grid.LastFilledRow(), style);
@@ -120,6 +134,7 @@ std::string GridSelectionTabText(const StringGrid& grid) {
   if (!endsKnown && rows * std::max(columns, 0) > kMaxCopyCells) throw VornError(kSelectionTooLarge);
 
   GridTextStyle style;
+  style.quoteCsv = true;
   style.maxCharacters = kMaxCopyCharacters;
   std::string text;
   AppendGridRows(text, grid, top, bottom, style);

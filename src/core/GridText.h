@@ -40,6 +40,10 @@ void AppendGridRows(std::string& out, const StringGrid& grid, int first, int las
                     const GridTextStyle& style);
 // Appends text with the escapes of linear TSV.
 void AppendTsvEscaped(std::string& out, std::string_view text);
+// Appends one cell of tab-separated clipboard text as spreadsheets write and
+// read it: a cell that holds a tab, a line end or a quote is put in quotes,
+// its quotes doubled; any other cell as it is.
+void AppendClipboardCell(std::string& out, std::string_view cell);
 
 // A whole grid, its header row and column included, as a file's text in
 // UTF-8: every row from 0 to the last that holds text, every row as wide as
@@ -47,8 +51,8 @@ void AppendTsvEscaped(std::string& out, std::string_view text);
 // needed. TSV: tab-separated, LF lines, the escapes of linear TSV.
 std::string GridCsvText(const StringGrid& grid);
 std::string GridTsvText(const StringGrid& grid);
-// Every row of the grid, tab-separated as Ctrl+C copies a selection (the
-// grid's own code page). Throws VornError (kSelectionTooLarge) past
+// Every row of the grid, tab-separated and quoted as Ctrl+C copies a
+// selection (the grid's own code page). Throws VornError (kSelectionTooLarge) past
 // kMaxCopyCharacters.
 std::string GridAllTabText(const StringGrid& grid);
 
@@ -59,9 +63,10 @@ inline constexpr size_t kMaxCopyCharacters = 20'000'000;
 inline constexpr int64_t kMaxCopyCells = 20'000'000;
 inline constexpr const char* kSelectionTooLarge = "The selection is too large to copy: select fewer rows.";
 
-// The rows of the grid's Selection, cells joined by tabs, each row ending
-// after its last non-empty cell with a line feed: what Ctrl+C in a bound view
-// copies. Throws VornError (kSelectionTooLarge) past the copy limits.
+// The rows of the grid's Selection, cells joined by tabs (quoted as
+// AppendClipboardCell does), each row ending after its last non-empty cell
+// with a line feed: what Ctrl+C in a bound view copies. Throws VornError (kSelectionTooLarge) past the copy
+// limits.
 std::string GridSelectionTabText(const StringGrid& grid);
 
 struct ClipboardSettings {

@@ -1,6 +1,9 @@
 #include "core/Numerics.h"
 
+#include <boost/math/policies/policy.hpp>
+#include <boost/math/special_functions/gamma.hpp>
 #include <cmath>
+#include <limits>
 
 namespace vorn {
 
@@ -79,16 +82,35 @@ double GCF(double a, double x, double& gln, MessageSink& messages) {
 }
 
 double GammaQ(double a, double x, MessageSink& messages) {
-  if (x < 0.0 || a <= 0.0) {
+  if (a <= 0.0) {
+    // Γ(a) has no value for a <= 0 (no degrees of freedom). Answer 1, "no
+    // evidence against independence", rather than a NaN.
     messages.ShowMessage(kNumericTrouble);
-    // ln Γ(a) has no value for a <= 0 (the Lanczos sum divides by zero at
-    // a = 0, df = 0). Answer 1, "no evidence against independence", rather
-    // than the NaN the expansions would give.
-    if (a <= 0.0) return 1.0;
+    return 1.0;
   }
-  double gln = 0.0;
-  if (x < a + 1.0) return 1.0 - GSer(a, x, gln, messages);
-  return GCF(a, x, gln, messages);
+  if (x < 0.0) {
+    // A statistic below zero is no chi-square value: its tail is certain.
+    messages.ShowMessage(kNumericTrouble);
+    messages.ShowMessage(kNegativeX);
+    return 1.0;
+  }
+  if (std::isnan(a) || std::isnan(x)) {
+    messages.ShowMessage(kNumericTrouble);
+    return std::numeric_limits<double>::quiet_NaN();
+  }
+  if (std::isinf(x)) return 0.0;
+  // Errors come back as values (and are caught below) rather than as
+  // exceptions escaping into the table window; an underflow is a true 0.
+  using namespace boost::math::policies;
+  using Quiet =
+      policy<domain_error<errno_on_error>, pole_error<errno_on_error>, overflow_error<errno_on_error>,
+             evaluation_error<errno_on_error>, underflow_error<ignore_error>>;
+  const double q = boost::math::gamma_q(a, x, Quiet());
+  if (!std::isfinite(q) || q < 0.0 || q > 1.0) {
+    messages.ShowMessage(kNumericTrouble);
+    return std::numeric_limits<double>::quiet_NaN();
+  }
+  return q;
 }
 
 double Chi2Prob(int32_t df, double stat, MessageSink& messages) {

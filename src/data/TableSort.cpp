@@ -37,7 +37,7 @@ int FindKeyField(const WorkTable& table, std::string_view name) {
   return -1;
 }
 
-bool IsNumericField(const FieldDef& field) { return field.Type == 'N' || field.Type == 'F'; }
+bool IsNumericField(const FieldDef& field) { return HoldsNumbers(field); }
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 // The key is the text of the browser's key box: field names separated by
 // ";", a final ";" allowed, at most 16 fields (names past the 16th are
 // ignored). Every field sorts ascending and without regard to letter case,
-// text fields by the user's collation (TextCollator), numeric fields (N, F)
+// text fields by the user's collation (TextCollator), numeric fields (N, F and the binary numbers)
 // by their value, empty values first. Rows with equal keys keep the order
 // they had, so sorting by B and then by A gives the order of the key A;B.
 //

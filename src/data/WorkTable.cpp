@@ -6,6 +6,7 @@
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "core/GridText.h"
+#include "data/DBaseHooks.h"
 
 namespace vorn {
 
@@ -148,6 +149,18 @@ int32_t WorkTable::DeleteRows(const std::vector<int32_t>& rowNumbers) {
   }
   rowCount_ -= count;
   return count;
+}
+
+bool HoldsNumbers(const FieldDef& field) {
+  switch (dbase::ReadKindOf(field.Type, field.Width < 0 ? 0 : static_cast<size_t>(field.Width))) {
+    case dbase::CellKind::Numeric:
+    case dbase::CellKind::Integer:
+    case dbase::CellKind::Double:
+    case dbase::CellKind::Currency:
+      return true;
+    default:
+      return false;
+  }
 }
 
 std::string_view WorkTable::CheckedEdit(int col, std::string_view text) const {
@@ -410,7 +423,7 @@ std::string RowsAsTabText(const WorkTable& table, const VectI& rows, size_t maxC
   auto line = [&](auto cell) {
     for (int col = 0; col < table.FieldCount(); ++col) {
       if (col > 0) text += '\t';
-      text += cell(col);
+      AppendClipboardCell(text, cell(col));
     }
     text += '\n';
     if (text.size() > maxCharacters) throw VornError(kSelectionTooLarge);

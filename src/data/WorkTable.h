@@ -36,6 +36,11 @@ struct FieldDef {
   int Decimals = 0;
 };
 
+// Whether the values of this field are numbers: N and F, and the binary
+// types the dBase reader decodes to a number (FoxPro integer, autoincrement,
+// double and currency). Such fields sort by value and count as numeric.
+bool HoldsNumbers(const FieldDef& field);
+
 // A read-only view of one column's codes in load order (index = physical
 // row). Valid until the table changes. Hot loops go through Visit, which hands
 // them a pointer of the column's own code type, so that they are compiled once
@@ -204,7 +209,8 @@ void FieldNamesToList(const WorkTable& table, std::vector<std::string>& list);
 StringGrid TableAsGrid(std::shared_ptr<const WorkTable> table);
 
 // Rows of the table as text for the clipboard: a line of the field names, then
-// one line per row number of rows (counted), cells separated by tabs. Throws
+// one line per row number of rows (counted), cells separated by tabs and
+// quoted where spreadsheets need it (AppendClipboardCell). Throws
 // VornError when the text would pass maxCharacters.
 std::string RowsAsTabText(const WorkTable& table, const VectI& rows, size_t maxCharacters);
 

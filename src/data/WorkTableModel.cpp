@@ -138,10 +138,24 @@ void InstallDataGridCopy(QTableView& grid, Prompts* prompts) {
     return vorn::RowsAsTabText(*model->Table(), SelectedRowNumbers(*view), vorn::kMaxCopyCharacters);
   };
   InstallCopyKey(grid, prompts, selection);
-  InstallGridMenu(grid, prompts, selection, [view] {
+  // Copy all gives the columns Copy gives, the field names and the values,
+  // for every row; Save as CSV or TSV keeps the row numbers.
+  auto all = [view] {
     auto* model = qobject_cast<WorkTableModel*>(view->model());
-    return vorn::TableAsGrid(model ? model->Table() : nullptr);
-  });
+    if (!model || !model->Table()) return std::string();
+    const vorn::WorkTable& table = *model->Table();
+    vorn::VectI rows = vorn::EmptyVectI();
+    rows.reserve(static_cast<size_t>(table.RowCount()) + 1);
+    for (int32_t row = 1; row <= table.RowCount(); ++row) vorn::AppendCounted(rows, row);
+    return vorn::RowsAsTabText(table, rows, vorn::kMaxCopyCharacters);
+  };
+  InstallGridMenu(
+      grid, prompts, selection,
+      [view] {
+        auto* model = qobject_cast<WorkTableModel*>(view->model());
+        return vorn::TableAsGrid(model ? model->Table() : nullptr);
+      },
+      all);
 }
 
 namespace {

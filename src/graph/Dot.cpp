@@ -169,12 +169,6 @@ std::string BuildDotText(const TArcsCAtom& edges, const TCAtoms& atoms, const TG
 std::string GraphMLText(const TArcsCAtom& edges, const TCAtoms& atoms, const VectS& fieldNames) {
   const int32_t n = UsableCount(atoms);
   const int32_t m = UsableCount(edges);
-  std::vector<bool> ends(static_cast<size_t>(n) + 1, false);
-  for (int32_t k = 1; k <= m; ++k) {
-    const TCArcAtom& edge = edges[static_cast<size_t>(k)];
-    for (int32_t id : {edge.Atom1, edge.Atom2})
-      if (id >= 1 && id <= n) ends[static_cast<size_t>(id)] = true;
-  }
   const auto text = [](const std::string& cp1252) {
     std::string out;
     AppendXmlEscaped(out, Cp1252ToUtf8(cp1252));
@@ -195,8 +189,9 @@ std::string GraphMLText(const TArcsCAtom& edges, const TCAtoms& atoms, const Vec
       "  <key id=\"distance\" for=\"edge\" attr.name=\"distance\" attr.type=\"double\"/>\n"
       "  <key id=\"affinity\" for=\"edge\" attr.name=\"affinity\" attr.type=\"double\"/>\n"
       "  <graph id=\"IntGraph\" edgedefault=\"undirected\">\n";
+  // Every atom is a node, also one without an edge at the limit: a network
+  // tool must not lose the atom and its count.
   for (int32_t id = 1; id <= n; ++id) {
-    if (!ends[static_cast<size_t>(id)]) continue;
     const TCAtom& atom = atoms[static_cast<size_t>(id)];
     const int32_t pos = atom.FieldPos;
     const std::string field =

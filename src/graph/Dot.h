@@ -60,8 +60,8 @@ void WriteDotFile(const std::string& graphName, const std::string& fileName, con
 // colour, a title with a quote) is written quoted.
 std::string BuildDotText(const TArcsCAtom& edges, const TCAtoms& atoms, const TGraphViz& params);
 
-// The graph as GraphML (UTF-8, undirected): a node per atom that ends an
-// edge (keys field, value, symbol, count), an edge per edge (keys number,
+// The graph as GraphML (UTF-8, undirected): a node per atom, those without
+// an edge too (keys field, value, symbol, count), an edge per edge (keys number,
 // weight, distance, affinity). fieldNames is NodeFieldNames (counted).
 std::string GraphMLText(const TArcsCAtom& edges, const TCAtoms& atoms, const VectS& fieldNames);
 // Writes GraphMLText to the file, whole or not at all; FileError ("File

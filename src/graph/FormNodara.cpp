@@ -605,8 +605,7 @@ void TFormNodara::BitBtDegreeClick() {
   // A group and atoms of two tables would give figures of neither.
   vorn::RequireCurrentAtoms(state_);
   vorn::RequireCurrentGroup(state_);
-  const vorn::Neighbourhood study =
-      vorn::SortedNeighbourhood(state_.ClusterObs, state_.AtomVec, state_.NodeFieldIdx);
+  const vorn::Neighbourhood study = vorn::SortedNeighbourhood(state_.ClusterObs, state_);
   PageControl1->setCurrentWidget(TbShVizinhos);
   vorn::StringGrid grid = neighbourGridModel_->Grid();
   vorn::ShowNeighbourhood(state_.ClusterObs, state_.AtomVec, study, grid);

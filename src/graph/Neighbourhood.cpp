@@ -37,7 +37,8 @@ class GroupRow : public GridRows {
 
 }  // namespace
 
-Neighbourhood GroupNeighbours(const VectI& group, const TCAtoms& atoms, const VectI& fieldIdx) {
+Neighbourhood GroupNeighbours(const VectI& group, const TCAtoms& atoms, const VectI& fieldColumns,
+                              const VectI& allowedColumns) {
   const int32_t g = UsableCount(group);
   int32_t maxRow = 0;
   for (int32_t t = 1; t <= g; ++t) maxRow = std::max(maxRow, group[static_cast<size_t>(t)]);
@@ -46,7 +47,14 @@ Neighbourhood GroupNeighbours(const VectI& group, const TCAtoms& atoms, const Ve
     if (group[static_cast<size_t>(t)] > 0) member[static_cast<size_t>(group[static_cast<size_t>(t)])] = 1;
 
   const int32_t n = UsableCount(atoms);
-  const int32_t fields = UsableCount(fieldIdx);
+  // Whether each node field's column is among the allowed ones, looked up
+  // once per field, as the description does.
+  const int32_t fields = UsableCount(fieldColumns);
+  const int32_t allowed = UsableCount(allowedColumns);
+  std::vector<uint8_t> fieldAllowed(static_cast<size_t>(fields) + 1, 0);
+  for (int32_t f = 1; f <= fields; ++f)
+    fieldAllowed[static_cast<size_t>(f)] =
+        PositionInSet(allowedColumns, fieldColumns[static_cast<size_t>(f)]) <= allowed;
   Neighbourhood study;
   study.Neighbours.reserve(static_cast<size_t>(n) + 1);
   study.Distances.reserve(static_cast<size_t>(n) + 1);
@@ -56,7 +64,8 @@ Neighbourhood GroupNeighbours(const VectI& group, const TCAtoms& atoms, const Ve
   study.Intersections.push_back(0);
   for (int32_t p = 1; p <= n; ++p) {
     const TCAtom& atom = atoms[static_cast<size_t>(p)];
-    if (atom.FieldPos < 1 || atom.FieldPos > fields) continue;
+    if (atom.FieldPos < 1 || atom.FieldPos > fields || !fieldAllowed[static_cast<size_t>(atom.FieldPos)])
+      continue;
     const VectI& support = atom.Support;
     const int32_t count = UsableCount(support);
     const int32_t* rows = support.data();
@@ -76,9 +85,18 @@ Neighbourhood GroupNeighbours(const VectI& group, const TCAtoms& atoms, const Ve
   return study;
 }
 
+Neighbourhood SortedNeighbourhood(const VectI& group, const AnalysisState& state) {
+  return SortedNeighbourhood(group, state.AtomVec, RecordedNodeColumns(state), state.NodeFieldIdx);
+}
+
 Neighbourhood SortedNeighbourhood(const VectI& group, const TCAtoms& atoms, const VectI& fieldIdx) {
+  return SortedNeighbourhood(group, atoms, fieldIdx, fieldIdx);
+}
+
+Neighbourhood SortedNeighbourhood(const VectI& group, const TCAtoms& atoms, const VectI& fieldColumns,
+                                  const VectI& allowedColumns) {
   if (UsableCount(group) <= 0) throw VornError(kNoGroupMessage);
-  Neighbourhood study = GroupNeighbours(group, atoms, fieldIdx);
+  Neighbourhood study = GroupNeighbours(group, atoms, fieldColumns, allowedColumns);
   const int32_t k = CountOf(study.Neighbours);
   study.Order.resize(static_cast<size_t>(k) + 1);
   study.Order[0] = k;

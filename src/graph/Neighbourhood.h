@@ -31,10 +31,19 @@ struct Neighbourhood {
 };
 
 // The candidates of the group (counted, ascending rows) among the atoms
-// (counted); fieldIdx is NodeFieldIdx: atoms of other fields are left out.
-Neighbourhood GroupNeighbours(const VectI& group, const TCAtoms& atoms, const VectI& fieldIdx);
+// (counted): the atoms whose field's column (fieldColumns by FieldPos, as
+// Create Nodes recorded them) is listed in allowedColumns (NodeFieldIdx, the
+// variables chosen for interpretation); atoms of other fields are left out.
+Neighbourhood GroupNeighbours(const VectI& group, const TCAtoms& atoms, const VectI& fieldColumns,
+                              const VectI& allowedColumns);
 // GroupNeighbours, then the distances sorted by QuickSortRI moving Order.
 // Throws VornError(kNoGroupMessage) for an empty group.
+Neighbourhood SortedNeighbourhood(const VectI& group, const TCAtoms& atoms, const VectI& fieldColumns,
+                                  const VectI& allowedColumns);
+// The same on the analysis state: its recorded node columns and NodeFieldIdx.
+Neighbourhood SortedNeighbourhood(const VectI& group, const AnalysisState& state);
+// The same with fieldIdx as node creation leaves NodeFieldIdx (the columns of
+// all node fields by FieldPos): every atom is a candidate.
 Neighbourhood SortedNeighbourhood(const VectI& group, const TCAtoms& atoms, const VectI& fieldIdx);
 
 // The neighbourhood grid: title, the group's composition in row 1, the

@@ -100,6 +100,7 @@ void CommitNodes(AnalysisState& state, BuiltNodes built) {
   state.NodeFieldNames = std::move(built.choice.names);
   state.NodeFieldKinds = std::move(built.choice.kinds);
   state.NumNodeFields = CountOf(built.choice.indices);
+  state.NodeColumns = built.choice.indices;
   state.NodeFieldIdx = std::move(built.choice.indices);
   state.AtomList = std::move(built.atomList);
   state.AtomVec = std::move(built.atomVec);

@@ -203,20 +203,7 @@ ConjDescription DescribeGroup(const VectI& group, const TCAtoms& atoms, const Ve
   return result;
 }
 
-VectI NodeFieldColumns(const AnalysisState& state) {
-  const int32_t fields = UsableCount(state.NodeFieldNames);
-  VectI columns = EmptyVectI();
-  for (int32_t f = 1; f <= fields; ++f) {
-    int32_t column = -1;
-    if (state.WorkDataSet) {
-      column = state.WorkDataSet->FieldIndex(state.NodeFieldNames[static_cast<size_t>(f)]);
-    } else if (f <= UsableCount(state.NodeFieldIdx)) {
-      column = state.NodeFieldIdx[static_cast<size_t>(f)];
-    }
-    AppendCounted(columns, column);
-  }
-  return columns;
-}
+VectI NodeFieldColumns(const AnalysisState& state) { return RecordedNodeColumns(state); }
 
 ConjDescription DescribeGroup(const VectI& group, const AnalysisState& state) {
   return DescribeGroup(group, state.AtomVec, NodeFieldColumns(state), state.NodeFieldIdx);

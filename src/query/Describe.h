@@ -52,9 +52,10 @@ ConjDescription DescribeGroup(const VectI& group, const TCAtoms& atoms, const Ve
 // node fields and NodeFieldIdx as the list of allowed columns.
 ConjDescription DescribeGroup(const VectI& group, const AnalysisState& state);
 
-// The columns of the node fields by FieldPos (counted): each node field's
-// column in the working table, found by its name, so that NodeFieldIdx can be
-// replaced by a choice of columns without losing which column an atom is of.
+// The columns of the node fields by FieldPos (counted): the ones Create Nodes
+// recorded, never looked up by name (two fields may share one), so that
+// NodeFieldIdx can be replaced by a choice of columns without losing which
+// column an atom is of.
 VectI NodeFieldColumns(const AnalysisState& state);
 
 // Fills the result grid StrGrdConjDesc: n + 10 columns, 8 rows, the chosen

@@ -17,10 +17,7 @@ VectS DiscretEntries(const AnalysisState& state) {
   const int32_t fields = UsableCount(state.NodeFieldNames);
   for (int32_t f = 1; f <= fields; ++f) {
     const std::string& name = state.NodeFieldNames[static_cast<size_t>(f)];
-    int32_t column = columns[static_cast<size_t>(f)];
-    // A field the working table no longer has keeps the column it was given.
-    if (column < 0 && f <= UsableCount(state.NodeFieldIdx))
-      column = state.NodeFieldIdx[static_cast<size_t>(f)];
+    const int32_t column = columns[static_cast<size_t>(f)];
     const std::string kind =
         f <= UsableCount(state.NodeFieldKinds) ? state.NodeFieldKinds[static_cast<size_t>(f)] : std::string();
     AppendCounted(entries, std::to_string(column) + " -> " + name + " ( " + kind + ")");
@@ -64,11 +61,13 @@ void ApplyDiscretChoice(AnalysisState& state, DiscretState& choice) {
   }
   // The kind of the node field on that column: "R" would mark a real-valued
   // variable to cut into categories.
-  auto kindOf = [&state](int32_t column) -> std::string {
-    const int32_t fields = std::min(UsableCount(state.NodeFieldIdx), UsableCount(state.NodeFieldKinds));
+  // Looked up among the recorded columns: NodeFieldIdx may already hold an
+  // earlier choice.
+  const VectI nodeColumns = NodeFieldColumns(state);
+  auto kindOf = [&state, &nodeColumns](int32_t column) -> std::string {
+    const int32_t fields = std::min(UsableCount(nodeColumns), UsableCount(state.NodeFieldKinds));
     for (int32_t f = 1; f <= fields; ++f)
-      if (state.NodeFieldIdx[static_cast<size_t>(f)] == column)
-        return state.NodeFieldKinds[static_cast<size_t>(f)];
+      if (nodeColumns[static_cast<size_t>(f)] == column) return state.NodeFieldKinds[static_cast<size_t>(f)];
     return {};
   };
   VectS selection = choice.DiscretSelection;

@@ -391,12 +391,13 @@ class GridMenu : public QObject {
  public:
   static constexpr const char* kName = "vornGridMenu";
   GridMenu(QTableView* view, Prompts* prompts, std::function<std::string()> selectionText,
-           std::function<vorn::StringGrid()> whole)
+           std::function<vorn::StringGrid()> whole, std::function<std::string()> allText)
       : QObject(view),
         view_(view),
         prompts_(prompts),
         selectionText_(std::move(selectionText)),
-        whole_(std::move(whole)) {
+        whole_(std::move(whole)),
+        allText_(std::move(allText)) {
     setObjectName(kName);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { Show(at); });
@@ -419,7 +420,9 @@ class GridMenu : public QObject {
     RunHandler(prompts, view_->window(), [&] {
       if (chosen == copy || chosen == copyAll) {
         // Built whole before the clipboard is touched: a refused copy leaves it as it was.
-        const QString text = ToQString(chosen == copy ? selectionText_() : vorn::GridAllTabText(whole_()));
+        const QString text = ToQString(chosen == copy ? selectionText_()
+                                       : allText_     ? allText_()
+                                                      : vorn::GridAllTabText(whole_()));
         if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
         return;
       }
@@ -441,18 +444,19 @@ class GridMenu : public QObject {
   Prompts* prompts_;
   std::function<std::string()> selectionText_;
   std::function<vorn::StringGrid()> whole_;
+  std::function<std::string()> allText_;
 };
 
 }  // namespace
 
 void InstallGridMenu(QTableView& view, Prompts* prompts, std::function<std::string()> selectionText,
-                     std::function<vorn::StringGrid()> whole) {
+                     std::function<vorn::StringGrid()> whole, std::function<std::string()> allText) {
   if (auto* menu =
           dynamic_cast<GridMenu*>(view.findChild<QObject*>(GridMenu::kName, Qt::FindDirectChildrenOnly))) {
     if (prompts) menu->SetPrompts(prompts);
     return;
   }
-  new GridMenu(&view, prompts, std::move(selectionText), std::move(whole));
+  new GridMenu(&view, prompts, std::move(selectionText), std::move(whole), std::move(allText));
 }
 
 void InstallCopyKey(QTableView& view, Prompts* prompts, std::function<std::string()> selectionText) {

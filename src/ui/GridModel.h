@@ -71,8 +71,10 @@ void InstallCopyKey(QTableView& view, Prompts* prompts, std::function<std::strin
 // The context menu of a grid view: Copy (the selection, as Ctrl+C copies
 // it), Copy all, and Save as CSV or TSV (the whole grid with its header row
 // and column, written whole or not at all). `whole` gives the grid to copy
-// or save. Installed once per view; a later call only updates the prompts.
+// or save. allText, when given, is what Copy all copies (with the columns
+// Copy gives); otherwise every row of `whole`. Installed once per view; a
+// later call only updates the prompts.
 void InstallGridMenu(QTableView& view, Prompts* prompts, std::function<std::string()> selectionText,
-                     std::function<vorn::StringGrid()> whole);
+                     std::function<vorn::StringGrid()> whole, std::function<std::string()> allText = nullptr);
 
 }  // namespace vorn::ui

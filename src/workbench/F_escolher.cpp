@@ -32,8 +32,7 @@ bool TF_escolher::Fill(const vorn::WorkTable& table, bool hasGroup) {
   CBVar2->clear();
   if (hasGroup) CBVar2->addItem(QStringLiteral("Grupo actual / restantes linhas"), -1);
   for (int col = 0; col < table.FieldCount(); ++col) {
-    const char type = table.Field(col).Type;
-    if (type != 'N' && type != 'F') continue;
+    if (!vorn::HoldsNumbers(table.Field(col))) continue;
     CBVar1->addItem(ToQString(table.Field(col).Name), col);
     CBVar2->addItem(ToQString(table.Field(col).Name), col);
   }

@@ -484,8 +484,7 @@ TableSamples TakeSamplesFromTable(WorkbenchState& s, const WorkTable& table, int
                                   const VectI& group, const std::function<int(int)>& height) {
   auto numeric = [&](int col) {
     if (col < 0 || col >= table.FieldCount()) throw VornError("Campo inexistente.");
-    const char type = table.Field(col).Type;
-    if (type != 'N' && type != 'F') {
+    if (!HoldsNumbers(table.Field(col))) {
       throw VornError("O campo " + table.Field(col).Name + Cp(" não é numérico."));
     }
   };

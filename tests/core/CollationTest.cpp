@@ -54,7 +54,19 @@ INSTANTIATE_TEST_SUITE_P(
                       // The locale counts: ö is a letter after z in Swedish.
                       OrderCase{"en_US", "\xF6", "z", -1}, OrderCase{"sv_SE", "\xF6", "z", 1},
                       // Unknown and empty ids: the root order.
-                      OrderCase{"", "Alfa", "alfa", 0}, OrderCase{"xx_YY", "\xF6", "z", -1}));
+                      OrderCase{"", "Alfa", "alfa", 0}, OrderCase{"xx_YY", "\xF6", "z", -1},
+                      // Only case is ignored: ordinals, superscripts, the
+                      // ellipsis and the trade mark sign are values of their own.
+                      OrderCase{"en_US", "a", "\xAA", -1}, OrderCase{"en_US", "o", "\xBA", -1},
+                      OrderCase{"en_US", "2", "\xB2", -1}, OrderCase{"en_US", "3", "\xB3", -1},
+                      OrderCase{"en_US", "1", "\xB9", -1}, OrderCase{"en_US", "...", "\x85", -1},
+                      OrderCase{"en_US", "TM", "\x99", -1}, OrderCase{"en_US", "A", "\xAA", -1},
+                      OrderCase{"en_US", "a", "\xE0", -1},  // à
+                      // Full case folding: ß is ss in any case.
+                      OrderCase{"de_DE",
+                                "Stra\xDF"
+                                "e",
+                                "STRASSE", 0}));
 
 TEST(CollationTest, SortsWithTheCollatorAsLessThan) {
   std::vector<std::string> texts{"beta", "Alfa", "\xE9t\xE9", "ete", "10", "9", ""};
@@ -78,6 +90,13 @@ TEST(DistinctValuesTest, WeightsAreSummedPerValue) {
   const std::vector<CollatedValue> expected{{"ja", 7, 1}, {"Nein", 5, 0}};
   EXPECT_EQ(DistinctValues(texts, {3, 4, 2, 3}, TextCollator("de_DE")), expected);
   EXPECT_THROW(DistinctValues(texts, {1, 2}, TextCollator("de_DE")), std::invalid_argument);
+}
+
+TEST(DistinctValuesTest, ValuesThatDifferInMoreThanCaseAreNotMerged) {
+  const std::vector<std::string> texts{"2", "\xB2", "Alfa", "alfa", "\xAA", "a"};
+  const std::vector<CollatedValue> expected{
+      {"2", 1, 0}, {"\xB2", 1, 1}, {"a", 1, 5}, {"\xAA", 1, 4}, {"Alfa", 2, 2}};
+  EXPECT_EQ(DistinctValues(texts, TextCollator("en_US")), expected);
 }
 
 TEST(DistinctValuesTest, NoTextsNoValues) { EXPECT_TRUE(DistinctValues({}, TextCollator("en_US")).empty()); }

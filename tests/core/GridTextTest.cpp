@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ClipboardText.h"
 #include "TempDirTest.h"
 #include "core/Errors.h"
 #include "core/Files.h"
@@ -177,6 +178,35 @@ TEST_F(GridText, FilesAreWrittenWholeOrNotAtAll) {
   } catch (const VornError& error) {
     EXPECT_NE(std::string(error.what()).find("table.csv"), std::string::npos) << error.what();
   }
+}
+
+// Cells that a paste into a spreadsheet would split or misread unless they
+// are quoted; plain cells stay as they are.
+TEST(ClipboardTextTest, CopiedCellsReadBackAsTheSameCells) {
+  const std::vector<std::string> cells{"plain",      "two\twords", "line\nend", "cr\r\nlf", "say \"hi\"",
+                                       "\"quoted\"", "",           "a,b",       "x\r"};
+  StringGrid grid;
+  grid.SetColCount(static_cast<int>(cells.size()) + 1);
+  grid.SetRowCount(3);
+  for (size_t k = 0; k < cells.size(); ++k) {
+    grid.SetCell(static_cast<int>(k), 0, "T" + std::to_string(k));
+    grid.SetCell(static_cast<int>(k), 1, cells[k]);
+  }
+  grid.SetCell(static_cast<int>(cells.size()), 1, "last");
+  grid.SetSelection(GridRect{0, 1, static_cast<int>(cells.size()), 1});
+  std::vector<std::string> expected = cells;
+  expected.push_back("last");
+  const auto selected = testing_text::ParseClipboardTsv(GridSelectionTabText(grid));
+  ASSERT_EQ(selected.size(), 1u);
+  EXPECT_EQ(selected[0], expected);
+  const auto all = testing_text::ParseClipboardTsv(GridAllTabText(grid));
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[1], expected);
+
+  std::string out;
+  AppendClipboardCell(out, "plain");
+  AppendClipboardCell(out, "a\"b");
+  EXPECT_EQ(out, "plain\"a\"\"b\"");
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ class Chi2ProbTest : public ::testing::TestWithParam<Chi2Case> {};
 TEST_P(Chi2ProbTest, MatchesTheTables) {
   const Chi2Case& tc = GetParam();
   RecordingMessages messages;
-  // The expansions stop at a relative step of 3e-7; table values have 6 digits.
+  // Table values have 6 digits.
   EXPECT_NEAR(Chi2Prob(tc.df, tc.stat, messages), tc.probability, 1e-7 + 1e-5 * tc.probability)
       << "df " << tc.df << ", statistic " << tc.stat;
   EXPECT_TRUE(messages.messages.empty());
@@ -47,13 +47,47 @@ TEST(NumericsTest, GammaLnOfIntegersIsLogFactorial) {
   EXPECT_NEAR(GammaLn(0.5), std::log(std::sqrt(std::acos(-1.0))), 1e-9);
 }
 
-TEST(NumericsTest, SeriesThatDoesNotConvergeReportsOnceAndGoesOn) {
+// Large degrees of freedom, where a hundred terms of the classic expansions
+// do not converge. References computed with 50 significant digits; in R each
+// is pchisq(x, df, lower=FALSE).
+class Chi2ProbLargeTest : public ::testing::TestWithParam<Chi2Case> {};
+
+TEST_P(Chi2ProbLargeTest, MatchesHighPrecisionReferencesWithoutAMessage) {
+  const Chi2Case& tc = GetParam();
   RecordingMessages messages;
-  const double p = Chi2Prob(800, 800.0, messages);
+  const double p = Chi2Prob(tc.df, tc.stat, messages);
+  EXPECT_NEAR(p, tc.probability, 1e-10 + 1e-9 * tc.probability)
+      << "df " << tc.df << ", statistic " << tc.stat;
+  EXPECT_TRUE(messages.messages.empty()) << "df " << tc.df << ", statistic " << tc.stat;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reference, Chi2ProbLargeTest,
+    ::testing::Values(Chi2Case{2145, 2073.633, 0.86252221262544629},   // pchisq(2073.633, 2145, lower=FALSE)
+                      Chi2Case{800, 800.0, 0.49335087016109453},       // pchisq(800, 800, lower=FALSE)
+                      Chi2Case{200, 260.0, 0.0027504083673065263},     // pchisq(260, 200, lower=FALSE)
+                      Chi2Case{50000, 50500.0, 0.057282192053203986},  // pchisq(50500, 50000, lower=FALSE)
+                      Chi2Case{100000, 99000.0, 0.9875216843619172},   // pchisq(99000, 1e5, lower=FALSE)
+                      Chi2Case{1000000, 1000000.0, 0.4998119368033945},  // pchisq(1e6, 1e6, lower=FALSE)
+                      Chi2Case{1000000, 1002000.0,
+                               0.078718661386129633},                    // pchisq(1002000, 1e6, lower=FALSE)
+                      Chi2Case{1000000, 998500.0, 0.85559130298487407},  // pchisq(998500, 1e6, lower=FALSE)
+                      Chi2Case{5, 0.001, 0.99999999831851228},           // pchisq(0.001, 5, lower=FALSE)
+                      Chi2Case{1000, 10000000.0, 0.0},       // pchisq(1e7, 1000, lower=FALSE): 1e-2169262
+                      Chi2Case{1000000, 10000000.0, 0.0}));  // pchisq(1e7, 1e6, lower=FALSE)
+
+TEST(NumericsTest, ClassicSeriesThatDoesNotConvergeReportsOnceAndGoesOn) {
+  RecordingMessages messages;
+  double gln = 0;
+  const double p = GSer(400.0, 400.0, gln, messages);
   EXPECT_EQ(messages.messages, std::vector<std::string>{kNumericTrouble});
   EXPECT_TRUE(std::isfinite(p));
-  EXPECT_GE(p, 0.0);
-  EXPECT_LE(p, 1.0);
+}
+
+TEST(NumericsTest, AStatisticThatIsNotANumberIsReported) {
+  RecordingMessages messages;
+  EXPECT_TRUE(std::isnan(Chi2Prob(4, std::nan(""), messages)));
+  EXPECT_EQ(messages.messages, std::vector<std::string>{kNumericTrouble});
 }
 
 TEST(NumericsTest, NegativeStatisticIsReportedTwiceAndGivesOne) {

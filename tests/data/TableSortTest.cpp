@@ -121,6 +121,37 @@ TEST(SortWorkDataSetTest, NumericFieldsSortByValueWithEmptyValuesFirst) {
   EXPECT_EQ(Column(*state.WorkDataSet, 1), (std::vector<std::string>{"", "-1", "10", "9"}));
 }
 
+struct TypeCase {
+  char type;
+  int width;
+  bool number;
+};
+
+class NumberFieldTypeTest : public ::testing::TestWithParam<TypeCase> {};
+
+// Binary fields are decoded to numbers by the reader; they sort by value as
+// N and F do. A binary memo or a date keeps the text order.
+TEST_P(NumberFieldTypeTest, FieldsDecodedToNumbersSortByValue) {
+  const TypeCase c = GetParam();
+  const FieldDef field{"X", c.type, c.width, 0};
+  EXPECT_EQ(HoldsNumbers(field), c.number);
+  AnalysisState state;
+  state.WorkDataSet = std::make_shared<WorkTable>(Table({field}, {{"10"}, {"9"}, {"100"}, {"-1"}}));
+  BrowserState browser;
+  SortWorkDataSet(state, browser, "X", Collator());
+  const std::vector<std::string> byValue{"-1", "9", "10", "100"};
+  const std::vector<std::string> asText{"-1", "10", "100", "9"};
+  EXPECT_EQ(Column(*state.WorkDataSet, 0), c.number ? byValue : asText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, NumberFieldTypeTest,
+                         ::testing::Values(TypeCase{'N', 4, true}, TypeCase{'F', 8, true},
+                                           TypeCase{'I', 4, true}, TypeCase{'+', 4, true},
+                                           TypeCase{'B', 8, true}, TypeCase{'O', 8, true},
+                                           TypeCase{'Y', 8, true}, TypeCase{'B', 10, false},
+                                           TypeCase{'C', 4, false}, TypeCase{'T', 8, false},
+                                           TypeCase{'M', 10, false}));
+
 TEST(SortWorkDataSetTest, AtomsBuiltAfterASortFollowTheNewRowNumbersAndTheGroupKeepsItsOwn) {
   AnalysisState state;
   state.WorkDataSet = std::make_shared<WorkTable>(Table({{"SEX", 'C', 1, 0}}, {{"M"}, {"F"}, {"M"}, {"F"}}));

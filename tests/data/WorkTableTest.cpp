@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "ClipboardText.h"
 #include "core/Errors.h"
 #include "data/WorkTable.h"
 
@@ -281,6 +282,15 @@ TEST(WorkTableTest, RowsAsTabTextGivesFieldNamesThenTheRowsAndRefusesAHugeText) 
   EXPECT_EQ(RowsAsTabText(table, MakeVectI({1, 3}), 1000), "SEX\tAGE\nMale\t30\nMale\t\n");
   EXPECT_EQ(RowsAsTabText(table, EmptyVectI(), 1000), "SEX\tAGE\n");
   EXPECT_THROW(RowsAsTabText(table, MakeVectI({1, 2, 3}), 12), VornError);
+}
+
+TEST(WorkTableTest, RowsAsTabTextReadsBackAsTheSameCellsInASpreadsheet) {
+  WorkTable table({{"NOTE", 'C', 20, 0}, {"A\tB", 'C', 5, 0}});
+  table.AppendRow({"two\nlines", "\"q\""});
+  table.AppendRow({"tab\there", "ok"});
+  const auto rows = testing_text::ParseClipboardTsv(RowsAsTabText(table, MakeVectI({1, 2}), 1000));
+  EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{
+                      {"NOTE", "A\tB"}, {"two\nlines", "\"q\""}, {"tab\there", "ok"}}));
 }
 
 }  // namespace

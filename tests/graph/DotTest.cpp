@@ -129,7 +129,7 @@ TEST(GraphMLTest, KnowsItsFileNames) {
     EXPECT_FALSE(IsGraphMLName(name)) << name;
 }
 
-TEST(GraphMLTest, HoldsTheAtomsThatEndAnEdgeAndEscapesTexts) {
+TEST(GraphMLTest, HoldsEveryAtomAndEscapesTexts) {
   TCAtoms atoms = MakeAtoms({{"A = <1> & \"q\"", MakeVectI({1, 2}), 1},
                              {"B = x", MakeVectI({2}), 2},
                              {"C = lonely", MakeVectI({3}), 2}});
@@ -138,7 +138,11 @@ TEST(GraphMLTest, HoldsTheAtomsThatEndAnEdgeAndEscapesTexts) {
                      "&quot;q&quot;</data>"),
             std::string::npos)
       << xml;
-  EXPECT_EQ(xml.find("lonely"), std::string::npos);
+  // The atom without an edge is a node too.
+  EXPECT_NE(xml.find("<node id=\"n3\"><data key=\"field\">B</data><data key=\"value\">lonely</data><data "
+                     "key=\"symbol\">C = lonely</data><data key=\"count\">1</data></node>"),
+            std::string::npos)
+      << xml;
   EXPECT_NE(
       xml.find("<edge id=\"e1\" source=\"n1\" target=\"n2\"><data key=\"number\">1</data><data "
                "key=\"weight\">1</data><data key=\"distance\">0.5</data><data key=\"affinity\">0.5</data>"),

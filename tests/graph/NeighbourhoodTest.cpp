@@ -72,8 +72,31 @@ TEST(NeighbourhoodTest, OneMemberStillShowsTheCardinalColumn) {
 
 TEST(NeighbourhoodTest, AtomsOfOtherFieldsAreNoCandidates) {
   const TCAtoms atoms = MakeAtoms({{"A = x", MakeVectI({1}), 1}, {"B = y", MakeVectI({1}), 2}});
-  const Neighbourhood study = GroupNeighbours(MakeVectI({1}), atoms, AllFields(1));
+  const Neighbourhood study = GroupNeighbours(MakeVectI({1}), atoms, AllFields(2), AllFields(1));
   EXPECT_EQ(study.Neighbours, (VectI{1, 1}));
+}
+
+// The variables chosen for interpretation decide, by column, not by how many
+// there are: keeping only the third field gives that field's atoms.
+TEST(NeighbourhoodTest, OnlyTheAtomsOfTheChosenColumnsAreCandidates) {
+  AnalysisState state;
+  state.AtomVec = MakeAtoms({{"SEX = F", MakeVectI({1, 2}), 1},
+                             {"AGE = A", MakeVectI({1}), 2},
+                             {"SURVIVED = Y", MakeVectI({2, 3}), 3},
+                             {"SURVIVED = N", MakeVectI({1}), 3}});
+  state.NodeFieldNames = MakeVectS({"SEX", "AGE", "SURVIVED"});
+  state.NodeColumns = MakeVectI({0, 3, 5});
+  const VectI group = MakeVectI({1, 2});
+  struct Case {
+    VectI allowed;
+    VectI neighbours;
+  };
+  for (const Case& c : {Case{MakeVectI({5}), VectI{2, 3, 4}}, Case{MakeVectI({0, 5}), VectI{3, 1, 3, 4}},
+                        Case{MakeVectI({3}), VectI{1, 2}}, Case{MakeVectI({0, 3, 5}), VectI{4, 1, 2, 3, 4}},
+                        Case{MakeVectI({1}), VectI{0}}}) {
+    state.NodeFieldIdx = c.allowed;
+    EXPECT_EQ(SortedNeighbourhood(group, state).Neighbours, c.neighbours) << "allowed " << c.allowed[1];
+  }
 }
 
 TEST(NeighbourhoodTest, NoGroupIsRefused) {

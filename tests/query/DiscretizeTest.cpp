@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Errors.h"
+#include "data/WorkTable.h"
 #include "query/Discretize.h"
 
 namespace vorn {
@@ -29,6 +30,28 @@ TEST(DiscretEntries, ListTheNodeFieldsInTheFormOkReads) {
   for (int32_t k = 1; k <= CountOf(entries); ++k)
     EXPECT_EQ(DiscretEntryColumn(entries[static_cast<size_t>(k)]),
               state.NodeFieldIdx[static_cast<size_t>(k)]);
+}
+
+// Two fields named A: the list gives each node field the column Create Nodes
+// recorded, not the first column of its name, also once NodeFieldIdx holds
+// a choice.
+TEST(DiscretEntries, GiveTheRecordedColumnOfFieldsThatShareAName) {
+  AnalysisState state;
+  state.WorkDataSet = std::make_shared<WorkTable>(
+      std::vector<FieldDef>{{"A", 'C', 1, 0}, {"A", 'N', 4, 0}, {"B", 'C', 1, 0}});
+  state.NodeFieldNames = MakeVectS({"A", "B"});
+  state.NodeFieldKinds = MakeVectS({"R", "C"});
+  state.NodeColumns = MakeVectI({1, 2});
+  state.NodeFieldIdx = MakeVectI({1, 2});
+  EXPECT_EQ(DiscretEntries(state), MakeVectS({"1 -> A ( R)", "2 -> B ( C)"}));
+  for (int pass = 0; pass < 2; ++pass) {  // the second with NodeFieldIdx holding the first choice
+    DiscretState choice;
+    choice.DiscretSelection = MakeVectS({"2 -> B ( C)", "1 -> A ( R)"});
+    ApplyDiscretChoice(state, choice);
+    EXPECT_EQ(state.NodeFieldIdx, MakeVectI({2, 1}));
+    EXPECT_EQ(choice.DiscretNumVars, MakeVectI({1})) << "pass " << pass;
+  }
+  EXPECT_EQ(DiscretEntries(state), MakeVectS({"1 -> A ( R)", "2 -> B ( C)"}));
 }
 
 TEST(ApplyDiscretChoice, ReplacesNodeFieldIdxOrNothing) {
