@@ -1,5 +1,6 @@
 #include "ui/Controls.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -7,6 +8,34 @@
 #include <QWidget>
 
 namespace vorn::ui {
+
+namespace {
+
+// Sees the key presses that reach the window itself, which are those that
+// the focused control and its parents left unused.
+class EscapeCloser : public QObject {
+ public:
+  explicit EscapeCloser(QWidget& window) : QObject(&window), window_(window) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &window_ && event->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+        window_.close();
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  QWidget& window_;
+};
+
+}  // namespace
+
+void CloseOnEscape(QWidget& window) { window.installEventFilter(new EscapeCloser(window)); }
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& place) {
   auto* label = new QLabel(text, parent);

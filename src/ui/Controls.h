@@ -29,6 +29,11 @@ QPushButton* PictureButton(QWidget* parent, const char* name, ButtonPicture pict
 // Shows a window of its own above the others, with the keyboard.
 void ShowInFront(QWidget& window);
 
+// Esc closes (hides) the window when no control in it had a use for the key:
+// an open cell editor keeps its Esc to drop the edit, so the window stays
+// while an edit is in progress. Dialogs have this of their own.
+void CloseOnEscape(QWidget& window);
+
 // Paints the widget's background in the colour.
 void FillBackground(QWidget* widget, const QColor& colour);
 // The colour of the widget's text fields (a grid's cells, an edit box).

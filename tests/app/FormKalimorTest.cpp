@@ -272,7 +272,7 @@ void FormKalimorTest::closingAnyOtherWindowKeepsTheProgramAndItsWork() {
   });
   QCOMPARE(QCoreApplication::exec(), 7);  // 0: closing a window ended the program
   QVERIFY(s.main().isVisible());
-  QCOMPARE(stillOpen, QStringList{QStringLiteral("FormLerDados")});  // the browser takes no Esc
+  QCOMPARE(stillOpen, QStringList{});
 
   // The work is intact and shows again where it was.
   QCOMPARE(s.state.NumObs, 2201);
