@@ -18,11 +18,20 @@
 #include "app/F_Sobre.h"
 #include "app/FormKalimor.h"
 #include "data/FormLerDados.h"
+#include "graph/FormGraphViz.h"
 #include "graph/FormNodara.h"
+#include "graph/TestaGraphViz.h"
+#include "query/FDefFormulas.h"
+#include "query/FDiscretiza.h"
+#include "query/FormLClust.h"
+#include "query/GeraExpDescrit.h"
+#include "query/ResEConcl.h"
+#include "tables/FormTabCont.h"
 #include "ui/DataNavigator.h"
 #include "ui/F_mens.h"
 #include "ui/FormNomeCamps.h"
 #include "ui/Prompts.h"
+#include "workbench/F_Hist2.h"
 
 using namespace vorn::ui;
 
@@ -248,10 +257,16 @@ void FormKalimorTest::closingAnyOtherWindowKeepsTheProgramAndItsWork() {
   TFormNomeCamps& chooser = *s.windows->FormNomeCamps;
   // Every way a user can close each of them: the close box, and Esc where the
   // window takes it. The graph window keeps Esc for its cell editors.
-  const std::vector<std::pair<QWidget*, bool>> closings{
+  std::vector<std::pair<QWidget*, bool>> closings{
       {&graph, false},   {&graph, true},   {&about, false},   {&about, true},
       {&chooser, false}, {&chooser, true}, {&browser, false}, {&browser, true},
   };
+  // Esc closes every other secondary window too.
+  for (QWidget* other : std::initializer_list<QWidget*>{
+           s.windows->FormTabCont, s.windows->F_Hist2.get(), s.windows->FDefQuery.get(),
+           s.windows->FormDiscret.get(), s.windows->ResEConc.get(), s.windows->FormGeraDesc.get(),
+           s.windows->FormLerCluster.get(), s.windows->ExampleForm.get(), s.windows->FGraphViz.get()})
+    closings.emplace_back(other, true);
   QStringList stillOpen;
   QTimer::singleShot(0, [&] {
     for (auto [window, byEscape] : closings) {
