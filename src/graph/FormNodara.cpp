@@ -629,7 +629,9 @@ void TFormNodara::BTNGuardaGrafClick() {
   struct ShowRendering {
     TExampleForm* window;
     ~ShowRendering() {
-      if (window) window->show();
+      if (!window) return;
+      window->show();
+      KeepOnScreen(*window);
     }
   } showRendering{rendering_};
   if (!drawing_ || !graphViz_) throw vorn::VornError("The drawing windows of the graph window are missing.");

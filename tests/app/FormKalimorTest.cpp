@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -27,6 +28,7 @@
 #include "query/GeraExpDescrit.h"
 #include "query/ResEConcl.h"
 #include "tables/FormTabCont.h"
+#include "ui/Controls.h"
 #include "ui/DataNavigator.h"
 #include "ui/F_mens.h"
 #include "ui/FormNomeCamps.h"
@@ -78,6 +80,7 @@ class FormKalimorTest : public QObject {
   void aboutBoxPlace();
   void closeEndsTheProgramWithOtherWindowsOpen();
   void closingAnyOtherWindowKeepsTheProgramAndItsWork();
+  void secondaryWindowsOpenInsideTheScreen();
   void readDataSaysWhatItLeftOutAndShowsPathsAsWritten();
 };
 
@@ -323,4 +326,19 @@ void FormKalimorTest::readDataSaysWhatItLeftOutAndShowsPathsAsWritten() {
 }
 
 QTEST_MAIN(FormKalimorTest)
+void FormKalimorTest::secondaryWindowsOpenInsideTheScreen() {
+  Program s;
+  for (QWidget* window :
+       std::initializer_list<QWidget*>{s.windows->F_Hist2.get(), s.windows->ExampleForm.get()}) {
+    // Placed as the program shows it, even from a corner that leaves no room.
+    window->move(window->screen()->availableGeometry().bottomRight() - QPoint(100, 100));
+    ShowInFront(*window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QRect area = window->screen()->availableGeometry();
+    qInfo() << window->objectName() << window->frameGeometry() << "on" << area;
+    QVERIFY2(area.contains(window->frameGeometry()), qPrintable(window->objectName()));
+    window->close();
+  }
+}
+
 #include "FormKalimorTest.moc"
