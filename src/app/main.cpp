@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   // The name the desktop shows for the running program. Only the plain name
   // is set: a display name would be appended to every window's caption.
-  QApplication::setApplicationName(QStringLiteral("Quellix"));
+  QApplication::setApplicationName(vorn::ui::ProgramName());
   QApplication::setWindowIcon(QIcon(vorn::ui::ProgramPicture(64)));
 
   vorn::ui::QtPrompts prompts;

@@ -490,21 +490,30 @@ class Scanner {
   static constexpr uint64_t kLineFeeds = 0x0A0A0A0A0A0A0A0Aull;
 };
 
-std::string ErrorText(const ParseError& error, size_t lineBase, int fieldCount) {
-  const std::string line = "line " + std::to_string(lineBase + error.line + 1);
+// Where an error is, as the user finds it: a data row is numbered as the
+// browser numbers it, and its line of the file follows for an editor.
+// dataRow 0 is the header.
+std::string ErrorPlace(size_t dataRow, size_t fileLine) {
+  const std::string line = "line " + std::to_string(fileLine) + " of the file";
+  if (dataRow == 0) return "the header (" + line + ")";
+  return "row " + std::to_string(dataRow) + " (" + line + ")";
+}
+
+std::string ErrorText(const ParseError& error, size_t lineBase, int fieldCount, size_t dataRow) {
+  const std::string place = ErrorPlace(dataRow, lineBase + error.line + 1);
   switch (error.kind) {
     case ParseError::Ragged:
-      return line + " has " + std::to_string(error.found) + (error.found == 1 ? " field" : " fields") +
-             " where the header line has " + std::to_string(fieldCount) + ".\nNothing was loaded.";
+      return place + " has " + std::to_string(error.found) + (error.found == 1 ? " field" : " fields") +
+             " where the header has " + std::to_string(fieldCount) + ".\nNothing was loaded.";
     case ParseError::AfterQuote:
-      return line +
+      return place +
              " has text after the closing quote of a quoted field, where a delimiter or the line's end "
              "belongs.\nNothing was loaded.";
     case ParseError::Unclosed:
-      return "the quoted field that starts on " + line +
+      return "the quoted field that starts in " + place +
              " has no closing quote before the end of the file.\nNothing was loaded.";
     case ParseError::NulByte:
-      return line + " holds a NUL byte, which no text holds: the file is not delimited text.";
+      return place + " holds a NUL byte, which no text holds: the file is not delimited text.";
     case ParseError::None:
       break;
   }
@@ -794,7 +803,7 @@ std::shared_ptr<WorkTable> Read(const std::string& path, std::vector<std::string
       bool transient;
       uint64_t prefix;
       ended = probe.Field(p, lines, scratch, value, transient, prefix, error, buffer + file.size);
-      if (ended == Scanner::FieldEnd::Error) throw Refuse(ErrorText(error, 0, 0));
+      if (ended == Scanner::FieldEnd::Error) throw Refuse(ErrorText(error, 0, 0, 0));
       FieldDef def;
       def.Name.assign(value);
       fields.push_back(std::move(def));
@@ -873,7 +882,8 @@ std::shared_ptr<WorkTable> Read(const std::string& path, std::vector<std::string
         block.store.clear();
         scanner.Rows(block, 0);
       }
-      if (block.error.kind != ParseError::None) throw Refuse(ErrorText(block.error, lineBase, fieldCount));
+      if (block.error.kind != ParseError::None)
+        throw Refuse(ErrorText(block.error, lineBase, fieldCount, rows + block.rows + 1));
       rows += block.rows;
       if (rows > static_cast<uint64_t>(INT32_MAX)) {
         throw Refuse("it holds more than " + std::to_string(INT32_MAX) + " rows, more than a table can hold");
@@ -918,7 +928,7 @@ std::shared_ptr<WorkTable> Read(const std::string& path, std::vector<std::string
   if (!utf8 && notes != nullptr && HoldsUtf8Sequence(afterBom)) {
     const size_t line = FirstNonUtf8Line(afterBom);
     notes->push_back(Quoted(path) + " holds UTF-8 characters, but line " + std::to_string(line) +
-                     " has bytes that are no UTF-8, so the whole file was read as cp1252.\n"
+                     " of the file has bytes that are no UTF-8, so the whole file was read as cp1252.\n"
                      "Letters written in UTF-8 show as two or three characters each; save the file as "
                      "UTF-8 throughout and read it again.");
   }

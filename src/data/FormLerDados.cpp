@@ -78,6 +78,7 @@ TFormLerDados::TFormLerDados(vorn::AnalysisState& state, Prompts& prompts, QWidg
       state_(state),
       prompts_(prompts) {
   setObjectName(QStringLiteral("FormLerDados"));
+  CloseOnEscape(*this);
   setWindowTitle(QStringLiteral("Vorn - Tessaly - Read Data"));
   setWindowIcon(QIcon(ProgramPicture(64)));
   resize(1040, 640);
@@ -252,8 +253,8 @@ bool TFormLerDados::eventFilter(QObject* object, QEvent* event) {
 bool TFormLerDados::HaveTable() {
   if (state_.WorkDataSet) return true;
   std::string reply;
-  MsgDialog(prompts_, "No table has been read yet: use Read Data first.", MessageKind::Information,
-            MessageButtons::Ok, reply, this);
+  MsgDialog(prompts_, "No table has been read yet: press Read Data in the main window first.",
+            MessageKind::Information, MessageButtons::Ok, reply, this);
   return false;
 }
 
@@ -277,6 +278,13 @@ void TFormLerDados::EditNomCampsDblClick() {
   if (!HaveTable()) return;
   // Checked whole before the order changes: a refused key leaves it as it was.
   const std::string key = FromQString(EditNomCamps->text());
+  // A key of no field asks for the steps that make one, named as the
+  // window shows them.
+  if (key.find_first_not_of("; ") == std::string::npos) {
+    throw vorn::VornError(
+        "Choose the key fields first: press the sort button beside the key box, click the fields in the "
+        "list, then double-click the key box.");
+  }
   const vorn::TextCollator collator = vorn::TextCollator::ForUser();
   vorn::SortedTable sorted;
   prompts_.RunStep(this, QStringLiteral("Sort"), [&](vorn::StepProgress& progress) {

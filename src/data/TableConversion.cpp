@@ -15,7 +15,9 @@ std::string Refusal(const std::string& path, const std::string& where, const Unc
                     const CodePage& codePage) {
   const std::string what = bad.invalidBytes
                                ? bad.Describe() + ", which are no character of " + codePage.Name()
-                               : bad.Describe() + ", which the working table's cp1252 cannot hold";
+                               : bad.Describe() +
+                                     ", which Vorn's tables cannot hold (they use the Western European "
+                                     "character set, Windows-1252)";
   return Quoted(path) + " cannot be read: " + where + " holds " + what + ".\nNothing was loaded.";
 }
 

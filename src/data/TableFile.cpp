@@ -94,6 +94,37 @@ std::string Reason(const std::string& message, const std::string& path) {
   return reason;
 }
 
+// The kinds of table Vorn reads, named as a user knows them.
+constexpr const char* kKindsRead = "dBase, CSV or other delimited text, SPSS, Stata, SAS";
+
+std::string EmptyFileMessage(const std::string& path) {
+  return Quoted(path) + " is empty.\nNothing was loaded.";
+}
+
+// The message for a file that no reader could read. failures holds what
+// each reader that the name or the first bytes pointed to found wrong; the
+// dBase reader's reason is listed only when the file was pointed to it, so
+// that a .csv file's message does not explain dBase headers.
+std::string NoReaderMessage(const std::string& path,
+                            const std::vector<std::pair<std::string, std::string>>& failures,
+                            bool namedByExtension, const std::string& dbaseReason, bool dbasePointed) {
+  // One reader the name chose, which found the file damaged: say so plainly.
+  if (failures.size() == 1 && namedByExtension && !dbasePointed) {
+    return Quoted(path) + " cannot be read as " + failures.front().first + ": " + failures.front().second +
+           ".\nNothing was loaded.";
+  }
+  std::string message = Quoted(path) + " is not a table that Vorn reads (" + kKindsRead + ").";
+  for (const auto& [kind, reason] : failures) message += "\nAs " + kind + ": " + reason + ".";
+  if (dbasePointed) message += "\nAs a dBase table: " + dbaseReason + ".";
+  if (failures.empty() && !dbasePointed) {
+    message +=
+        "\nIts name ends in none of .dbf (dBase), .csv, .tsv, .txt (delimited text), .sav, .zsav, .por "
+        "(SPSS), .dta (Stata), .sas7bdat, .xpt (SAS), and its first bytes show none of these kinds.";
+  }
+  message += "\nNothing was loaded.";
+  return message;
+}
+
 }  // namespace
 
 std::shared_ptr<WorkTable> ReadTableFile(const std::string& path, std::vector<std::string>* notes,
@@ -116,9 +147,15 @@ std::shared_ptr<WorkTable> ReadTableFile(const std::string& path, std::vector<st
   }
 
   const std::string head = FileHead(path);
+  if (head.empty()) throw FileError(EmptyFileMessage(path));
+  const std::string extension = LowerExtension(path);
+  // The dBase reader's reason matters when the name says dBase or the
+  // bytes looked like a damaged dBase table.
+  const bool dbasePointed = extension == "dbf" || !dbaseDamage.empty();
   std::vector<Candidate> candidates;
   Candidate candidate{Kind::Delimited};
-  if (ByExtension(LowerExtension(path), candidate)) candidates.push_back(candidate);
+  const bool namedByExtension = ByExtension(extension, candidate);
+  if (namedByExtension) candidates.push_back(candidate);
   StatFormat format;
   if (readers::StatFormatOfContent(head, format)) {
     const Candidate shown{Kind::Stat, format};
@@ -141,18 +178,7 @@ std::shared_ptr<WorkTable> ReadTableFile(const std::string& path, std::vector<st
       failures.emplace_back(KindName(c), Reason(error.what(), path));
     }
   }
-
-  std::string message = Quoted(path) + " could not be read as a table.";
-  for (const auto& [kind, reason] : failures) message += "\nAs " + kind + ": " + reason + ".";
-  message += "\nAs a dBase table: " + dbaseReason + ".";
-  if (candidates.empty()) {
-    message +=
-        "\nIts name ends in none of .csv, .tsv, .txt (delimited text), .sav, .zsav, .por (SPSS), .dta "
-        "(Stata), "
-        ".sas7bdat, .xpt (SAS), and its first bytes show none of these kinds.";
-  }
-  message += "\nNothing was loaded.";
-  throw FileError(message);
+  throw FileError(NoReaderMessage(path, failures, namedByExtension, dbaseReason, dbasePointed));
 }
 
 void ForgetAtomsBeforeRead(AnalysisState& state) {

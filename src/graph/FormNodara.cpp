@@ -447,8 +447,8 @@ void TFormNodara::FormActivate() { move(1, 1); }
 void TFormNodara::BitBtnGeraGrafoClick() {
   if (!state_.WorkDataSet) {
     std::string reply;
-    MsgDialog(prompts_, "No table has been read yet: use Read Data first.", MessageKind::Information,
-              MessageButtons::Ok, reply, this);
+    MsgDialog(prompts_, "No table has been read yet: press Read Data in the main window first.",
+              MessageKind::Information, MessageButtons::Ok, reply, this);
     return;
   }
   if (!chooser_) throw vorn::VornError("The field chooser of the graph window is missing.");
@@ -628,7 +628,7 @@ PictureSource TFormNodara::RadialPicture() {
 
 void TFormNodara::SaveRadialPicture() {
   if (Image1->pixmap().isNull())
-    throw vorn::VornError("There is no radial drawing yet: use the neighbourhood first.");
+    throw vorn::VornError("There is no radial drawing yet: press IG- Neihbourhood first.");
   const QStringList filters = {QStringLiteral("PNG picture (*.png)"), QStringLiteral("SVG drawing (*.svg)")};
   QString filter;
   const QString name = prompts_.SaveFileName(this, QStringLiteral("neighbourhood.png"), filters, &filter);
@@ -643,14 +643,16 @@ void TFormNodara::BTNGuardaGrafClick() {
   struct ShowRendering {
     TExampleForm* window;
     ~ShowRendering() {
-      if (window) window->show();
+      if (!window) return;
+      window->show();
+      KeepOnScreen(*window);
     }
   } showRendering{rendering_};
   if (!drawing_ || !graphViz_) throw vorn::VornError("The drawing windows of the graph window are missing.");
   if (!state_.ArcVec) {
     std::string reply;
-    MsgDialog(prompts_, "No edges have been created yet: use Create Edges first.", MessageKind::Information,
-              MessageButtons::Ok, reply, this);
+    MsgDialog(prompts_, "No edges have been created yet: press IG - Create Edges first.",
+              MessageKind::Information, MessageButtons::Ok, reply, this);
     return;
   }
   vorn::RequireCurrentEdges(state_);

@@ -53,6 +53,7 @@ void RenderPicture(Prompts& prompts, QWidget* parent, const std::string& dotText
 TExampleForm::TExampleForm(vorn::GraphDrawingState& drawing, Prompts& prompts, QWidget* parent)
     : QWidget(parent, Qt::Window), drawing_(drawing), prompts_(prompts) {
   setObjectName(QStringLiteral("ExampleForm"));
+  CloseOnEscape(*this);
   setWindowTitle(QStringLiteral("Produced With WinGraphViz"));
   resize(760, 560);
 

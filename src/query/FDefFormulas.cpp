@@ -195,7 +195,7 @@ void TFDefQuery::ListBox1Click() {
 void TFDefQuery::BitBtnActualizaClick() {
   if (vorn::CountOf(state_.AtomVec) <= 0) {
     std::string reply;
-    MsgDialog(prompts_, "There are no nodes yet: create the nodes in the graph window first.",
+    MsgDialog(prompts_, "There are no nodes yet: press IG- Create Nodes in the graph window first.",
               MessageKind::Information, MessageButtons::Ok, reply, this);
     return;
   }

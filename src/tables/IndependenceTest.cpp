@@ -83,6 +83,9 @@ void FillChi2Grid(StringGrid& grid, const ChiSquareResult& result, int32_t rowCo
   grid.SetCell(0, 3, " Significancia   =");
   grid.SetCell(0, 5, "Al  Nivel 0.05  :");
   grid.SetCell(0, 6, "Al  Nivel 0.01  :");
+  // The degrees of freedom the decisions rest on, beside them.
+  grid.SetColWidth(4, 80);
+  grid.SetCell(4, 5, "df = " + std::to_string((int64_t{rowCount} - 1) * (colCount - 1)));
   auto significance = [&](int col, double statistic, double p) {
     if (!hasDegrees || !known(statistic, p)) {
       grid.SetCell(col, 3, "-");

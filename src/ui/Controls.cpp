@@ -1,12 +1,44 @@
 #include "ui/Controls.h"
 
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QScreen>
 #include <QWidget>
+#include <algorithm>
 
 namespace vorn::ui {
+
+namespace {
+
+// Sees the key presses that reach the window itself, which are those that
+// the focused control and its parents left unused.
+class EscapeCloser : public QObject {
+ public:
+  explicit EscapeCloser(QWidget& window) : QObject(&window), window_(window) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &window_ && event->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+        window_.close();
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  QWidget& window_;
+};
+
+}  // namespace
+
+void CloseOnEscape(QWidget& window) { window.installEventFilter(new EscapeCloser(window)); }
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& place) {
   auto* label = new QLabel(text, parent);
@@ -39,8 +71,33 @@ QPushButton* PictureButton(QWidget* parent, const char* name, ButtonPicture pict
   return button;
 }
 
+void KeepOnScreen(QWidget& window) {
+  const QScreen* screen = window.screen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  QRect frame = window.frameGeometry();
+  // The frame's borders and title bar, which the window's own size leaves
+  // out. A window manager reports them only some time after the window is
+  // shown; until then room is kept for a usual frame.
+  QSize borders = frame.size() - window.size();
+  if (borders.isNull() && QGuiApplication::platformName() == QLatin1String("xcb")) {
+    borders = QSize(12, 40);
+    frame.setSize(window.size() + borders);
+  }
+  if (area.contains(frame)) return;
+  const QSize fits = window.size().boundedTo(area.size() - borders).expandedTo(window.minimumSize());
+  if (fits != window.size()) window.resize(fits);
+  const QSize outer = fits + borders;
+  const int left =
+      std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - outer.width()));
+  const int top =
+      std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height()));
+  window.move(left, top);
+}
+
 void ShowInFront(QWidget& window) {
   window.show();
+  KeepOnScreen(window);
   window.raise();
   window.activateWindow();
 }

@@ -26,8 +26,17 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
 QPushButton* PictureButton(QWidget* parent, const char* name, ButtonPicture picture, const QString& hint,
                            QSize pictureSize);
 
-// Shows a window of its own above the others, with the keyboard.
+// Shows a window of its own above the others, with the keyboard, its whole
+// frame inside the screen's free area (KeepOnScreen).
 void ShowInFront(QWidget& window);
+// Moves, and if need be shrinks, a shown window so that its frame lies
+// inside the available area of its screen.
+void KeepOnScreen(QWidget& window);
+
+// Esc closes (hides) the window when no control in it had a use for the key:
+// an open cell editor keeps its Esc to drop the edit, so the window stays
+// while an edit is in progress. Dialogs have this of their own.
+void CloseOnEscape(QWidget& window);
 
 // Paints the widget's background in the colour.
 void FillBackground(QWidget* widget, const QColor& colour);

@@ -93,6 +93,7 @@ QStringList HelpPageNames() {
 
 THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName(QStringLiteral("HelpWindow"));
+  CloseOnEscape(*this);
   setWindowTitle(QStringLiteral("Vorn - Help"));
   resize(1040, 680);
 

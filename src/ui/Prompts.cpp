@@ -156,14 +156,15 @@ void QtPrompts::ShowHelp(QWidget* parent, const QString& page) {
 }
 
 void QtPrompts::ShowError(QWidget* parent, const QString& text) {
-  // The title says what the box is; the desktop's name of the program says
-  // nothing about it.
-  QMessageBox::critical(parent, QStringLiteral("Vorn - Tessaly - Error"), text);
+  // The icon says what the box is; the title says which program speaks.
+  QMessageBox::critical(parent, ProgramName(), text);
 }
 
 bool QtPrompts::Confirm(QWidget* parent, const QString& text) {
-  return QMessageBox::question(parent, QCoreApplication::applicationName(), text) == QMessageBox::Yes;
+  return QMessageBox::question(parent, ProgramName(), text) == QMessageBox::Yes;
 }
+
+QString ProgramName() { return QStringLiteral("Vorn"); }
 
 // --- ScriptedPrompts ---------------------------------------------------------
 

@@ -117,6 +117,10 @@ class ScriptedPrompts : public Prompts {
                const std::function<void(vorn::StepProgress&)>& work) override;
 };
 
+// The program's name: the title of its message boxes and the name the
+// desktop shows for it.
+QString ProgramName();
+
 // Runs a window handler; an exception it throws is shown in the error box
 // and the program goes on. What the handler did before it threw stays done.
 void RunHandler(Prompts& prompts, QWidget* parent, const std::function<void()>& handler);

@@ -123,6 +123,7 @@ TF_Hist2::TF_Hist2(vorn::WorkbenchState& state, const vorn::AnalysisState& analy
                    QWidget* parent)
     : QWidget(parent, Qt::Window), state_(state), analysis_(analysis), prompts_(prompts) {
   setObjectName(QStringLiteral("F_Hist2"));
+  CloseOnEscape(*this);
   setWindowTitle(QStringLiteral("Histograma duplo (Comparações)"));
   setMinimumSize(460, 300);
   resize(600, 420);

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -18,11 +19,21 @@
 #include "app/F_Sobre.h"
 #include "app/FormKalimor.h"
 #include "data/FormLerDados.h"
+#include "graph/FormGraphViz.h"
 #include "graph/FormNodara.h"
+#include "graph/TestaGraphViz.h"
+#include "query/FDefFormulas.h"
+#include "query/FDiscretiza.h"
+#include "query/FormLClust.h"
+#include "query/GeraExpDescrit.h"
+#include "query/ResEConcl.h"
+#include "tables/FormTabCont.h"
+#include "ui/Controls.h"
 #include "ui/DataNavigator.h"
 #include "ui/F_mens.h"
 #include "ui/FormNomeCamps.h"
 #include "ui/Prompts.h"
+#include "workbench/F_Hist2.h"
 
 using namespace vorn::ui;
 
@@ -69,6 +80,7 @@ class FormKalimorTest : public QObject {
   void aboutBoxPlace();
   void closeEndsTheProgramWithOtherWindowsOpen();
   void closingAnyOtherWindowKeepsTheProgramAndItsWork();
+  void secondaryWindowsOpenInsideTheScreen();
   void readDataSaysWhatItLeftOutAndShowsPathsAsWritten();
 };
 
@@ -248,10 +260,16 @@ void FormKalimorTest::closingAnyOtherWindowKeepsTheProgramAndItsWork() {
   TFormNomeCamps& chooser = *s.windows->FormNomeCamps;
   // Every way a user can close each of them: the close box, and Esc where the
   // window takes it. The graph window keeps Esc for its cell editors.
-  const std::vector<std::pair<QWidget*, bool>> closings{
+  std::vector<std::pair<QWidget*, bool>> closings{
       {&graph, false},   {&graph, true},   {&about, false},   {&about, true},
       {&chooser, false}, {&chooser, true}, {&browser, false}, {&browser, true},
   };
+  // Esc closes every other secondary window too.
+  for (QWidget* other : std::initializer_list<QWidget*>{
+           s.windows->FormTabCont, s.windows->F_Hist2.get(), s.windows->FDefQuery.get(),
+           s.windows->FormDiscret.get(), s.windows->ResEConc.get(), s.windows->FormGeraDesc.get(),
+           s.windows->FormLerCluster.get(), s.windows->ExampleForm.get(), s.windows->FGraphViz.get()})
+    closings.emplace_back(other, true);
   QStringList stillOpen;
   QTimer::singleShot(0, [&] {
     for (auto [window, byEscape] : closings) {
@@ -272,7 +290,7 @@ void FormKalimorTest::closingAnyOtherWindowKeepsTheProgramAndItsWork() {
   });
   QCOMPARE(QCoreApplication::exec(), 7);  // 0: closing a window ended the program
   QVERIFY(s.main().isVisible());
-  QCOMPARE(stillOpen, QStringList{QStringLiteral("FormLerDados")});  // the browser takes no Esc
+  QCOMPARE(stillOpen, QStringList{});
 
   // The work is intact and shows again where it was.
   QCOMPARE(s.state.NumObs, 2201);
@@ -308,4 +326,19 @@ void FormKalimorTest::readDataSaysWhatItLeftOutAndShowsPathsAsWritten() {
 }
 
 QTEST_MAIN(FormKalimorTest)
+void FormKalimorTest::secondaryWindowsOpenInsideTheScreen() {
+  Program s;
+  for (QWidget* window :
+       std::initializer_list<QWidget*>{s.windows->F_Hist2.get(), s.windows->ExampleForm.get()}) {
+    // Placed as the program shows it, even from a corner that leaves no room.
+    window->move(window->screen()->availableGeometry().bottomRight() - QPoint(100, 100));
+    ShowInFront(*window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QRect area = window->screen()->availableGeometry();
+    qInfo() << window->objectName() << window->frameGeometry() << "on" << area;
+    QVERIFY2(area.contains(window->frameGeometry()), qPrintable(window->objectName()));
+    window->close();
+  }
+}
+
 #include "FormKalimorTest.moc"

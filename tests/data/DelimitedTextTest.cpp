@@ -166,26 +166,38 @@ struct RefusalCase {
 };
 
 const RefusalCase kRefusals[] = {
-    {"a longer row", "a,b\n1,2\n1,2,3\n", {"line 3 has 3 fields where the header line has 2", "Nothing"}},
+    {"a longer row",
+     "a,b\n1,2\n1,2,3\n",
+     {"row 2 (line 3 of the file) has 3 fields where the header has 2", "Nothing"}},
     {"a shorter row after a line end inside quotes",
      "a,b\n\"x\ny\",1\n2\n",
-     {"line 4 has 1 field where the header line has 2"}},
-    {"text after a closing quote", "a,b\n1,2\n\"x\"y,1\n", {"line 3 has text after the closing quote"}},
+     {"row 2 (line 4 of the file) has 1 field where the header has 2"}},
+    {"text after a closing quote",
+     "a,b\n1,2\n\"x\"y,1\n",
+     {"row 2 (line 3 of the file) has text after the closing quote"}},
     {"a quote left open",
      "a,b\n1,\"open\n2,3\n",
-     {"the quoted field that starts on line 2", "end of the file"}},
+     {"the quoted field that starts in row 1 (line 2 of the file)", "end of the file"}},
+    {"empty lines count as lines of the file, not as rows",
+     "a,b\n\n1,2\n\n3\n",
+     {"row 2 (line 5 of the file) has 1 field where the header has 2"}},
+    {"text after a quote in the header",
+     "\"a\"x,b\n1,2\n",
+     {"the header (line 1 of the file) has text after"}},
     {"an empty file", "", {"it is empty"}},
     {"only a byte-order mark", "\xEF\xBB\xBF", {"it is empty"}},
     {"only empty lines", "\n\r\n\n", {"only empty lines"}},
     {"lines ended by CR alone", "a,b\r1,2\r", {"carriage return alone"}},
-    {"a NUL byte", std::string("a,b\n1,\0\n", 8), {"line 2 holds a NUL byte"}},
+    {"a NUL byte", std::string("a,b\n1,\0\n", 8), {"row 1 (line 2 of the file) holds a NUL byte"}},
     {"UTF-16",
      "\xFF\xFE"
      "a\0,\0b\0",
      {"UTF-16"}},
     {"a character cp1252 lacks",
      "name,letter\nAlpha,a\nGreek,\xCE\xB1\n",
-     {"row 2, field letter", "\"\xCE\xB1\" (U+03B1)", "cp1252 cannot hold", "Nothing was loaded"}},
+     {"row 2, field letter", "\"\xCE\xB1\" (U+03B1)",
+      "which Vorn's tables cannot hold (they use the Western European character set, Windows-1252)",
+      "Nothing was loaded"}},
     {"a field name cp1252 lacks", "\xCE\xB1,b\n1,2\n", {"the name of field 1", "U+03B1"}},
     {"invalid UTF-8 after a byte-order mark",
      "\xEF\xBB\xBF"
@@ -303,7 +315,9 @@ TEST_F(DelimitedTextTest, ErrorsInBlocksNameTheLineOfTheWholeFile) {
   const std::string text = QuotedRows(300, true);
   const std::string path = Write("ragged.csv", text);
   const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
-  const std::string says = "line " + std::to_string(lines) + " has 2 fields where the header line has 3";
+  // The row as the browser counts it, however the blocks fall.
+  const std::string says =
+      "row 301 (line " + std::to_string(lines) + " of the file) has 2 fields where the header has 3";
   for (const size_t chunk : {size_t{1}, size_t{50}, size_t{1} << 30}) {
     SCOPED_TRACE("blocks of " + std::to_string(chunk) + " bytes");
     try {
@@ -398,7 +412,7 @@ TEST_F(DelimitedTextTest, ReadsWideHeadersTsvTiesAndSaysWhenUtf8IsSpoilt) {
        2,
        {"Jos\xC3\xA9", "K\xC3\xB6ln"},
        "cp1252",
-       "line 4 has bytes that are no UTF-8, so the whole file was read as cp1252"},
+       "line 4 of the file has bytes that are no UTF-8, so the whole file was read as cp1252"},
       {"plain.csv", "name\nRen\xE9\n", 1, {"Ren\xE9"}, "cp1252", ""},
   };
   for (const auto& c : cases) {

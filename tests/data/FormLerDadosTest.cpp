@@ -114,7 +114,11 @@ void FormLerDadosTest::refusedKeysKeepTheOrder_data() {
   QTest::addColumn<QString>("key");
   QTest::addColumn<QString>("told");
   QTest::newRow("unknown field") << QStringLiteral("SEX;NOPE;") << QStringLiteral("\"NOPE\"");
-  QTest::newRow("empty key") << QString() << QStringLiteral("Choose the key fields first");
+  QTest::newRow("empty key") << QString()
+                             << QStringLiteral(
+                                    "Choose the key fields first: press the sort button beside the key box, "
+                                    "click the fields in the list, then double-click the key box.");
+  QTest::newRow("only separators") << QStringLiteral(" ;;") << QStringLiteral("press the sort button");
 }
 
 void FormLerDadosTest::refusedKeysKeepTheOrder() {

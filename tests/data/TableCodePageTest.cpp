@@ -25,6 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::AllOf;
 using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
 
 const std::string kTitanic = std::string(VORN_EXAMPLES_DIR) + "/titanic.dbf";
 
@@ -128,6 +130,49 @@ TEST_F(CodePageTest, TextsCp1252CannotHoldAreRefusedAndUnknownDeclarationsSaidIn
   EXPECT_THAT(notes[0], AllOf(HasSubstr("piped.cpg"), HasSubstr("not taken")));
 }
 
+// What Read Data says first, and which readers' reasons follow.
+struct UnreadCase {
+  const char* name;
+  std::string bytes;
+  std::string first;  // after the quoted path
+  std::vector<std::string> says;
+  std::vector<std::string> never;
+};
+
+TEST_F(CodePageTest, AFileNoReaderReadsSaysThePlainThingFirst) {
+  const std::string notATable =
+      " is not a table that Vorn reads (dBase, CSV or other delimited text, SPSS, Stata, SAS).";
+  const UnreadCase cases[] = {
+      {"empty.csv", "", " is empty.", {"Nothing was loaded."}, {"As "}},
+      {"empty.dbf", "", " is empty.", {}, {"As "}},
+      {"ragged.csv",
+       "a,b\n1,2\n3\n",
+       " cannot be read as delimited text: row 2 (line 3 of the file) has 1 field where the header has 2.",
+       {"Nothing was loaded."},
+       {"dBase"}},
+      {"words.dbf", "just some words\n", notATable, {"As a dBase table: "}, {"As delimited"}},
+      {"words.sav", "just some words\n", " cannot be read as an SPSS file: ", {}, {"dBase"}},
+      {"blob",
+       std::string("\x01\x00\x7F\xFE", 4) + std::string(40, '\0'),
+       notATable,
+       {"Its name ends in none of .dbf"},
+       {"As a dBase table"}},
+  };
+  for (const UnreadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(PathOf(c.name), c.bytes);
+    try {
+      ReadTableFile(PathOf(c.name));
+      ADD_FAILURE() << "read as a table";
+    } catch (const FileError& error) {
+      const std::string message = error.what();
+      EXPECT_THAT(message, StartsWith("\"" + PathOf(c.name) + "\"" + c.first));
+      for (const std::string& part : c.says) EXPECT_THAT(message, HasSubstr(part));
+      for (const std::string& part : c.never) EXPECT_THAT(message, Not(HasSubstr(part)));
+    }
+  }
+}
+
 TEST_F(CodePageTest, TheReaderIsChosenByContentAndEveryFailureIsNamed) {
   // A dBase table is read as one whatever its name says.
   fs::copy_file(kTitanic, PathOf("titanic.csv"));
@@ -139,8 +184,12 @@ TEST_F(CodePageTest, TheReaderIsChosenByContentAndEveryFailureIsNamed) {
     ReadTableFile(PathOf("blob.bin"));
     FAIL() << "a file of no kind was read";
   } catch (const FileError& error) {
-    EXPECT_THAT(error.what(), AllOf(HasSubstr("\"" + PathOf("blob.bin") + "\" could not be read as a table"),
-                                    HasSubstr("As a dBase table: "), HasSubstr(".csv")));
+    EXPECT_THAT(
+        error.what(),
+        AllOf(StartsWith("\"" + PathOf("blob.bin") +
+                         "\" is not a table that Vorn reads (dBase, CSV or other delimited text, SPSS, "
+                         "Stata, SAS)."),
+              HasSubstr(".csv"), Not(HasSubstr("As a dBase table"))));
   }
 
   // Text can start like a dBase header by chance: here a CR at byte 32 ends

@@ -574,7 +574,7 @@ void FormNodaraTest::createNodesBeforeAnyTableTellsTheUser() {
   s.CaptureMessage(told);
   s.graph().BitBtnGeraGrafo->click();
   QCOMPARE(s.prompts.dialogsShown, 1);
-  QCOMPARE(told, QStringLiteral("No table has been read yet: use Read Data first."));
+  QCOMPARE(told, QStringLiteral("No table has been read yet: press Read Data in the main window first."));
   QVERIFY(s.prompts.errors.empty());
   QVERIFY(s.state.AtomVec.empty());
   QVERIFY(s.state.NodeFieldNames.empty());

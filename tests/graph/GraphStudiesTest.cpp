@@ -239,7 +239,7 @@ void GraphStudiesTest::saveBeforeCreateEdgesWritesNothing() {
   QString told;
   s.CaptureMessage(told);
   s.graph().BTNGuardaGraf->click();
-  QCOMPARE(told, QStringLiteral("No edges have been created yet: use Create Edges first."));
+  QCOMPARE(told, QStringLiteral("No edges have been created yet: press IG - Create Edges first."));
   QVERIFY(s.prompts.saveSuggestions.empty());
   QVERIFY(s.windows->ExampleForm->isVisible());
   QVERIFY(s.session.Drawing.GraphDotText.empty());

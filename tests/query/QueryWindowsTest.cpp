@@ -95,7 +95,7 @@ void QueryWindowsTest::queryBeforeAnyNodesTellsTheUser() {
   QString told;
   s.CaptureMessage(told);
   s.query().BitBtnActualiza->click();
-  QVERIFY(told.contains(QStringLiteral("create the nodes")));
+  QVERIFY(told.contains(QStringLiteral("press IG- Create Nodes in the graph window")));
   QCOMPARE(vorn::CountOf(s.session.Query.QuerySupport), 0);
   QVERIFY(s.prompts.errors.empty());
 }

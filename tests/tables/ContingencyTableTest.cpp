@@ -479,8 +479,9 @@ TEST(Chi2, LevelsAndSmallExpectedCountsAtTheirBounds) {
   // A significance of exactly the level is dependence.
   StringGrid grid;
   FillChi2Grid(grid, ChiSquareResult{}, 2, 2, true, 0.05, 0.01);
-  EXPECT_EQ(Texts(grid, {{1, 5}, {1, 6}, {3, 5}, {3, 6}}),
-            (std::vector<std::string>{"DEPENDENCIA", "INDEPENDENCIA", "DEPENDENCIA", "DEPENDENCIA"}));
+  EXPECT_EQ(
+      Texts(grid, {{1, 5}, {1, 6}, {3, 5}, {3, 6}, {4, 5}}),
+      (std::vector<std::string>{"DEPENDENCIA", "INDEPENDENCIA", "DEPENDENCIA", "DEPENDENCIA", "df = 1"}));
 }
 
 TEST(Chi2, NoDegreesOfFreedomShowsTheMessageAndNoDecision) {
@@ -490,8 +491,8 @@ TEST(Chi2, NoDegreesOfFreedomShowsTheMessageAndNoDecision) {
   RecordingMessages messages;
   RunChiSquareTest(s.tables, s.grid, chi2, messages);
   EXPECT_EQ(messages.messages, std::vector<std::string>{"Problema en la unidad de calculo numerico"});
-  EXPECT_EQ(Texts(chi2, {{1, 3}, {3, 3}, {1, 5}, {3, 6}, {1, 10}, {1, 11}, {1, 12}}),
-            (std::vector<std::string>{"-", "-", "", "", "7", "1", "2"}));
+  EXPECT_EQ(Texts(chi2, {{1, 3}, {3, 3}, {1, 5}, {3, 6}, {1, 10}, {1, 11}, {1, 12}, {4, 5}}),
+            (std::vector<std::string>{"-", "-", "", "", "7", "1", "2", "df = 0"}));
 }
 
 TEST(Chi2, ResidualViewSumsToNothingAndIsRefused) {

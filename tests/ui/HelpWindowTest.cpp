@@ -154,6 +154,11 @@ void HelpWindowTest::contentsFollowTheReadingOrder() {
   help.Browser->setSource(QUrl(QStringLiteral("residuals.md")), QTextDocument::MarkdownResource);
   QCOMPARE(help.ListResults->currentItem()->data(Qt::UserRole).toString(), QStringLiteral("residuals.md"));
   QCOMPARE(help.ListResults->selectedItems().size(), 1);
+
+  // Esc closes the guide, from the page as from the list.
+  help.Browser->setFocus();
+  QTest::keyClick(help.Browser, Qt::Key_Escape);
+  QVERIFY(!help.isVisible());
 }
 
 void HelpWindowTest::searchIgnoresTheSpacing() {
