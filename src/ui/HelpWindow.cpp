@@ -19,6 +19,7 @@
 
 #include "core/HelpTopics.h"
 #include "ui/Controls.h"
+#include "ui/Keyboard.h"
 #include "ui/Prompts.h"
 
 namespace vorn::ui {
@@ -94,6 +95,7 @@ QStringList HelpPageNames() {
 THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName(QStringLiteral("HelpWindow"));
   setWindowTitle(QStringLiteral("Vorn - Help"));
+  InstallCloseKeys(*this, true);
   resize(1040, 680);
 
   BtBack = new QPushButton(QStringLiteral("< Back"), this);
