@@ -19,6 +19,7 @@
 #include "ui/F_mens.h"
 #include "ui/FormNomeCamps.h"
 #include "ui/HelpWindow.h"
+#include "ui/Keyboard.h"
 #include "ui/Prompts.h"
 #include "workbench/F_Hist2.h"
 
@@ -121,6 +122,9 @@ std::unique_ptr<VornWindows> CreateWindows(vorn::Session& session, Prompts& prom
   // F1 in any window opens its page of the guide, for as long as the main
   // window lives.
   InstallHelpKey(windows->FormKalimor.get(), prompts);
+  // Ctrl+Tab and Ctrl+PageDown switch the tabs of any window, wherever its
+  // focus is.
+  InstallTabSwitchKeys(windows->FormKalimor.get());
   // The graph window's double-histogram button shows the workbench, modeless.
   TF_Hist2* workbench = windows->F_Hist2.get();
   QObject::connect(windows->FormNodara->BitBtn4, &QPushButton::clicked, workbench,

@@ -17,6 +17,7 @@
 #include "ui/ButtonPictures.h"
 #include "ui/Controls.h"
 #include "ui/F_mens.h"
+#include "ui/Keyboard.h"
 #include "ui/Prompts.h"
 #include "ui/Text.h"
 
@@ -28,12 +29,13 @@ constexpr int kClientWidth = 503;
 constexpr int kClientHeight = 408;
 
 // A caption on the background, in a dark box so that it reads on any part of
-// the gradient.
+// the gradient; the letter after "&" is underlined, as the Alt key of the
+// button beside it.
 void Caption(QPainter& p, const QString& text, QPoint anchor, Qt::Alignment side) {
   QFont font(QStringLiteral("Arial"), 10);
   font.setBold(true);
   p.setFont(font);
-  const QSize size = p.fontMetrics().size(0, text) + QSize(12, 6);
+  const QSize size = p.fontMetrics().size(Qt::TextShowMnemonic, text) + QSize(12, 6);
   QRect box(anchor, size);
   if (side & Qt::AlignHCenter) box.moveLeft(anchor.x() - size.width() / 2);
   if (side & Qt::AlignVCenter) box.moveTop(anchor.y() - size.height() / 2);
@@ -41,7 +43,7 @@ void Caption(QPainter& p, const QString& text, QPoint anchor, Qt::Alignment side
   p.setBrush(QColor(0, 0, 0, 110));
   p.drawRoundedRect(box, 5, 5);
   p.setPen(Qt::white);
-  p.drawText(box, Qt::AlignCenter, text);
+  p.drawText(box, Qt::AlignCenter | Qt::TextShowMnemonic, text);
 }
 
 QPixmap BackgroundPicture() {
@@ -84,10 +86,10 @@ QPixmap BackgroundPicture() {
              QStringLiteral("the intersection graph of categorical data"));
 
   // Captions beside the picture buttons (their places are fixed below).
-  Caption(p, QStringLiteral("Read Data"), {218, 49}, Qt::AlignVCenter);
-  Caption(p, QStringLiteral("Create and Study Graph"), {106, 129}, Qt::AlignVCenter);
-  Caption(p, QStringLiteral("Browse Data"), {406, 184}, Qt::AlignHCenter);
-  Caption(p, QStringLiteral("Contingency Tables"), {234, 313}, Qt::AlignVCenter);
+  Caption(p, QStringLiteral("&Read Data"), {218, 49}, Qt::AlignVCenter);
+  Caption(p, QStringLiteral("Create and Study &Graph"), {106, 129}, Qt::AlignVCenter);
+  Caption(p, QStringLiteral("&Browse Data"), {406, 184}, Qt::AlignHCenter);
+  Caption(p, QStringLiteral("Contingency &Tables"), {234, 313}, Qt::AlignVCenter);
   return picture;
 }
 
@@ -123,18 +125,26 @@ TFormKalimor::TFormKalimor(vorn::AnalysisState& state, Prompts& prompts, QWidget
   BitBtEstBas =
       LauncherButton(this, "BitBtEstBas", ButtonPicture::BrowseData, QRect(389, 144, 35, 35), QString());
 
-  BitBtn3 = new QPushButton(ButtonIcon(ButtonPicture::Info), QStringLiteral("INFO"), this);
+  BitBtn3 = new QPushButton(ButtonIcon(ButtonPicture::Info), QStringLiteral("&INFO"), this);
   BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
   BitBtn3->setGeometry(64, 356, 100, 50);
   BitBtn3->setIconSize(QSize(24, 24));
 
   // The platform's own caption of a Close button.
-  const QString closeCaption =
-      QDialogButtonBox(QDialogButtonBox::Close).button(QDialogButtonBox::Close)->text();
+  QString closeCaption = QDialogButtonBox(QDialogButtonBox::Close).button(QDialogButtonBox::Close)->text();
+  // With its Alt key, whether or not the platform gives it one.
+  if (!closeCaption.contains(QLatin1Char('&'))) closeCaption.prepend(QLatin1Char('&'));
   BitBtn5 = new QPushButton(ButtonIcon(ButtonPicture::Close), closeCaption, this);
   BitBtn5->setObjectName(QStringLiteral("BitBtn5"));
   BitBtn5->setGeometry(351, 356, 100, 50);
   BitBtn5->setIconSize(QSize(24, 24));
+
+  // The picture buttons' keys, the letters underlined in their captions.
+  GiveShortcut(*BitBtn1, QKeySequence(Qt::ALT | Qt::Key_R));
+  GiveShortcut(*BitBtn1, QKeySequence::Open);
+  GiveShortcut(*BitBtn2, QKeySequence(Qt::ALT | Qt::Key_G));
+  GiveShortcut(*BitBtn4, QKeySequence(Qt::ALT | Qt::Key_T));
+  GiveShortcut(*BitBtEstBas, QKeySequence(Qt::ALT | Qt::Key_B), QStringLiteral("Browse Data"));
 
   ConnectClick(BitBtn1, this, prompts_, &TFormKalimor::BitBtn1Click);
   ConnectClick(BitBtn2, this, prompts_, &TFormKalimor::BitBtn2Click);

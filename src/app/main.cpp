@@ -2,11 +2,14 @@
 // main window is closed; the windows and the session go with it.
 #include <QApplication>
 #include <QIcon>
+#include <QStyle>
+#include <QStyleFactory>
 
 #include "app/AppWindows.h"
 #include "app/FormKalimor.h"
 #include "app/Session.h"
 #include "ui/ButtonPictures.h"
+#include "ui/Keyboard.h"
 #include "ui/Prompts.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +20,9 @@ int main(int argc, char** argv) {
   // is set: a display name would be appended to every window's caption.
   QApplication::setApplicationName(vorn::ui::ProgramName());
   QApplication::setWindowIcon(QIcon(vorn::ui::ProgramPicture(64)));
+  // The desktop's style (or the one given by -style), with a focus mark
+  // that shows on every window.
+  QApplication::setStyle(new vorn::ui::FocusMarkStyle(QStyleFactory::create(QApplication::style()->name())));
 
   vorn::ui::QtPrompts prompts;
   const auto windows = vorn::ui::CreateWindows(session, prompts);

@@ -36,6 +36,7 @@
 #include "ui/F_mens.h"
 #include "ui/FormNomeCamps.h"
 #include "ui/GridModel.h"
+#include "ui/Keyboard.h"
 #include "ui/ListBoxes.h"
 #include "ui/PictureMenu.h"
 #include "ui/Prompts.h"
@@ -80,6 +81,7 @@ TFormLerDados::TFormLerDados(vorn::AnalysisState& state, Prompts& prompts, QWidg
   setObjectName(QStringLiteral("FormLerDados"));
   CloseOnEscape(*this);
   setWindowTitle(QStringLiteral("Vorn - Tessaly - Read Data"));
+  InstallCloseKeys(*this, true);
   setWindowIcon(QIcon(ProgramPicture(64)));
   resize(1040, 640);
 
@@ -112,6 +114,8 @@ TFormLerDados::TFormLerDados(vorn::AnalysisState& state, Prompts& prompts, QWidg
   EditNomCamps->setMinimumWidth(260);
   // A double-click sorts; the box keeps every other mouse gesture of an edit.
   EditNomCamps->installEventFilter(this);
+  GiveShortcut(*BitBtn1, QKeySequence(Qt::ALT | Qt::Key_S), QStringLiteral("Basic statistics"));
+  GiveShortcut(*BitBtOrdenar, QKeySequence(Qt::ALT | Qt::Key_K), QStringLiteral("Sort key"));
   BtSaveChart = MakeButton(top, "BtSaveChart", QStringLiteral("Save Chart..."), QRect());
   BtSaveChart->setToolTip(QStringLiteral("Save the bar chart as a PNG or SVG picture"));
 
@@ -144,6 +148,7 @@ TFormLerDados::TFormLerDados(vorn::AnalysisState& state, Prompts& prompts, QWidg
   dataColumn->setContentsMargins(2, 2, 2, 2);
   DBGrid1 = new QTableView(TbshtDados);
   DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+  PrepareGridView(*DBGrid1);
   DataGridModel = new WorkTableModel(this);
   DataGridModel->SetReadOnly(true);
   DBGrid1->setModel(DataGridModel);

@@ -76,6 +76,19 @@ DataGridDelegate::DataGridDelegate(QAbstractItemView& view) : QStyledItemDelegat
 
 bool DataGridDelegate::eventFilter(QObject* object, QEvent* event) {
   auto* editor = qobject_cast<QWidget*>(object);
+  if (editor && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+      // Tab leaves the grid, as it does when no cell is being edited: the
+      // edit is kept, and the key goes on to the grid, which passes the
+      // focus to the next (or previous) control.
+      Q_EMIT commitData(editor);
+      Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
+      QKeyEvent onward(QEvent::KeyPress, key, static_cast<QKeyEvent*>(event)->modifiers());
+      QCoreApplication::sendEvent(&view_, &onward);
+      return true;
+    }
+  }
   if (editor && event->type() == QEvent::FocusOut) {
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
     // Another window became active (the user looks at the browser, an error

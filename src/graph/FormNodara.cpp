@@ -44,6 +44,7 @@
 #include "ui/F_mens.h"
 #include "ui/FormNomeCamps.h"
 #include "ui/GridModel.h"
+#include "ui/Keyboard.h"
 #include "ui/ListBoxes.h"
 #include "ui/PictureMenu.h"
 #include "ui/Prompts.h"
@@ -212,6 +213,8 @@ TFormNodara::TFormNodara(vorn::AnalysisState& state, Prompts& prompts, QWidget* 
   // Modal for the main window only: the data browser and the windows opened
   // from here stay usable beside it.
   setWindowModality(Qt::WindowModal);
+  // Ctrl+W closes it; Esc keeps doing nothing here (see keyPressEvent).
+  InstallCloseKeys(*this, false);
 }
 
 TFormNodara::~TFormNodara() {
@@ -274,6 +277,21 @@ void TFormNodara::BuildToolbar() {
                              QRect(760, 9, 50, 50));
   BitBtVarsInterp = ToolbarButton(Panel4, "BitBtVarsInterp", ButtonPicture::SortData,
                                   QStringLiteral("Variables for interpretation"), QRect(816, 9, 50, 50));
+
+  // Every step of the toolbar from the keyboard, its key shown in its hint.
+  GiveShortcut(*BitBtnGeraGrafo, QKeySequence(Qt::ALT | Qt::Key_N), QStringLiteral("Create Nodes"));
+  GiveShortcut(*BitBtnGeraArcos, QKeySequence(Qt::ALT | Qt::Key_E), QStringLiteral("Create Edges"));
+  GiveShortcut(*BTNGuardaGraf, QKeySequence(Qt::ALT | Qt::Key_S),
+               QStringLiteral("Save Graph (Graphviz DOT)"));
+  GiveShortcut(*BtBtDistGraus, QKeySequence(Qt::ALT | Qt::Key_D), QStringLiteral("Degrees distribution"));
+  GiveShortcut(*BitBtConect, QKeySequence(Qt::ALT | Qt::Key_W), QStringLiteral("Edge weights"));
+  GiveShortcut(*BitBtCaminhos, QKeySequence(Qt::ALT | Qt::Key_Q),
+               QStringLiteral("Show the support of a query"));
+  GiveShortcut(*BtBtGeraInterp, QKeySequence(Qt::ALT | Qt::Key_I), QStringLiteral("Describe the group"));
+  GiveShortcut(*BitBtDegree, QKeySequence(Qt::ALT | Qt::Key_H), QStringLiteral("Neighbourhood"));
+  GiveShortcut(*BitBtSaida, QKeySequence(Qt::ALT | Qt::Key_O), QStringLiteral("Output"));
+  GiveShortcut(*BitBtVarsInterp, QKeySequence(Qt::ALT | Qt::Key_V),
+               QStringLiteral("Variables for interpretation"));
 }
 
 void TFormNodara::BuildDataTab() {
@@ -300,6 +318,7 @@ void TFormNodara::BuildDataTab() {
   // the error box and dropped, so the table and the cell keep the old value.
   DataGridModel->SetEditErrorHandler([this](const QString& text) { prompts_.ShowError(this, text); });
   DBGrid1->setModel(DataGridModel);
+  PrepareGridView(*DBGrid1);
   InstallDataGridCopy(*DBGrid1, &prompts_);
   InstallDeleteKey(*DBGrid1, prompts_, [this] { DeleteRecords(); });
   // Leaving the grid for another control drops an unfinished edit.

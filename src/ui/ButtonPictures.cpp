@@ -301,6 +301,11 @@ QIcon ButtonIcon(ButtonPicture picture) {
   {
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
+    // A light tile of its own under every picture: the dark lines and
+    // arrows would vanish on the dark face of a button in a dark theme.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(246, 248, 252, 235));
+    painter.drawRoundedRect(QRectF(0.5, 0.5, kCanvas - 1, kCanvas - 1), 9, 9);
     Draw(painter, picture);
   }
   return QIcon(pixmap);

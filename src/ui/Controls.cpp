@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "ui/Keyboard.h"
+
 namespace vorn::ui {
 
 namespace {
@@ -68,6 +70,8 @@ QPushButton* PictureButton(QWidget* parent, const char* name, ButtonPicture pict
   button->setIcon(ButtonIcon(picture));
   button->setIconSize(pictureSize);
   button->setToolTip(hint);
+  // A picture says nothing to a screen reader: the hint is its name.
+  button->setAccessibleName(hint.trimmed());
   return button;
 }
 
@@ -106,12 +110,20 @@ void FillBackground(QWidget* widget, const QColor& colour) {
   widget->setAutoFillBackground(true);
   QPalette palette = widget->palette();
   palette.setColor(QPalette::Window, colour);
+  // The text on it reads whatever the desktop's text colour, unless the
+  // widget already chose its own.
+  for (auto group : {QPalette::Active, QPalette::Inactive})
+    if (!palette.isBrushSet(group, QPalette::WindowText))
+      palette.setColor(group, QPalette::WindowText, ReadableTextOn(colour));
   widget->setPalette(palette);
 }
 
 void SetBaseColour(QWidget* widget, const QColor& colour) {
   QPalette palette = widget->palette();
   palette.setColor(QPalette::Base, colour);
+  // The desktop's text colour may be light in a dark theme.
+  for (auto group : {QPalette::Active, QPalette::Inactive})
+    palette.setColor(group, QPalette::Text, ReadableTextOn(colour));
   widget->setPalette(palette);
 }
 

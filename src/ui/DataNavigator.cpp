@@ -37,11 +37,16 @@ DataNavigator::DataNavigator(QTableView& grid, bool withCancel, QWidget* parent)
     row->addWidget(button);
     return button;
   };
-  First = make("First", ButtonPicture::First, QStringLiteral("First record"));
-  Prior = make("Prior", ButtonPicture::Prior, QStringLiteral("Prior record"));
-  Next = make("Next", ButtonPicture::Next, QStringLiteral("Next record"));
-  Last = make("Last", ButtonPicture::Last, QStringLiteral("Last record"));
-  Cancel = withCancel ? make("Cancel", ButtonPicture::CancelEdit, QStringLiteral("Cancel edit")) : nullptr;
+  // The buttons take no focus; their keys are the grid's own, which the
+  // hints name.
+  First = make("First", ButtonPicture::First, QStringLiteral("First record (Ctrl+Home in the grid)"));
+  Prior = make("Prior", ButtonPicture::Prior, QStringLiteral("Prior record (Up in the grid)"));
+  Next = make("Next", ButtonPicture::Next, QStringLiteral("Next record (Down in the grid)"));
+  Last = make("Last", ButtonPicture::Last, QStringLiteral("Last record (Ctrl+End in the grid)"));
+  Cancel =
+      withCancel ? make("Cancel", ButtonPicture::CancelEdit, QStringLiteral("Cancel edit (Esc)")) : nullptr;
+  for (QToolButton* button : {First, Prior, Next, Last, Cancel})
+    if (button) button->setAccessibleName(button->toolTip().section(QStringLiteral(" ("), 0, 0));
 
   auto current = [this] { return grid_.currentIndex().isValid() ? grid_.currentIndex().row() : -1; };
   connect(First, &QToolButton::clicked, this, [this] { MoveTo(0); });
@@ -59,7 +64,8 @@ QToolButton* DataNavigator::AddDeleteButton() {
   Delete->setObjectName(QStringLiteral("Delete"));
   Delete->setIcon(ButtonIcon(ButtonPicture::DeleteRecord));
   Delete->setIconSize(QSize(16, 16));
-  Delete->setToolTip(QStringLiteral("Delete record"));
+  Delete->setToolTip(QStringLiteral("Delete record (Ctrl+Del in the grid)"));
+  Delete->setAccessibleName(QStringLiteral("Delete record"));
   Delete->setFocusPolicy(Qt::NoFocus);
   layout()->addWidget(Delete);
   return Delete;

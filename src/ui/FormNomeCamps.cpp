@@ -29,6 +29,10 @@ TFormNomeCamps::TFormNomeCamps(QWidget* parent) : QDialog(parent) {
   ListBox1->setObjectName(QStringLiteral("ListBox1"));
   ListBox1->setGeometry(10, 32, 240, 296);
   ListBox1->setToolTip(howToChoose);
+  // Long field names are shown whole: the list scrolls sideways to them.
+  ListBox1->setTextElideMode(Qt::ElideNone);
+  ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  ListBox1->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 
   BitBtn1 = new QPushButton(ButtonIcon(ButtonPicture::Ok), QStringLiteral("OK"), this);
   BitBtn1->setObjectName(QStringLiteral("BitBtn1"));

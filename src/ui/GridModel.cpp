@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "core/Files.h"
+#include "ui/Keyboard.h"
 #include "ui/Prompts.h"
 #include "ui/SaveNames.h"
 #include "ui/Text.h"
@@ -71,6 +72,7 @@ class FixedColumnsView : public QTableView {
 
   explicit FixedColumnsView(QTableView* main) : QTableView(main), main_(main) {
     setObjectName(kName);
+    PrepareGridView(*this);
     // The keyboard, Ctrl+C and the editor stay with the bound view.
     setFocusPolicy(Qt::NoFocus);
     verticalHeader()->hide();
@@ -250,6 +252,10 @@ QVariant StringGridModel::data(const QModelIndex& index, int role) const {
       return ToQString(grid_.Cell(index.column(), GridRow(index.row())));
     case Qt::BackgroundRole:
       return FromRgb(index.column() < grid_.FixedCols() ? grid_.FixedColor() : grid_.Color());
+    case Qt::ForegroundRole:
+      // The grid chooses the background, so the text colour goes with it:
+      // the desktop's own text colour may be light in a dark theme.
+      return ReadableTextOn(FromRgb(index.column() < grid_.FixedCols() ? grid_.FixedColor() : grid_.Color()));
     default:
       return {};
   }
@@ -261,6 +267,7 @@ QVariant StringGridModel::headerData(int section, Qt::Orientation orientation, i
     if (role == Qt::DisplayRole)
       return grid_.FixedRows() >= 1 ? ToQString(grid_.Cell(section, 0)) : QString();
     if (role == Qt::BackgroundRole) return FromRgb(grid_.FixedColor());
+    if (role == Qt::ForegroundRole) return ReadableTextOn(FromRgb(grid_.FixedColor()));
     return {};
   }
   if (role == Qt::DisplayRole) return GridRow(section);
@@ -273,13 +280,22 @@ namespace {
 
 // A column is never narrower than its title: the grids' widths were chosen
 // for a smaller font than today's desktops use. Titles stand in the first
-// columns only, so only those are measured.
-int LaidOutColumnWidth(const vorn::StringGrid& grid, int column, const QFontMetrics& titleMetrics) {
+// columns only, so only those are measured. For the same reason the row
+// labels of a short grid (its fixed columns) are never cut.
+int LaidOutColumnWidth(const vorn::StringGrid& grid, int column, const QFontMetrics& titleMetrics,
+                       const QFontMetrics& cellMetrics) {
   constexpr int kTitledColumns = 32;
+  constexpr int kMeasuredRows = 256;
   int width = grid.ColWidth(column);
   if (column < kTitledColumns && grid.FixedRows() >= 1 && width > 0) {
     const std::string title = grid.Cell(column, 0);
     if (!title.empty()) width = std::max(width, titleMetrics.horizontalAdvance(ToQString(title)) + 14);
+  }
+  if (column < grid.FixedCols() && width > 0 && grid.RowCount() - grid.FixedRows() <= kMeasuredRows) {
+    for (int r = grid.FixedRows(); r < grid.RowCount(); ++r) {
+      const std::string text = grid.Cell(column, r);
+      if (!text.empty()) width = std::max(width, cellMetrics.horizontalAdvance(ToQString(text)) + 10);
+    }
   }
   return std::max(0, width);
 }
@@ -288,12 +304,14 @@ int LaidOutColumnWidth(const vorn::StringGrid& grid, int column, const QFontMetr
 
 int GridViewWidth(const QTableView& view, const vorn::StringGrid& grid) {
   const QFontMetrics titleMetrics(view.horizontalHeader()->font());
+  const QFontMetrics cellMetrics(view.font());
   int width = 2 * view.frameWidth() + view.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &view);
-  for (int c = 0; c < grid.ColCount(); ++c) width += LaidOutColumnWidth(grid, c, titleMetrics);
+  for (int c = 0; c < grid.ColCount(); ++c) width += LaidOutColumnWidth(grid, c, titleMetrics, cellMetrics);
   return width;
 }
 
 void ApplyGridLayout(QTableView& view, StringGridModel& model) {
+  PrepareGridView(view);
   const vorn::StringGrid& grid = model.Grid();
   QHeaderView* columns = view.horizontalHeader();
   QHeaderView* rows = view.verticalHeader();
@@ -324,8 +342,9 @@ void ApplyGridLayout(QTableView& view, StringGridModel& model) {
   columns->setMinimumSectionSize(narrowest);
   columns->setDefaultSectionSize(vorn::StringGrid::DefaultColWidth);
   const QFontMetrics titleMetrics(columns->font());
+  const QFontMetrics cellMetrics(view.font());
   for (int c = 0; c < count; ++c) {
-    const int width = LaidOutColumnWidth(grid, c, titleMetrics);
+    const int width = LaidOutColumnWidth(grid, c, titleMetrics, cellMetrics);
     if (width != vorn::StringGrid::DefaultColWidth || columns->sectionSize(c) != width) {
       columns->resizeSection(c, std::max(0, width));
     }

@@ -19,6 +19,7 @@
 
 #include "core/HelpTopics.h"
 #include "ui/Controls.h"
+#include "ui/Keyboard.h"
 #include "ui/Prompts.h"
 
 namespace vorn::ui {
@@ -95,6 +96,7 @@ THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName(QStringLiteral("HelpWindow"));
   CloseOnEscape(*this);
   setWindowTitle(QStringLiteral("Vorn - Help"));
+  InstallCloseKeys(*this, true);
   resize(1040, 680);
 
   BtBack = new QPushButton(QStringLiteral("< Back"), this);

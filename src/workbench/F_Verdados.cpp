@@ -9,6 +9,7 @@
 #include <QTableWidget>
 
 #include "ui/Controls.h"
+#include "ui/Keyboard.h"
 #include "ui/Prompts.h"
 #include "ui/Text.h"
 #include "workbench/WbMessage.h"
@@ -23,6 +24,7 @@ QTableWidgetItem* NumberItem(int row) {
   auto* item = new QTableWidgetItem(ToQString(vorn::RowNumberText(row + 1)));
   item->setFlags(Qt::ItemIsEnabled);
   item->setBackground(QColor(0xF0, 0xF0, 0xF0));
+  item->setForeground(ReadableTextOn(QColor(0xF0, 0xF0, 0xF0)));
   return item;
 }
 
@@ -38,6 +40,7 @@ TF_Verdados::TF_Verdados(Prompts& prompts, QWidget* parent) : QDialog(parent), p
   resize(480, 420);
   G = new QTableWidget(this);
   G->setObjectName(QStringLiteral("G"));
+  PrepareGridView(*G);
   G->setColumnCount(kColumns);
   G->setGeometry(8, 8, 360, 404);
   G->verticalHeader()->hide();

@@ -120,9 +120,13 @@ void FormKalimorTest::windowAndPictures() {
   QCOMPARE(w.minimumSize(), w.maximumSize());
   QCOMPARE(w.Image1->geometry(), QRect(0, 0, 503, 408));
   QCOMPARE(w.Image1->pixmap().size(), QSize(503, 408));
-  QCOMPARE(w.BitBtn3->text(), QStringLiteral("INFO"));
-  QCOMPARE(w.BitBtn5->text(),
-           QDialogButtonBox(QDialogButtonBox::Close).button(QDialogButtonBox::Close)->text());
+  // The captions as prescribed, each with the Alt key its "&" marks.
+  QCOMPARE(QString(w.BitBtn3->text()).remove(QLatin1Char('&')), QStringLiteral("INFO"));
+  QCOMPARE(w.BitBtn3->shortcut(), QKeySequence(Qt::ALT | Qt::Key_I));
+  QCOMPARE(QString(w.BitBtn5->text()).remove(QLatin1Char('&')),
+           QString(QDialogButtonBox(QDialogButtonBox::Close).button(QDialogButtonBox::Close)->text())
+               .remove(QLatin1Char('&')));
+  QVERIFY(!w.BitBtn5->shortcut().isEmpty());
 
   // Every button carries a picture of its own.
   const QList<QPushButton*> buttons{w.BitBtn1, w.BitBtn2, w.BitBtn4, w.BitBtEstBas, w.BitBtn3, w.BitBtn5};
@@ -290,7 +294,7 @@ void FormKalimorTest::closingAnyOtherWindowKeepsTheProgramAndItsWork() {
   });
   QCOMPARE(QCoreApplication::exec(), 7);  // 0: closing a window ended the program
   QVERIFY(s.main().isVisible());
-  QCOMPARE(stillOpen, QStringList{});
+  QCOMPARE(stillOpen, QStringList{});  // Esc closes the browser as well
 
   // The work is intact and shows again where it was.
   QCOMPARE(s.state.NumObs, 2201);

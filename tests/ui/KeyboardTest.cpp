@@ -1,0 +1,269 @@
+// The keyboard and the colours every window shares: Tab leaves each grid
+// (also from an open cell editor), Ctrl+Tab and Ctrl+PageDown switch tabs
+// wherever the focus is, Ctrl+W and Esc close what they should, and every
+// coloured cell keeps readable text under a dark desktop palette.
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <functional>
+
+#include "TestProgram.h"
+#include "tables/FormTabCont.h"
+#include "ui/HelpWindow.h"
+#include "ui/Keyboard.h"
+
+using namespace vorn::ui;
+
+namespace {
+
+using WindowOf = std::function<QWidget&(TestProgram&)>;
+
+QWidget& GraphWindow(TestProgram& p) { return p.graph(); }
+QWidget& Browser(TestProgram& p) { return p.browser(); }
+QWidget& TableWindow(TestProgram& p) { return *p.windows->FormTabCont; }
+
+// A program with a table read and its nodes and edges built, so that the
+// grids hold rows.
+void Prepare(TestProgram& p) {
+  p.ReadData();
+  p.CreateNodes({QStringLiteral("CLASS"), QStringLiteral("SEX")});
+  p.graph().BitBtnGeraArcos->click();
+}
+
+void ShowActive(QWidget& window) {
+  window.show();
+  window.raise();
+  window.activateWindow();
+  QApplication::setActiveWindow(&window);
+  QVERIFY(QTest::qWaitForWindowActive(&window));
+}
+
+QColor ColourOf(const QVariant& value, const QColor& otherwise) {
+  if (!value.isValid()) return otherwise;
+  if (value.typeId() == QMetaType::QBrush) return value.value<QBrush>().color();
+  return value.value<QColor>();
+}
+
+QPalette DarkPalette() {
+  QPalette dark;
+  dark.setColor(QPalette::Window, QColor(45, 45, 48));
+  dark.setColor(QPalette::WindowText, QColor(235, 235, 235));
+  dark.setColor(QPalette::Base, QColor(30, 30, 30));
+  dark.setColor(QPalette::AlternateBase, QColor(50, 50, 50));
+  dark.setColor(QPalette::Text, QColor(235, 235, 235));
+  dark.setColor(QPalette::Button, QColor(55, 55, 58));
+  dark.setColor(QPalette::ButtonText, QColor(235, 235, 235));
+  dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+  dark.setColor(QPalette::HighlightedText, Qt::white);
+  return dark;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(WindowOf)
+
+class KeyboardTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void contrastRatioFollowsTheFormula();
+  void tabLeavesEveryGrid_data();
+  void tabLeavesEveryGrid();
+  void tabLeavesTheGridFromACellEditor();
+  void ctrlTabSwitchesTabsFromInsideAGrid();
+  void closeKeys();
+  void colouredCellsReadUnderADarkPalette_data();
+  void colouredCellsReadUnderADarkPalette();
+  void mainWindowKeys();
+};
+
+void KeyboardTest::contrastRatioFollowsTheFormula() {
+  QCOMPARE(ContrastRatio(Qt::black, Qt::white), 21.0);
+  QCOMPARE(ContrastRatio(Qt::red, Qt::red), 1.0);
+  QVERIFY(qAbs(ContrastRatio(QColor(0x77, 0x77, 0x77), Qt::white) - 4.48) < 0.01);
+  QCOMPARE(ReadableTextOn(QColor(0xFF, 0xFB, 0xF0)), QColor(Qt::black));  // cream
+  QCOMPARE(ReadableTextOn(Qt::blue), QColor(Qt::white));
+}
+
+void KeyboardTest::tabLeavesEveryGrid_data() {
+  QTest::addColumn<WindowOf>("window");
+  QTest::addColumn<QString>("grid");
+  QTest::newRow("data grid") << WindowOf(GraphWindow) << "DBGrid1";
+  QTest::newRow("node grid") << WindowOf(GraphWindow) << "StringGrid1";
+  QTest::newRow("edge grid") << WindowOf(GraphWindow) << "StrGrdArcos";
+  QTest::newRow("browser's data grid") << WindowOf(Browser) << "DBGrid1";
+  QTest::newRow("frequencies") << WindowOf(Browser) << "GradeFreqs";
+  QTest::newRow("contingency table") << WindowOf(TableWindow) << "StgrdTabCont";
+  QTest::newRow("chi-square") << WindowOf(TableWindow) << "StrGrdChi2";
+}
+
+void KeyboardTest::tabLeavesEveryGrid() {
+  QFETCH(WindowOf, window);
+  QFETCH(QString, grid);
+  TestProgram p;
+  Prepare(p);
+  QWidget& w = window(p);
+  ShowActive(w);
+  auto* view = w.findChild<QTableView*>(grid);
+  QVERIFY(view);
+  // Bring the grid's page to the front, through every tab widget around it.
+  for (QWidget* child = view; child && child != &w; child = child->parentWidget())
+    if (auto* stack = child->parentWidget())
+      if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget())) tabs->setCurrentWidget(child);
+  view->setFocus(Qt::OtherFocusReason);
+  QVERIFY(view->hasFocus());
+  if (view->model() && view->model()->rowCount() > 0) view->setCurrentIndex(view->model()->index(0, 0));
+  const QModelIndex before = view->currentIndex();
+  for (int key : {int(Qt::Key_Tab), int(Qt::Key_Backtab)}) {
+    view->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(view, Qt::Key(key), key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    QWidget* now = QApplication::focusWidget();
+    QVERIFY2(now && now != view && !view->isAncestorOf(now), qPrintable(grid));
+    QCOMPARE(view->currentIndex(), before);  // no cell was stepped over
+  }
+}
+
+void KeyboardTest::tabLeavesTheGridFromACellEditor() {
+  TestProgram p;
+  Prepare(p);
+  TFormNodara& w = p.graph();
+  ShowActive(w);
+  QTableView* grid = w.DBGrid1;
+  w.PageControl1->setCurrentWidget(grid->parentWidget());
+  grid->setFocus();
+  const QModelIndex cell = grid->model()->index(0, 0);
+  grid->setCurrentIndex(cell);
+  grid->edit(cell);
+  QWidget* editor = QApplication::focusWidget();
+  QVERIFY(editor && grid->isAncestorOf(editor));
+  QTest::keyClick(editor, Qt::Key_Tab);
+  QWidget* now = QApplication::focusWidget();
+  QVERIFY(now && now != grid && !grid->isAncestorOf(now));
+  QVERIFY(!grid->isPersistentEditorOpen(cell));
+}
+
+void KeyboardTest::ctrlTabSwitchesTabsFromInsideAGrid() {
+  TestProgram p;
+  Prepare(p);
+  TFormNodara& w = p.graph();
+  ShowActive(w);
+  QTabWidget* tabs = w.PageControl1;
+  tabs->setCurrentIndex(0);
+  w.DBGrid1->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+  QCOMPARE(tabs->currentIndex(), 1);
+  QVERIFY(tabs->isAncestorOf(QApplication::focusWidget()));  // the focus stays in the tabs
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+  QCOMPARE(tabs->currentIndex(), 2 % tabs->count());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+  QCOMPARE(tabs->currentIndex(), 1);
+  // From outside the tabs (a toolbar button), the window's tabs switch too.
+  TFormLerDados& browser = p.browser();
+  ShowActive(browser);
+  browser.EditNomCamps->setFocus();
+  const int start = browser.PgCtrlDados->currentIndex();
+  QTest::keyClick(browser.EditNomCamps, Qt::Key_Tab, Qt::ControlModifier);
+  QCOMPARE(browser.PgCtrlDados->currentIndex(), (start + 1) % browser.PgCtrlDados->count());
+}
+
+void KeyboardTest::closeKeys() {
+  TestProgram p;
+  TFormLerDados& browser = p.browser();
+  for (int key : {int(Qt::Key_W), int(Qt::Key_Escape)}) {
+    ShowActive(browser);
+    browser.EditNomCamps->setFocus();
+    QTest::keyClick(browser.EditNomCamps, Qt::Key(key),
+                    key == Qt::Key_W ? Qt::ControlModifier : Qt::NoModifier);
+    QVERIFY(!browser.isVisible());
+  }
+  THelpWindow help;
+  ShowActive(help);
+  QTest::keyClick(&help, Qt::Key_W, Qt::ControlModifier);
+  QVERIFY(!help.isVisible());
+  // The graph window closes on Ctrl+W; Esc leaves it open.
+  TFormNodara& graph = p.graph();
+  ShowActive(graph);
+  graph.Edit5->setFocus();
+  QTest::keyClick(graph.Edit5, Qt::Key_Escape);
+  QVERIFY(graph.isVisible());
+  QTest::keyClick(graph.Edit5, Qt::Key_W, Qt::ControlModifier);
+  QVERIFY(!graph.isVisible());
+}
+
+void KeyboardTest::colouredCellsReadUnderADarkPalette_data() {
+  QTest::addColumn<WindowOf>("window");
+  QTest::addColumn<QString>("grid");
+  QTest::newRow("data grid (cream)") << WindowOf(GraphWindow) << "DBGrid1";
+  QTest::newRow("node grid (green)") << WindowOf(GraphWindow) << "StringGrid1";
+  QTest::newRow("edge grid (cream)") << WindowOf(GraphWindow) << "StrGrdArcos";
+  QTest::newRow("weights") << WindowOf(GraphWindow) << "StrGrdTabFreqs";
+  QTest::newRow("neighbourhood") << WindowOf(GraphWindow) << "StrGrdVizinhos";
+  QTest::newRow("frequencies") << WindowOf(Browser) << "GradeFreqs";
+  QTest::newRow("contingency table") << WindowOf(TableWindow) << "StgrdTabCont";
+  QTest::newRow("chi-square") << WindowOf(TableWindow) << "StrGrdChi2";
+  QTest::newRow("significant cells") << WindowOf(TableWindow) << "StringGrid1";
+}
+
+void KeyboardTest::colouredCellsReadUnderADarkPalette() {
+  QFETCH(WindowOf, window);
+  QFETCH(QString, grid);
+  const QPalette saved = QApplication::palette();
+  QApplication::setPalette(DarkPalette());
+  {
+    TestProgram p;
+    Prepare(p);
+    QWidget& w = window(p);
+    auto* view = w.findChild<QTableView*>(grid);
+    QVERIFY(view);
+    QAbstractItemModel* model = view->model();
+    QVERIFY(model);
+    const QPalette shown = view->palette();
+    // Fixed column, body cell and title, each against what it is drawn on.
+    for (int column : {0, std::min(1, model->columnCount() - 1)}) {
+      if (model->rowCount() == 0 || column < 0) break;
+      const QModelIndex cell = model->index(0, column);
+      const QColor back = ColourOf(cell.data(Qt::BackgroundRole), shown.color(QPalette::Base));
+      const QColor text = ColourOf(cell.data(Qt::ForegroundRole), shown.color(QPalette::Text));
+      QVERIFY2(
+          ContrastRatio(back, text) >= 4.5,
+          qPrintable(
+              QStringLiteral("%1 column %2: %3 on %4").arg(grid).arg(column).arg(text.name(), back.name())));
+    }
+    if (model->columnCount() > 0) {
+      const QVariant back = model->headerData(0, Qt::Horizontal, Qt::BackgroundRole);
+      if (back.isValid()) {
+        const QColor text = ColourOf(model->headerData(0, Qt::Horizontal, Qt::ForegroundRole),
+                                     view->horizontalHeader()->palette().color(QPalette::ButtonText));
+        QVERIFY2(ContrastRatio(ColourOf(back, {}), text) >= 4.5, qPrintable(grid + QStringLiteral(" title")));
+      }
+    }
+  }
+  QApplication::setPalette(saved);
+}
+
+void KeyboardTest::mainWindowKeys() {
+  TestProgram p;
+  TFormKalimor& w = p.main();
+  ShowActive(w);
+  QCOMPARE(w.BitBtn1->shortcut(), QKeySequence(Qt::ALT | Qt::Key_R));
+  QCOMPARE(w.BitBtEstBas->accessibleName(), QStringLiteral("Browse Data"));
+  QCOMPARE(w.BitBtn1->accessibleName(), QStringLiteral("Read Data"));
+  // Ctrl+O reads data, as the button does.
+  p.prompts.openAnswers.push_back(kTitanic);
+  QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+  QTRY_VERIFY(p.state.NumObs > 0);
+  // Alt+B opens the browser.
+  p.browser().hide();
+  ShowActive(w);
+  QTest::keyClick(&w, Qt::Key_B, Qt::AltModifier);
+  QTRY_VERIFY(p.browser().isVisible());
+}
+
+QTEST_MAIN(KeyboardTest)
+#include "KeyboardTest.moc"
