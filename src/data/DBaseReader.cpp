@@ -629,7 +629,7 @@ class RangeDictionary {
 class RangeLoader {
  public:
   RangeLoader(WorkTable& table, int fd, const TableLayout& layout, std::vector<ColumnPlan> columns,
-              const std::string& path, MemoFile* memo, StepProgress* progress)
+              const std::string& path, MemoFile* memo, StepProgress* progress, const RecordRanges& ranges)
       : progress_(progress),
         table_(table),
         fd_(fd),
@@ -637,10 +637,11 @@ class RangeLoader {
         columns_(std::move(columns)),
         path_(path),
         memo_(memo) {
-    rangeRecords_ = std::max<size_t>(1, kRangeBytes / layout.recordLength);
+    rangeRecords_ = std::max<size_t>(1, ranges.rangeBytes / layout.recordLength);
     ranges_ = (layout.records + rangeRecords_ - 1) / rangeRecords_;
     tasks_ = std::max<size_t>(1, columns_.size());
-    threads_ = std::min(HardwareThreads(), std::max<size_t>(1, ranges_));
+    threads_ =
+        std::min(ranges.threads == 0 ? HardwareThreads() : ranges.threads, std::max<size_t>(1, ranges_));
     window_ = threads_ + 4;
     slots_.resize(std::min(window_, std::max<size_t>(1, ranges_)));
     merged_.assign(tasks_, 0);
@@ -664,10 +665,6 @@ class RangeLoader {
   }
 
  private:
-  // Large enough that a range's fixed costs (its caches and dictionaries)
-  // are small beside its records, small enough for every core to have some.
-  static constexpr size_t kRangeBytes = size_t{4} << 20;
-
   struct Range {
     size_t index = 0;
     size_t records = 0;                              // live records
@@ -676,6 +673,9 @@ class RangeLoader {
     std::vector<RangeDictionary> texts;              // per column: their texts (raw bytes for memos)
     std::vector<std::vector<uint32_t>> firstRecord;  // per memo column: file record of each code's first
     size_t pending = 0;                              // columns still to merge
+    // A damaged record: the range ends before it, and the fault is raised
+    // once the records before it are merged (their own faults come first).
+    std::exception_ptr fault;
   };
 
   // One thread's loop; the failure of any part stops every thread, and the
@@ -706,14 +706,17 @@ class RangeLoader {
         } catch (...) {
           hold.lock();
           busy_[task] = 0;
-          Fail(std::current_exception(), 2 * k + 1);
+          Fail(std::current_exception(), 3 * k + 1);
           did = true;
           break;
         }
         hold.lock();
         busy_[task] = 0;
         ++merged_[task];
-        if (--range->pending == 0) slots_[k % slots_.size()].reset();
+        if (--range->pending == 0) {
+          if (range->fault) Fail(range->fault, 3 * k + 2);
+          slots_[k % slots_.size()].reset();
+        }
         did = true;
       }
       if (did) {
@@ -736,8 +739,9 @@ class RangeLoader {
         hold.lock();
         --reading_;
         if (failed) {
-          Fail(failed, 2 * k);
+          Fail(failed, 3 * k);
         } else {
+          if (range->fault) stopAt_ = std::min(stopAt_, k + 1);
           range->pending = tasks_;
           slots_[k % slots_.size()] = std::move(range);
         }
@@ -762,33 +766,35 @@ class RangeLoader {
     return reading_ == 0;
   }
 
-  // Called with the lock held. order: 2 * range for its reading, 2 * range + 1
-  // for its merging, which comes after.
+  // Called with the lock held. order: 3 * range for its reading, + 1 for
+  // its merging, + 2 for the damaged record that ends it.
   void Fail(std::exception_ptr error, size_t order) {
     if (!failure_ || order < failureOrder_) {
       failure_ = error;
       failureOrder_ = order;
     }
-    stopAt_ = std::min(stopAt_, order / 2);
+    stopAt_ = std::min(stopAt_, order / 3);
   }
 
   // Reads range k's records and encodes each column in its own numbering.
   void Read(Range& range) {
     const size_t length = layout_.recordLength;
     const uint64_t first = static_cast<uint64_t>(range.index) * rangeRecords_;
-    const size_t count = static_cast<size_t>(std::min<uint64_t>(rangeRecords_, layout_.records - first));
+    size_t count = static_cast<size_t>(std::min<uint64_t>(rangeRecords_, layout_.records - first));
     // The padding lets the cache read 16 bytes from any field start.
-    std::vector<char> bytes(count * length + RawCodeCache::kMaxWidth, ' ');
     errno = 0;
+    std::vector<char> bytes(count * length + RawCodeCache::kMaxWidth, ' ');
     if (!ReadFully(fd_, bytes.data(), count * length, layout_.headerLength + first * length)) {
-      // Find the first record that cannot be read, for the message.
+      // The records up to the first that cannot be read are kept.
       const std::string reason = errno != 0 ? std::strerror(errno) : "the file ends before it";
-      uint64_t bad = first;
-      while (bad + 1 < first + count &&
-             ReadFully(fd_, bytes.data(), length, layout_.headerLength + bad * length))
-        ++bad;
-      throw FileError(Quoted(path_) + " is damaged: record " + std::to_string(bad + 1) + " cannot be read (" +
-                      reason + ")");
+      size_t good = 0;
+      while (good < count && ReadFully(fd_, bytes.data() + good * length, length,
+                                       layout_.headerLength + (first + good) * length))
+        ++good;
+      range.fault = std::make_exception_ptr(FileError(Quoted(path_) + " is damaged: record " +
+                                                      std::to_string(first + good + 1) + " cannot be read (" +
+                                                      reason + ")"));
+      count = good;
     }
     range.recordOf.resize(count);
     size_t live = 0;
@@ -797,9 +803,10 @@ class RangeLoader {
       const auto record = static_cast<uint32_t>(first + r);
       if (raw[0] == '*') continue;  // deleted
       if (raw[0] != ' ') {
-        throw FileError(Quoted(path_) + " is damaged: record " + std::to_string(record + 1) +
-                        " starts with " + Hex(static_cast<unsigned char>(raw[0])) +
-                        " where a deletion flag belongs");
+        range.fault = std::make_exception_ptr(
+            FileError(Quoted(path_) + " is damaged: record " + std::to_string(record + 1) + " starts with " +
+                      Hex(static_cast<unsigned char>(raw[0])) + " where a deletion flag belongs"));
+        break;
       }
       if (live != r) std::memmove(bytes.data() + live * length, raw, length);
       range.recordOf[live] = record;
@@ -976,7 +983,7 @@ std::string DeclaredCodePage(const std::string& path, unsigned char driver, std:
 }
 
 std::shared_ptr<WorkTable> ReadTable(const std::string& path, std::vector<std::string>* notes,
-                                     StepProgress* progress) {
+                                     StepProgress* progress, const RecordRanges& ranges) {
   uint64_t fileSize = 0;
   const int fd = OpenRegularFile(path, fileSize, "a dBase table");
   FdCloser fdCloser(fd);
@@ -1020,7 +1027,7 @@ std::shared_ptr<WorkTable> ReadTable(const std::string& path, std::vector<std::s
   if (fstat(fd, &info) == 0) stored = std::min<uint64_t>(stored, static_cast<uint64_t>(info.st_blocks) * 512);
   table->ReserveRows(static_cast<size_t>(std::min<uint64_t>(layout.records, stored / layout.recordLength)));
   SetStage(progress, "Reading the table", layout.records);
-  RangeLoader loader(*table, fd, layout, std::move(columns), path, memo.get(), progress);
+  RangeLoader loader(*table, fd, layout, std::move(columns), path, memo.get(), progress, ranges);
   loader.Run();
   table->FinishLoading();
 
@@ -1055,9 +1062,14 @@ std::shared_ptr<WorkTable> ReadTable(const std::string& path, std::vector<std::s
 
 std::shared_ptr<WorkTable> ReadDBaseTable(const std::string& path, std::vector<std::string>* notes,
                                           StepProgress* progress) {
+  return ReadDBaseTable(path, notes, progress, RecordRanges{});
+}
+
+std::shared_ptr<WorkTable> ReadDBaseTable(const std::string& path, std::vector<std::string>* notes,
+                                          StepProgress* progress, const RecordRanges& ranges) {
   std::vector<std::string> found;
   try {
-    auto table = ReadTable(path, &found, progress);
+    auto table = ReadTable(path, &found, progress, ranges);
     if (notes != nullptr) *notes = std::move(found);
     return table;
   } catch (const std::bad_alloc&) {
