@@ -588,6 +588,13 @@ class RangeDictionary {
     }
   }
   size_t Size() const { return starts_.size() - 1; }
+  // Empties the dictionary and keeps its memory for the next range.
+  void Clear() {
+    bytes_.clear();
+    starts_.assign(1, 0);
+    hashes_.clear();
+    std::fill(slots_.begin(), slots_.end(), 0);
+  }
   std::string_view Text(uint32_t code) const {
     return {bytes_.data() + starts_[code], starts_[code + 1] - starts_[code]};
   }
@@ -676,6 +683,7 @@ class RangeLoader {
     // A damaged record: the range ends before it, and the fault is raised
     // once the records before it are merged (their own faults come first).
     std::exception_ptr fault;
+    std::vector<char> bytes;  // the records while they are encoded
   };
 
   // One thread's loop; the failure of any part stops every thread, and the
@@ -715,7 +723,8 @@ class RangeLoader {
         ++merged_[task];
         if (--range->pending == 0) {
           if (range->fault) Fail(range->fault, 3 * k + 2);
-          slots_[k % slots_.size()].reset();
+          // Kept for a later range: its buffers are the size they will need.
+          spare_.push_back(std::move(slots_[k % slots_.size()]));
         }
         did = true;
       }
@@ -727,9 +736,15 @@ class RangeLoader {
       if (next_ < ranges_ && next_ < stopAt_ && next_ < MergedRanges() + slots_.size()) {
         const size_t k = next_++;
         ++reading_;
+        std::unique_ptr<Range> range;
+        if (!spare_.empty()) {
+          range = std::move(spare_.back());
+          spare_.pop_back();
+        }
         hold.unlock();
-        auto range = std::make_unique<Range>();
+        if (!range) range = std::make_unique<Range>();
         range->index = k;
+        range->fault = nullptr;
         std::exception_ptr failed;
         try {
           Read(*range);
@@ -783,7 +798,9 @@ class RangeLoader {
     size_t count = static_cast<size_t>(std::min<uint64_t>(rangeRecords_, layout_.records - first));
     // The padding lets the cache read 16 bytes from any field start.
     errno = 0;
-    std::vector<char> bytes(count * length + RawCodeCache::kMaxWidth, ' ');
+    std::vector<char>& bytes = range.bytes;
+    bytes.resize(count * length + RawCodeCache::kMaxWidth);
+    std::fill(bytes.end() - RawCodeCache::kMaxWidth, bytes.end(), ' ');
     if (!ReadFully(fd_, bytes.data(), count * length, layout_.headerLength + first * length)) {
       // The records up to the first that cannot be read are kept.
       const std::string reason = errno != 0 ? std::strerror(errno) : "the file ends before it";
@@ -814,9 +831,14 @@ class RangeLoader {
     }
     range.records = live;
     range.recordOf.resize(live);
+    // The padding after the last live record, for the cache's reads.
+    std::fill(bytes.begin() + static_cast<ptrdiff_t>(live * length),
+              bytes.begin() + static_cast<ptrdiff_t>(live * length + RawCodeCache::kMaxWidth), ' ');
     range.codes.resize(columns_.size());
     range.texts.resize(columns_.size());
     range.firstRecord.resize(columns_.size());
+    for (RangeDictionary& texts : range.texts) texts.Clear();
+    for (std::vector<uint32_t>& records : range.firstRecord) records.clear();
     for (size_t col = 0; col < columns_.size(); ++col) {
       EncodeColumn(range, bytes.data(), col);
       CheckStop(progress_);
@@ -917,6 +939,7 @@ class RangeLoader {
   std::mutex lock_;
   std::condition_variable changed_;
   std::vector<std::unique_ptr<Range>> slots_;  // range k in slot k % size
+  std::vector<std::unique_ptr<Range>> spare_;  // merged ranges, for reuse
   std::vector<size_t> merged_;                 // per column: the ranges merged
   std::vector<char> busy_;                     // per column: being merged now
   size_t next_ = 0;                            // the next range to read
