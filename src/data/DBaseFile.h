@@ -33,7 +33,7 @@ std::shared_ptr<WorkTable> ReadDBaseTable(const std::string& path, std::vector<s
 // whatever the sharing; the defaults are what ReadDBaseTable uses.
 struct RecordRanges {
   size_t threads = 0;  // 0: every core
-  size_t rangeBytes = size_t{4} << 20;
+  size_t rangeBytes = size_t{1} << 20;
 };
 std::shared_ptr<WorkTable> ReadDBaseTable(const std::string& path, std::vector<std::string>* notes,
                                           StepProgress* progress, const RecordRanges& ranges);
