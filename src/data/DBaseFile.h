@@ -28,4 +28,14 @@ class StepProgress;
 std::shared_ptr<WorkTable> ReadDBaseTable(const std::string& path, std::vector<std::string>* notes = nullptr,
                                           StepProgress* progress = nullptr);
 
+// How the reading shares out the records: ranges of about rangeBytes bytes
+// of records, read on up to threads threads. The table read is the same
+// whatever the sharing; the defaults are what ReadDBaseTable uses.
+struct RecordRanges {
+  size_t threads = 0;  // 0: every core
+  size_t rangeBytes = size_t{1} << 20;
+};
+std::shared_ptr<WorkTable> ReadDBaseTable(const std::string& path, std::vector<std::string>* notes,
+                                          StepProgress* progress, const RecordRanges& ranges);
+
 }  // namespace vorn

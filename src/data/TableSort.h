@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/ClasFund.h"
+#include "core/Parallel.h"
 
 namespace vorn {
 
@@ -57,9 +58,10 @@ std::vector<int> SortKeyColumns(const WorkTable& table, std::string_view key);
 std::vector<uint32_t> RankColumnCodes(const WorkTable& table, int col, const TextCollator& collator);
 
 // The new order of the table sorted by these columns: element k is the
-// physical row that becomes row number k + 1.
+// physical row that becomes row number k + 1. A stable radix sort of the
+// ranks on `threads` threads; the order does not depend on their number.
 std::vector<uint32_t> SortedOrder(const WorkTable& table, const std::vector<int>& columns,
-                                  const TextCollator& collator);
+                                  const TextCollator& collator, size_t threads = HardwareThreads());
 
 // The browser's double-click: sorts the working table by the key and makes
 // that order current under a new index name (returned). Everything is

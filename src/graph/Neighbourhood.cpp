@@ -6,6 +6,7 @@
 
 #include "core/Errors.h"
 #include "core/Format.h"
+#include "core/Parallel.h"
 #include "core/SetOps.h"
 #include "core/Sorting.h"
 
@@ -42,9 +43,13 @@ Neighbourhood GroupNeighbours(const VectI& group, const TCAtoms& atoms, const Ve
   const int32_t g = UsableCount(group);
   int32_t maxRow = 0;
   for (int32_t t = 1; t <= g; ++t) maxRow = std::max(maxRow, group[static_cast<size_t>(t)]);
-  std::vector<uint8_t> member(static_cast<size_t>(maxRow) + 1, 0);
-  for (int32_t t = 1; t <= g; ++t)
-    if (group[static_cast<size_t>(t)] > 0) member[static_cast<size_t>(group[static_cast<size_t>(t)])] = 1;
+  // One bit per row: a million rows take 128 KB, which stays in each core's
+  // cache while it goes through the supports.
+  std::vector<uint64_t> member(static_cast<size_t>(maxRow) / 64 + 1, 0);
+  for (int32_t t = 1; t <= g; ++t) {
+    const int32_t row = group[static_cast<size_t>(t)];
+    if (row > 0) member[static_cast<size_t>(row) >> 6] |= uint64_t{1} << (row & 63);
+  }
 
   const int32_t n = UsableCount(atoms);
   // Whether each node field's column is among the allowed ones, looked up
@@ -62,21 +67,37 @@ Neighbourhood GroupNeighbours(const VectI& group, const TCAtoms& atoms, const Ve
   study.Neighbours.push_back(0);
   study.Distances.push_back(0);
   study.Intersections.push_back(0);
+  std::vector<int32_t> candidates;
   for (int32_t p = 1; p <= n; ++p) {
     const TCAtom& atom = atoms[static_cast<size_t>(p)];
     if (atom.FieldPos < 1 || atom.FieldPos > fields || !fieldAllowed[static_cast<size_t>(atom.FieldPos)])
       continue;
-    const VectI& support = atom.Support;
-    const int32_t count = UsableCount(support);
-    const int32_t* rows = support.data();
-    int32_t shared = 0;
-    for (int32_t t = 1; t <= count; ++t) {
-      const int32_t row = rows[t];
-      shared += row > 0 && row <= maxRow && member[static_cast<size_t>(row)];
+    candidates.push_back(p);
+  }
+  // The atoms' supports are counted on every core, a few hundred atoms to
+  // each piece of work, into their own places.
+  std::vector<int32_t> shared(candidates.size(), 0);
+  constexpr size_t kAtomsPerPiece = 64;
+  const size_t pieces = (candidates.size() + kAtomsPerPiece - 1) / kAtomsPerPiece;
+  ForEachIndex(pieces, HardwareThreads(), [&](size_t piece, size_t) {
+    const size_t end = std::min(candidates.size(), (piece + 1) * kAtomsPerPiece);
+    for (size_t c = piece * kAtomsPerPiece; c < end; ++c) {
+      const VectI& support = atoms[static_cast<size_t>(candidates[c])].Support;
+      const int32_t count = UsableCount(support);
+      const int32_t* rows = support.data();
+      int32_t inGroup = 0;
+      for (int32_t t = 1; t <= count; ++t) {
+        const int32_t row = rows[t];
+        inGroup += row > 0 && row <= maxRow && ((member[static_cast<size_t>(row) >> 6] >> (row & 63)) & 1);
+      }
+      shared[c] = inGroup;
     }
+  });
+  for (size_t c = 0; c < candidates.size(); ++c) {
+    const TCAtom& atom = atoms[static_cast<size_t>(candidates[c])];
     study.Neighbours.push_back(atom.Id);
-    study.Distances.push_back(1.0 - AffinityOf(shared, g, atom.Count));
-    study.Intersections.push_back(shared);
+    study.Distances.push_back(1.0 - AffinityOf(shared[c], g, atom.Count));
+    study.Intersections.push_back(shared[c]);
   }
   const int32_t k = static_cast<int32_t>(study.Neighbours.size()) - 1;
   study.Neighbours[0] = k;

@@ -665,5 +665,137 @@ TEST_F(DBaseFileTest, ForgetAtomsBeforeReadDropsOnlyTheAtomListAndObsIds) {
   EXPECT_EQ(state.ClusterObs, MakeVectI({2}));
 }
 
+// --- reading on many threads -----------------------------------------------------
+
+// A random table of every field type, with repeats, deleted records and memo
+// texts, so that ranges of a few records meet values in every order.
+struct RandomDbf {
+  std::string bytes;
+  std::string memo;
+};
+
+RandomDbf RandomTable(unsigned seed, int records, bool withMemo) {
+  std::srand(seed);
+  const auto pick = [](int n) { return std::rand() % n; };
+  const std::vector<RawField> fields = {{"C", 'C', 3}, {"WIDE", 'C', 20}, {"N", 'N', 6, 2}, {"D", 'D', 8},
+                                        {"L", 'L', 1}, {"I", 'I', 4},     {"B", 'B', 8},    {"Y", 'Y', 8},
+                                        {"T", 'T', 8}, {"M", 'M', 10},    {"U", 'C', 7}};
+  std::vector<std::string> texts;
+  for (int k = 0; k < 40; ++k) texts.push_back("memo text " + std::to_string(k % 30));
+  RawTable table{0x83, fields, {}};
+  for (int r = 0; r < records; ++r) {
+    std::string record;
+    const int c = pick(60);
+    record +=
+        std::string(c < 50 ? std::string(1, static_cast<char>('a' + c % 26)) + "x" : "  ").substr(0, 2) + " ";
+    std::string wide = "value " + std::to_string(pick(500));
+    wide.resize(20, pick(3) == 0 ? '\0' : ' ');
+    record += wide;
+    char number[8];
+    std::snprintf(number, sizeof number, "%6.2f", pick(90) / 4.0);
+    record += pick(10) == 0 ? std::string(6, ' ') : number;
+    const char* dates[] = {"20240131", "19991231", "        ", "20230230", "00000000"};
+    record += dates[pick(5)];
+    record += "TFY?x "[pick(6)];
+    record += pick(8) == 0 ? std::string(4, ' ') : Le(static_cast<uint64_t>(pick(20) - 10), 4);
+    record += pick(8) == 0 ? std::string(8, ' ') : Double(pick(30) / 8.0 - 1);
+    record += Le(static_cast<uint64_t>(static_cast<int64_t>(pick(50) - 25) * 2500), 8);
+    record += pick(6) == 0 ? std::string(8, ' ') : DateTime(2460000 + pick(5), pick(3) * 1000);
+    const int memo = pick(45);
+    std::string block = memo < 40 ? std::to_string(1 + memo) : "";
+    record += std::string(10 - block.size(), ' ') + block;
+    record += std::to_string(r % 97 == 0 ? r : r % 13);
+    table.records.push_back(record);
+  }
+  RandomDbf out{DbfBytes(table), withMemo ? DbtBytes(texts) : std::string()};
+  // Deleted records: the flag of about one record in seven.
+  int length = 1;
+  for (const RawField& f : fields) length += f.width;
+  const size_t header = 32 + 32 * fields.size() + 1;
+  for (int r = 0; r < records; ++r)
+    if (pick(7) == 0) out.bytes[header + static_cast<size_t>(r) * length] = '*';
+  return out;
+}
+
+struct SharingCase {
+  const char* name;
+  RecordRanges ranges;
+};
+
+TEST_F(DBaseFileTest, ReadingOnManyThreadsGivesTheOneThreadTable) {
+  const std::vector<SharingCase> sharings = {
+      {"ranges of one record", {4, 1}},
+      {"ranges of a few records on many threads", {16, 500}},
+      {"uneven ranges on two threads", {2, 7777}},
+      {"every core", {}},
+  };
+  for (const bool withMemo : {true, false}) {
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+      const RandomDbf made = RandomTable(seed, 300 * static_cast<int>(seed), withMemo);
+      const std::string path = PathOf("random" + std::to_string(seed) + (withMemo ? "m" : "") + ".dbf");
+      WriteBytes(path, made.bytes);
+      if (withMemo) WriteBytes(fs::path(path).replace_extension(".dbt").string(), made.memo);
+      std::vector<std::string> oneNotes;
+      const auto one = ReadDBaseTable(path, &oneNotes, nullptr, {1, size_t{1} << 30});
+      ASSERT_GT(one->RowCount(), 0);
+      for (const SharingCase& sharing : sharings) {
+        SCOPED_TRACE(std::string(sharing.name) + ", seed " + std::to_string(seed) +
+                     (withMemo ? ", memo" : ""));
+        std::vector<std::string> notes;
+        const auto many = ReadDBaseTable(path, &notes, nullptr, sharing.ranges);
+        EXPECT_EQ(notes, oneNotes);
+        ASSERT_EQ(many->RowCount(), one->RowCount());
+        for (int col = 0; col < one->FieldCount(); ++col) {
+          ASSERT_EQ(many->Distinct(col), one->Distinct(col)) << "field " << one->Field(col).Name;
+          for (int32_t row = 1; row <= one->RowCount(); ++row)
+            ASSERT_EQ(many->Code(col, row), one->Code(col, row)) << "field " << col << " row " << row;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(DBaseFileTest, ReadingOnManyThreadsReportsTheFirstFaultOfTheFile) {
+  const std::vector<RawField> fields = {{"ID", 'C', 4}, {"NOTE", 'M', 10}};
+  std::vector<std::string> records;
+  for (int r = 0; r < 400; ++r) records.push_back(std::to_string(r % 10) + "   " + "         1");
+  const size_t header = 32 + 32 * fields.size() + 1;
+  struct Fault {
+    const char* name;
+    std::vector<std::pair<int, std::string>> changes;  // record, its new bytes with the flag
+    const char* expected;
+  };
+  const std::vector<Fault> faults = {
+      {"bad flags", {{350, "#0            1"}, {120, "!0            1"}}, "record 121 starts with 0x21"},
+      {"memo past the end then a bad flag", {{90, " 0          999"}, {300, "#0            1"}}, "record 91"},
+      {"a bad flag then a memo past the end",
+       {{210, "#0            1"}, {300, " 0          999"}},
+       "record 211 starts with 0x23"},
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.name);
+    std::string bytes = DbfBytes({0x83, fields, records});
+    for (const auto& [record, change] : fault.changes) bytes.replace(header + 15 * record, 15, change);
+    const std::string path = PathOf("faulty.dbf");
+    WriteBytes(path, bytes);
+    WriteBytes(PathOf("faulty.dbt"), DbtBytes({"the text"}));
+    std::string oneMessage;
+    try {
+      ReadDBaseTable(path, nullptr, nullptr, {1, size_t{1} << 30});
+    } catch (const FileError& e) {
+      oneMessage = e.what();
+    }
+    EXPECT_NE(oneMessage.find(fault.expected), std::string::npos) << oneMessage;
+    for (const RecordRanges ranges : {RecordRanges{8, 15}, RecordRanges{3, 450}, RecordRanges{}}) {
+      try {
+        ReadDBaseTable(path, nullptr, nullptr, ranges);
+        ADD_FAILURE() << "read a faulty table";
+      } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()), oneMessage);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vorn

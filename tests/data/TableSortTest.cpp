@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -191,6 +192,49 @@ TEST(SortWorkDataSetTest, MatchesAStableSortWithTheCollatorOnRandomTables) {
       return false;
     });
     ASSERT_EQ(SortedOrder(table, key, Collator()), expected) << "trial " << trial;
+  }
+}
+
+TEST(SortedOrderTest, EveryNumberOfThreadsGivesTheStableOrderOfTheRanks) {
+  // Fields of few and of many values, so that keys take one radix pass or
+  // several and the fields pack into one key or into several.
+  struct Case {
+    const char* name;
+    std::vector<int> key;
+  };
+  const std::vector<Case> cases = {
+      {"one field of few values", {0}},   {"few then many values", {0, 2}},
+      {"many then few, numbers", {2, 1}}, {"keys wider than 32 bits", {2, 3, 2, 0}},
+      {"a field of one value", {4, 0}},
+  };
+  std::srand(7);
+  const int rows = 300000;
+  WorkTable table({{"A", 'C', 3, 0}, {"N", 'N', 6, 0}, {"W", 'C', 8, 0}, {"X", 'C', 8, 0}, {"K", 'C', 1, 0}});
+  for (int r = 0; r < rows; ++r) {
+    table.AppendRow({std::string(1, static_cast<char>('a' + std::rand() % 5)),
+                     std::to_string(std::rand() % 40 - 9), "w" + std::to_string(std::rand() % 70000),
+                     "x" + std::to_string(std::rand() % 3000), "k"});
+  }
+  // Start from an order other than the load order.
+  std::vector<uint32_t> start(rows);
+  std::iota(start.begin(), start.end(), 0u);
+  std::reverse(start.begin(), start.begin() + rows / 2);
+  table.SetOrder(start);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::vector<uint32_t>> ranks;
+    for (int col : c.key) ranks.push_back(RankColumnCodes(table, col, Collator()));
+    std::vector<uint32_t> expected = start;
+    std::stable_sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) {
+      for (size_t f = 0; f < c.key.size(); ++f) {
+        const CodeColumn codes = table.PhysicalCodes(c.key[f]);
+        const uint32_t x = ranks[f][codes[a]], y = ranks[f][codes[b]];
+        if (x != y) return x < y;
+      }
+      return false;
+    });
+    for (const size_t threads : {size_t{1}, size_t{3}, size_t{8}})
+      EXPECT_EQ(SortedOrder(table, c.key, Collator(), threads), expected) << threads << " threads";
   }
 }
 

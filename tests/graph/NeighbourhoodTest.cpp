@@ -161,39 +161,43 @@ TEST(RadialGraphTest, ThreeAtomsStandAtZeroOneTwentyAndTwoFortyDegrees) {
 // The bitmap count against one merge per atom, and the order against
 // sorting the literal distances, on a random table with several groups.
 TEST(NeighbourhoodTest, AgreesWithTheLiteralStudyOnARandomTable) {
-  std::vector<std::vector<std::string>> rows;
-  uint64_t s = 42;
-  for (int r = 0; r < 400; ++r) {
-    std::vector<std::string> row;
-    for (int f = 0; f < 4; ++f) {
-      s = s * 6364136223846793005ULL + 1442695040888963407ULL;
-      row.push_back("v" + std::to_string((s >> 33) % (3 + 4 * f)));
+  // The large table has atoms enough to be counted on several threads.
+  for (const int size : {400, 120000}) {
+    std::vector<std::vector<std::string>> rows;
+    uint64_t s = 42;
+    const int spread = size > 1000 ? 90 : 4;
+    for (int r = 0; r < size; ++r) {
+      std::vector<std::string> row;
+      for (int f = 0; f < 4; ++f) {
+        s = s * 6364136223846793005ULL + 1442695040888963407ULL;
+        row.push_back("v" + std::to_string((s >> 33) % (3 + spread * f)));
+      }
+      rows.push_back(row);
     }
-    rows.push_back(row);
-  }
-  const WorkTable table = MakeTable({"F0", "F1", "F2", "F3"}, rows);
-  std::vector<int32_t> obs(400);
-  std::iota(obs.begin(), obs.end(), 1);
-  const TCAtoms atoms = AtomListToVec(BuildAtoms(
-      table, Choice(MakeVectS({"F0", "F1", "F2", "F3"}), MakeVectI({0, 1, 2, 3})), MakeVectI(obs)));
-  for (int step : {1, 3, 17, 160}) {
-    SCOPED_TRACE("every " + std::to_string(step) + " rows");
-    VectI group = EmptyVectI();
-    for (int r = 5; r <= 400; r += step) AppendCounted(group, r);
-    const Neighbourhood study = SortedNeighbourhood(group, atoms, AllFields(4));
-    const int32_t n = CountOf(atoms);
-    VectR distances(1, n);
-    VectI order(1, n);
-    for (int32_t p = 1; p <= n; ++p) {
-      VectI both;
-      IntersectSets(atoms[p].Support, group, both);
-      ASSERT_EQ(study.Intersections[p], CountOf(both));
-      distances.push_back(1 - AffinityOf(CountOf(both), CountOf(group), atoms[p].Count));
-      order.push_back(p);
+    const WorkTable table = MakeTable({"F0", "F1", "F2", "F3"}, rows);
+    std::vector<int32_t> obs(static_cast<size_t>(size));
+    std::iota(obs.begin(), obs.end(), 1);
+    const TCAtoms atoms = AtomListToVec(BuildAtoms(
+        table, Choice(MakeVectS({"F0", "F1", "F2", "F3"}), MakeVectI({0, 1, 2, 3})), MakeVectI(obs)));
+    for (int step : {1, 3, 17, 160}) {
+      SCOPED_TRACE(std::to_string(size) + " rows, every " + std::to_string(step) + " rows");
+      VectI group = EmptyVectI();
+      for (int r = 5; r <= size; r += step) AppendCounted(group, r);
+      const Neighbourhood study = SortedNeighbourhood(group, atoms, AllFields(4));
+      const int32_t n = CountOf(atoms);
+      VectR distances(1, n);
+      VectI order(1, n);
+      for (int32_t p = 1; p <= n; ++p) {
+        VectI both;
+        IntersectSets(atoms[p].Support, group, both);
+        ASSERT_EQ(study.Intersections[p], CountOf(both));
+        distances.push_back(1 - AffinityOf(CountOf(both), CountOf(group), atoms[p].Count));
+        order.push_back(p);
+      }
+      QuickSortRI(distances, order, n);
+      EXPECT_EQ(study.Order, order);
+      EXPECT_EQ(study.Distances, distances);
     }
-    QuickSortRI(distances, order, n);
-    EXPECT_EQ(study.Order, order);
-    EXPECT_EQ(study.Distances, distances);
   }
 }
 

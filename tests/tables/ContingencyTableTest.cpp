@@ -297,7 +297,8 @@ TEST(SeeTable, OnePassEqualsTheProductOfIntersections) {
   const Shape shapes[] = {{{1}, {2}}, {{1, 2}, {3}}, {{3}, {1, 4}}, {{2, 1}, {4, 3}}, {{1}, {1}}};
   for (int trial = 0; trial < 6; ++trial) {
     std::vector<std::vector<std::string>> rows;
-    const int rowCount = 20 + static_cast<int>(next() % 300);
+    // The last trial has rows enough to be counted in ranges on several threads.
+    const int rowCount = trial == 5 ? 300000 : 20 + static_cast<int>(next() % 300);
     for (int r = 0; r < rowCount; ++r) {
       std::vector<std::string> row;
       for (int f = 0; f < 4; ++f) row.push_back(values[next() % (3 + static_cast<uint32_t>(f) * 2)]);
