@@ -8,6 +8,7 @@
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "core/Numerics.h"
+#include "core/Parallel.h"
 #include "core/Progress.h"
 #include "tables/TableGrid.h"
 
@@ -21,8 +22,25 @@ ChiSquareResult ChiSquareStats(const StringGrid& grid, int32_t rowCount, int32_t
   const auto I = static_cast<size_t>(rowCount), J = static_cast<size_t>(colCount);
   MatR o(I + 1, VectR(J + 1, 0));
   ChiSquareResult result;
+  // A grid that shows the counts of a table as they are: its cells read as
+  // the counts themselves (what TextToReal gives for their texts), without
+  // rendering and parsing millions of texts. Cells written over the rows
+  // still count as written.
+  const ContingencyTable* shown = ShownCounts(grid);
+  if (shown && (shown->TcNumRows != rowCount || shown->TcNumCols != colCount ||
+                shown->TcNumRows + 1 > grid.BandRowCount()))
+    shown = nullptr;
   for (size_t r = 1; r <= I; ++r)
     for (size_t c = 1; c <= J; ++c) {
+      if (shown && !grid.HasStoredCell(static_cast<int>(c), static_cast<int>(r)) &&
+          static_cast<int>(c) < grid.ColCount() && static_cast<int>(r) < grid.RowCount()) {
+        const double value = shown->TcCounts[r][c];
+        o[r][c] = value;
+        o[r][0] += value;
+        o[0][c] += value;
+        result.TcNumObs += static_cast<int64_t>(std::nearbyint(value));
+        continue;
+      }
       const std::string text = grid.Cell(static_cast<int>(c), static_cast<int>(r));
       double value = TextToReal(text);
       // The short exponent form keeps four digits; the grid knows the number.
@@ -299,12 +317,18 @@ CellMeanings MeaningOfCells(const ContingencyTable& table, int32_t monteCarloTab
   m.MinExpected = std::numeric_limits<double>::infinity();
   const double cells = static_cast<double>(I) * static_cast<double>(J);
   int64_t small = 0;
-  for (int32_t i = 1; i <= I; ++i)
+  // Every cell on its own (rows spread over the cores: the roots and tail
+  // probabilities of millions of cells), then the sums in cell order, so the
+  // figures are those of one pass over the cells.
+  m.Cells.resize(static_cast<size_t>(std::max(0.0, cells)));
+  ForEachIndex(static_cast<size_t>(std::max(I, 0)), HardwareThreads(), [&](size_t row, size_t) {
+    const int32_t i = static_cast<int32_t>(row) + 1;
+    const double ni = o[static_cast<size_t>(i)][0];
     for (int32_t j = 1; j <= J; ++j) {
-      CellMeaning c;
+      CellMeaning& c = m.Cells[row * static_cast<size_t>(J) + static_cast<size_t>(j) - 1];
       c.Row = i;
       c.Col = j;
-      const double ni = o[static_cast<size_t>(i)][0], nj = o[0][static_cast<size_t>(j)];
+      const double nj = o[0][static_cast<size_t>(j)];
       c.Observed = o[static_cast<size_t>(i)][static_cast<size_t>(j)];
       c.Expected = ni * nj / n;
       const double d = c.Observed - c.Expected;
@@ -317,11 +341,14 @@ CellMeanings MeaningOfCells(const ContingencyTable& table, int32_t monteCarloTab
       } else {
         c.Adjusted = c.P = c.PBonferroni = std::numeric_limits<double>::quiet_NaN();
       }
-      m.X2 += d * d / c.Expected;
-      m.MinExpected = std::min(m.MinExpected, c.Expected);
-      if (c.Expected < 5) ++small;
-      m.Cells.push_back(c);
     }
+  });
+  for (const CellMeaning& c : m.Cells) {
+    const double d = c.Observed - c.Expected;
+    m.X2 += d * d / c.Expected;
+    m.MinExpected = std::min(m.MinExpected, c.Expected);
+    if (c.Expected < 5) ++small;
+  }
   const int32_t k = std::min(I, J);
   m.CramersV = k > 1 ? std::sqrt(m.X2 / (n * (k - 1))) : std::numeric_limits<double>::quiet_NaN();
   m.SmallExpectedShare = cells > 0 ? static_cast<double>(small) / cells : 0;
