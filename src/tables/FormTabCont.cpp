@@ -475,7 +475,7 @@ void TFormTabCont::BitBtnTestChi2Click() {
   vorn::CellMeanings meanings;
   const auto table = tables_.Table;
   prompts_.RunStep(this, QStringLiteral("CHI2 Test"), [&](vorn::StepProgress& progress) {
-    meanings = vorn::MeaningOfCells(*table, vorn::kMonteCarloTables, &progress);
+    meanings = vorn::MeaningOfCells(*table, vorn::kMonteCarloTables, &progress, false);
   });
 
   vorn::StringGrid chi2 = chi2Model_->Grid();
@@ -485,12 +485,9 @@ void TFormTabCont::BitBtnTestChi2Click() {
   chi2Model_->SetGrid(std::move(chi2));
 
   vorn::StringGrid cells = cellsModel_->Grid();
-  // The summary first: the meanings of every cell then move into the grid
-  // rather than being copied.
-  const QString summary = ToQString(vorn::CellMeaningsSummary(meanings));
-  vorn::ShowCellMeanings(cells, tables_.Table, std::move(meanings));
+  vorn::ShowCellMeanings(cells, tables_.Table, meanings);
   cellsModel_->SetGrid(std::move(cells));
-  CellSummary->setText(summary);
+  CellSummary->setText(ToQString(vorn::CellMeaningsSummary(meanings)));
 }
 
 void TFormTabCont::GuardaTCClick() {
