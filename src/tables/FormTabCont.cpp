@@ -78,10 +78,12 @@ vorn::StringGrid EmptyGrid(unsigned extraOptions) {
 
 QColor ToColour(uint32_t rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
-// Bands painted between two looks at Cancel.
-constexpr size_t kBandsPerCheck = 4096;
-// A picture with at most this many bands paints in well under half a second.
-constexpr size_t kBandsPaintedAtOnce = 20000;
+// Bands painted between two looks at Cancel (a wide band takes a fraction
+// of a millisecond).
+constexpr size_t kBandsPerCheck = 256;
+// A picture with at most this many bands paints in well under half a second
+// even when its bands are wide; a larger one waits for its page.
+constexpr size_t kBandsPaintedAtOnce = 1000;
 
 void PaintOn(QPainter& p, const vorn::ParallelSetsDrawing& d, vorn::StepProgress* progress = nullptr) {
   p.setRenderHint(QPainter::Antialiasing);
