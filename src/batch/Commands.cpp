@@ -533,6 +533,10 @@ std::string UsageText() {
 
 void RunCommand(const Arguments& args) {
   vorn::Session session;
+  RunCommand(args, session);
+}
+
+void RunCommand(const Arguments& args, vorn::Session& session) {
   vorn::AnalysisState& state = session.Analysis;
   StepTimer steps(args.timings);
   std::vector<std::string> notes;

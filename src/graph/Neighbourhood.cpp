@@ -17,23 +17,61 @@ namespace {
 // Rounding to the nearest integer, halves to even.
 int RoundEven(double x) { return static_cast<int>(std::nearbyint(x)); }
 
-// Row 1 of the neighbourhood grid: the group's composition, rendered from
-// the group itself (a group of half a million rows is half a million cells).
-class GroupRow : public GridRows {
+// One neighbour as its grid row shows it.
+struct NeighbourRow {
+  int32_t Id = 0;
+  double Distance = 0;
+  int32_t Shared = 0;
+  std::string Symbol;  // empty for an id that names no atom
+};
+
+// Rows 1 to 4 + (neighbours) of the neighbourhood grid, rendered on demand:
+// row 1 is the group's composition, rendered from the group itself (a group
+// of half a million rows is half a million cells); rows 2 to 4 hold none of
+// it (row 4's titles are written over it); from row 5 one row per neighbour.
+class NeighbourhoodRows : public GridRows {
  public:
-  explicit GroupRow(VectI group) : group_(std::move(group)), size_(UsableCount(group_)) {}
+  static constexpr int kFirstNeighbour = 4;  // band row of grid row 5
+
+  NeighbourhoodRows(VectI group, std::vector<NeighbourRow> neighbours)
+      : group_(std::move(group)), size_(UsableCount(group_)), neighbours_(std::move(neighbours)) {}
+
   std::string Cell(int col, int row) const override {
-    if (row != 0) return {};
-    if (col == 0) return "Composi\xE7\xE3o do grupo=";
-    if (col == 1) return std::to_string(size_);
-    if (col >= 3 && col - 2 <= size_) return std::to_string(group_[static_cast<size_t>(col - 2)]);
-    return {};
+    if (row == 0) {
+      if (col == 0) return "Composi\xE7\xE3o do grupo=";
+      if (col == 1) return std::to_string(size_);
+      if (col >= 3 && col - 2 <= size_) return std::to_string(group_[static_cast<size_t>(col - 2)]);
+      return {};
+    }
+    if (row < kFirstNeighbour || static_cast<size_t>(row - kFirstNeighbour) >= neighbours_.size()) return {};
+    const NeighbourRow& n = neighbours_[static_cast<size_t>(row - kFirstNeighbour)];
+    switch (col) {
+      case 1:
+        return std::to_string(row - kFirstNeighbour + 1);
+      case 2:
+        return std::to_string(n.Id);
+      case 3:
+        return n.Symbol;
+      case 4:
+        return FormatReal(8, 3, n.Distance);
+      case 5:
+        return FormatReal(8, 3, 1 - n.Distance);
+      case 6:
+        return std::to_string(n.Shared);
+      default:
+        return {};
+    }
   }
-  int LastCol(int row) const override { return row != 0 ? -1 : (size_ > 0 ? size_ + 2 : 1); }
+  int LastCol(int row) const override {
+    if (row == 0) return size_ > 0 ? size_ + 2 : 1;
+    if (row < kFirstNeighbour || static_cast<size_t>(row - kFirstNeighbour) >= neighbours_.size()) return -1;
+    return 6;
+  }
 
  private:
   VectI group_;
   int32_t size_;
+  std::vector<NeighbourRow> neighbours_;
 };
 
 }  // namespace
@@ -141,26 +179,22 @@ GridExtent ShowNeighbourhood(const VectI& group, const TCAtoms& atoms, const Nei
   grid.SetCell(0, 0,
                "Estudo da vizinhan\xE7"
                "a de um grupo");
-  grid.SetRows(1, 1, std::make_shared<GroupRow>(group));
   const char* titles[] = {"NeighBour Number", "Neighbour ID", "SYMBOL", "Distance", "Affinity", "Cardinal"};
   for (int c = 0; c < 6; ++c) grid.SetCell(c + 1, 4, titles[c]);
 
-  int r = 0;
+  std::vector<NeighbourRow> shown;
   for (int32_t j = 1; j <= k; ++j) {
     const double d = study.Distances[static_cast<size_t>(j)];
     if (d >= 1) continue;
     const size_t c = static_cast<size_t>(study.Order[static_cast<size_t>(j)]);
     const int32_t id = study.Neighbours[c];
-    ++r;
-    const int row = r + 4;
-    grid.SetCell(1, row, std::to_string(r));
-    grid.SetCell(2, row, std::to_string(id));
     const bool known = id >= 1 && id <= UsableCount(atoms);
-    grid.SetCell(3, row, known ? atoms[static_cast<size_t>(id)].Symbol : std::string());
-    grid.SetCell(4, row, FormatReal(8, 3, d));
-    grid.SetCell(5, row, FormatReal(8, 3, 1 - d));
-    grid.SetCell(6, row, std::to_string(study.Intersections[c]));
+    shown.push_back(
+        {id, d, study.Intersections[c], known ? atoms[static_cast<size_t>(id)].Symbol : std::string()});
   }
+  const int r = static_cast<int>(shown.size());
+  grid.SetRows(1, NeighbourhoodRows::kFirstNeighbour + r,
+               std::make_shared<const NeighbourhoodRows>(group, std::move(shown)));
   return GridExtent{5, r};
 }
 

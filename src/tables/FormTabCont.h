@@ -120,6 +120,9 @@ class TFormTabCont : public QDialog {
   void ShowTable(vorn::StringGrid grid);
   void ShowView(vorn::TableView view);
   void DrawPicture();
+  // Paints a picture that waits for its page, through a step with progress
+  // and Cancel when it is large.
+  void PaintPendingPicture();
 
   vorn::AnalysisState& state_;
   vorn::ContingencyState& tables_;
@@ -128,6 +131,8 @@ class TFormTabCont : public QDialog {
   std::unique_ptr<StringGridModel> chi2Model_;
   std::unique_ptr<StringGridModel> cellsModel_;
   vorn::ParallelSetsDrawing drawing_;
+  bool hasPicture_ = false;      // a table was drawn (painted or waiting for its page)
+  bool picturePending_ = false;  // drawn, but not yet painted
   bool opened_ = false;
   vorn::VectS listedFields_;  // the node fields the lists were filled from
   QString lastSaveName_;      // the save dialog remembers it during the run

@@ -68,15 +68,21 @@ constexpr uint64_t kMonteCarloSeed = 20011997;
 // fit in about a second.
 constexpr double kMonteCarloBudget = 4e7;
 
+// The meaning of cell (i, j), 1 <= i <= I, 1 <= j <= J.
+CellMeaning MeaningOfCell(const ContingencyTable& table, int32_t i, int32_t j);
 // Computed from the counts of the table, never from a view's text.
 // The Monte Carlo draws report their progress and stop with StepCancelled
-// when asked to.
+// when asked to. Without keepCells, Cells stays empty and only the figures
+// of the whole table are worked out (a grid renders each cell's meaning
+// when it is shown).
 CellMeanings MeaningOfCells(const ContingencyTable& table, int32_t monteCarloTables = kMonteCarloTables,
-                            StepProgress* progress = nullptr);
+                            StepProgress* progress = nullptr, bool keepCells = true);
 // Above the grid: Cramér's V, the smallest expected count, the Monte Carlo p.
 std::string CellMeaningsSummary(const CellMeanings& meanings);
-// One row per cell (rendered on demand from the meanings), then the summary lines.
-void ShowCellMeanings(StringGrid& grid, std::shared_ptr<const ContingencyTable> table, CellMeanings meanings);
+// One row per cell (each rendered on demand from the table's counts), then
+// the summary lines of the meanings.
+void ShowCellMeanings(StringGrid& grid, std::shared_ptr<const ContingencyTable> table,
+                      const CellMeanings& meanings);
 
 // X² of a table of counts (counts[i][j], i < rows, j < cols) with the given margins.
 double PearsonX2(const std::vector<int64_t>& counts, const std::vector<int64_t>& rowTotals,

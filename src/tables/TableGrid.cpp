@@ -119,6 +119,7 @@ class TableRows : public GridRows {
   }
 
   TableView View() const { return view_; }
+  const ContingencyTable& Table() const { return *table_; }
 
  private:
   std::shared_ptr<const ContingencyTable> table_;
@@ -150,6 +151,13 @@ bool ExactCellValue(const StringGrid& grid, int col, int row, double& value) {
   const auto* rows = dynamic_cast<const TableRows*>(grid.Rows());
   if (!rows || row < grid.BandFirstRow() || row >= grid.BandFirstRow() + grid.BandRowCount()) return false;
   return rows->Value(col, row - grid.BandFirstRow() + 1, value);
+}
+
+const ContingencyTable* ShownCounts(const StringGrid& grid) {
+  const auto* rows = dynamic_cast<const TableRows*>(grid.Rows());
+  if (!rows || grid.BandFirstRow() != 1 || grid.Rows() == nullptr) return nullptr;
+  if (rows->View() != TableView::Build && rows->View() != TableView::Absolute) return nullptr;
+  return &rows->Table();
 }
 
 bool ShownView(const StringGrid& grid, TableView& view) {

@@ -33,6 +33,11 @@ void ShowTableGrid(StringGrid& grid, std::shared_ptr<const ContingencyTable> tab
 // table and (col, row) is a cell, margin or corner of it; false otherwise.
 bool ExactCellValue(const StringGrid& grid, int col, int row, double& value);
 
+// The table whose counts the grid shows as they are (the build rendering or
+// the absolute frequencies), so that a reader of its cells can take the
+// numbers instead of parsing their texts; null for any other grid or view.
+const ContingencyTable* ShownCounts(const StringGrid& grid);
+
 // The view a table grid shows; false when it shows no table.
 bool ShownView(const StringGrid& grid, TableView& view);
 

@@ -582,6 +582,72 @@ TEST(MeaningOfCells, GridMarksTheCellsThatDriveTheDependence) {
   EXPECT_EQ(grid.Cell(1, 11), "    0.3921");
 }
 
+// Random tables: the test reads the counts a grid shows exactly as it reads
+// their texts, and the meaning-of-cells grid, rendered on demand from the
+// counts, shows what the meanings worked out cell by cell say.
+TEST(Chi2, CountsReadFromTheTableEqualTheTextsShown) {
+  uint64_t seed = 99;
+  auto next = [&] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<uint32_t>(seed >> 33);
+  };
+  const std::vector<std::string> values = {"a", "b", "c", "d", "e", "f", "g"};
+  struct Shape {
+    std::vector<int32_t> rows, cols;
+  };
+  const Shape shapes[] = {{{1}, {2}}, {{1, 2}, {3}}, {{3}, {1, 2}}};
+  for (int trial = 0; trial < 4; ++trial) {
+    std::vector<std::vector<std::string>> rows;
+    const int rowCount = 30 + static_cast<int>(next() % 400);
+    for (int r = 0; r < rowCount; ++r)
+      rows.push_back({values[next() % 3], values[next() % 5], values[next() % 7]});
+    Study s({"F1", "F2", "F3"}, rows);
+    for (const Shape& shape : shapes) {
+      SCOPED_TRACE("trial " + std::to_string(trial) + ", " + std::to_string(shape.rows.size()) + " x " +
+                   std::to_string(shape.cols.size()));
+      s.tables.TcRowVars = MakeVectI(shape.rows);
+      s.tables.TcColVars = MakeVectI(shape.cols);
+      BuildContingencyTable(s.tables, s.analysis, s.grid, s.collator);
+      const int32_t I = s.tables.TcNumRows, J = s.tables.TcNumCols;
+      for (TableView view : {TableView::Build, TableView::Absolute}) {
+        ShowView(s.tables, s.grid, view);
+        // A text written over the first cell (the same text) makes the test
+        // read every cell as text.
+        StringGrid asTexts = s.grid;
+        asTexts.SetCell(1, 1, s.grid.Cell(1, 1));
+        const ChiSquareResult fast = ChiSquareStats(s.grid, I, J);
+        const ChiSquareResult read = ChiSquareStats(asTexts, I, J);
+        EXPECT_EQ(fast.TcNumObs, read.TcNumObs);
+        EXPECT_EQ(fast.X2, read.X2);
+        EXPECT_EQ(fast.G2, read.G2);
+        EXPECT_EQ(fast.TcEmptyPct, read.TcEmptyPct);
+        EXPECT_EQ(fast.TcSmallExpPct, read.TcSmallExpPct);
+      }
+
+      const CellMeanings kept = MeaningOfCells(*s.tables.Table, 0);
+      const CellMeanings figures = MeaningOfCells(*s.tables.Table, 0, nullptr, false);
+      EXPECT_TRUE(figures.Cells.empty());
+      EXPECT_EQ(figures.X2, kept.X2);
+      EXPECT_EQ(figures.MinExpected, kept.MinExpected);
+      EXPECT_EQ(figures.SmallExpectedShare, kept.SmallExpectedShare);
+      EXPECT_EQ(CellMeaningsSummary(figures), CellMeaningsSummary(kept));
+      StringGrid grid;
+      ShowCellMeanings(grid, s.tables.Table, figures);
+      ASSERT_EQ(kept.Cells.size(), static_cast<size_t>(I) * static_cast<size_t>(J));
+      for (size_t k = 0; k < kept.Cells.size(); ++k) {
+        const CellMeaning& c = kept.Cells[k];
+        const int row = static_cast<int>(k) + 1;
+        EXPECT_EQ(grid.Cell(0, row), CategoryText(s.tables.Table->RowKeys[static_cast<size_t>(c.Row - 1)]));
+        EXPECT_EQ(grid.Cell(1, row), CategoryText(s.tables.Table->ColKeys[static_cast<size_t>(c.Col - 1)]));
+        EXPECT_EQ(grid.Cell(2, row), FormatReal(10, 0, c.Observed));
+        EXPECT_EQ(grid.Cell(3, row), FormatReal(10, 3, c.Expected));
+        EXPECT_EQ(grid.Cell(4, row), FormatReal(10, 3, c.Pearson));
+        EXPECT_EQ(grid.Cell(8, row), c.PBonferroni <= 0.05 ? "*" : "");
+      }
+    }
+  }
+}
+
 TEST(MeaningOfCells, SparseTablesGetAMonteCarloP) {
   // 3 x 3 with most expected counts below 5. R:
   //   chisq.test(matrix(c(3, 0, 1, 0, 4, 1, 1, 1, 5), 3), simulate.p.value = TRUE, B = 1e5)$p.value

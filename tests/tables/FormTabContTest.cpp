@@ -9,10 +9,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
 #include <memory>
 
 #include "TestProgram.h"
@@ -50,6 +52,7 @@ class FormTabContTest : public QObject {
   void refusesBeforeATableAndWithoutVariables();
   void drawsTheGoldenPictureOfATwoByTwoTable();
   void refusesTheTestOnEveryViewThatIsNotCounts();
+  void paintsALargePictureWhenItsPageOpens();
 };
 
 namespace {
@@ -232,6 +235,51 @@ void FormTabContTest::walksFieldsTableViewsTestAndSave() {
   QCOMPARE(w.Edit1->text(), QStringLiteral("+SEX+AGE"));
   QCOMPARE(Items(w.LbX), QStringList{"CLASS ( C)"});
   w.hide();
+}
+
+// A table of 40 x 40 values, every pair present: 1,600 bands, more than are
+// painted at once. The table shows without its picture; opening the
+// picture page paints it as a step, which Cancel leaves unpainted.
+void FormTabContTest::paintsALargePictureWhenItsPageOpens() {
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("pairs.csv"));
+  {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QTextStream out(&file);
+    out << "A,B\n";
+    for (int a = 0; a < 40; ++a)
+      for (int b = 0; b < 40; ++b) out << "a" << a << ",b" << b << "\n";
+  }
+  Program p;
+  p.ReadData(path);
+  p.CreateNodes();
+  QVERIFY(p.prompts.errors.empty());
+  TFormTabCont& w = p.tables();
+  w.show();
+  w.BitBtReiniciar->click();
+  Select(w.LbX, {"A ( C)"});
+  Select(w.LbY, {"B ( C)"});
+  w.BitBtn2->click();
+  QVERIFY(p.prompts.errors.empty());
+  QCOMPARE(w.PageControl1->currentWidget(), w.TabSheet2);
+  QCOMPARE(w.Drawing().bands.size(), size_t{1600});
+  QVERIFY(w.Image1->pixmap().isNull());
+  QVERIFY(w.StatusBar1->currentMessage().contains(QStringLiteral("painted when this page opens")));
+
+  p.prompts.cancelSteps = {true};
+  w.PageControl1->setCurrentWidget(w.TbShtGrafCParall);
+  QVERIFY(p.prompts.errors.empty());  // a cancel is no error
+  QVERIFY(w.Image1->pixmap().isNull());
+  QVERIFY(w.StatusBar1->currentMessage().contains(QStringLiteral("cancelled")));
+
+  w.PageControl1->setCurrentWidget(w.TabSheet2);
+  w.PageControl1->setCurrentWidget(w.TbShtGrafCParall);
+  QVERIFY(p.prompts.errors.empty());
+  QVERIFY(!w.Image1->pixmap().isNull());
+  QCOMPARE(p.prompts.stepTitles.back(), QStringLiteral("Parallel sets"));
+  QCOMPARE(w.StatusBar1->currentMessage(), QStringLiteral("2 axes, 1600 individuals"));
 }
 
 void FormTabContTest::refusesBeforeATableAndWithoutVariables() {
