@@ -25,6 +25,7 @@
 #include "core/Errors.h"
 #include "core/Files.h"
 #include "core/Progress.h"
+#include "data/TableInput.h"
 #include "data/TableReaders.h"
 
 namespace vorn::readers {
@@ -581,32 +582,51 @@ std::shared_ptr<WorkTable> StatParse::TakeTable(const char* reader) {
   return table;
 }
 
-// --- ReadStat's input, through the one descriptor we opened -------------------------
+// --- ReadStat's input: the table's bytes, decompressed, through the input ------------
+// Positioned reads at our own offset, so that every reader tried on the same
+// input starts at its beginning and none moves another's position.
 
 struct Input {
   int fd = -1;
+  uint64_t size = 0;
+  int64_t position = 0;
   int readErrno = 0;  // the first failed read's errno, 0 when every read succeeded
 };
 
-int InputOpen(const char*, void* io) { return static_cast<Input*>(io)->fd; }
-int InputClose(void*) { return 0; }  // closed by ReadStatFile
+int InputOpen(const char*, void* io) {
+  static_cast<Input*>(io)->position = 0;
+  return static_cast<Input*>(io)->fd;
+}
+int InputClose(void*) { return 0; }  // closed with the input
 readstat_off_t InputSeek(readstat_off_t offset, readstat_io_flags_t whence, void* io) {
-  const int how = whence == READSTAT_SEEK_SET ? SEEK_SET : whence == READSTAT_SEEK_CUR ? SEEK_CUR : SEEK_END;
-  return lseek(static_cast<Input*>(io)->fd, offset, how);
+  Input& input = *static_cast<Input*>(io);
+  const int64_t from = whence == READSTAT_SEEK_SET   ? 0
+                       : whence == READSTAT_SEEK_CUR ? input.position
+                                                     : static_cast<int64_t>(input.size);
+  const int64_t to = from + static_cast<int64_t>(offset);
+  if (to < 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  input.position = to;
+  return to;
 }
 ssize_t InputRead(void* buffer, size_t bytes, void* io) {
-  const int fd = static_cast<Input*>(io)->fd;
+  Input& input = *static_cast<Input*>(io);
   size_t done = 0;
   while (done < bytes) {
-    const ssize_t n = read(fd, static_cast<char*>(buffer) + done, bytes - done);
+    const ssize_t n = pread(input.fd, static_cast<char*>(buffer) + done, bytes - done,
+                            static_cast<off_t>(input.position + static_cast<int64_t>(done)));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      if (static_cast<Input*>(io)->readErrno == 0) static_cast<Input*>(io)->readErrno = errno;
+      if (input.readErrno == 0) input.readErrno = errno;
+      input.position += static_cast<int64_t>(done);
       return done > 0 ? static_cast<ssize_t>(done) : -1;
     }
     if (n == 0) break;
     done += static_cast<size_t>(n);
   }
+  input.position += static_cast<int64_t>(done);
   return static_cast<ssize_t>(done);
 }
 readstat_error_t InputUpdate(long, readstat_progress_handler, void*, void*) { return READSTAT_OK; }
@@ -690,10 +710,15 @@ bool StatFormatOfContent(const std::string& head, StatFormat& format) {
 
 std::shared_ptr<WorkTable> ReadStatFile(const std::string& path, StatFormat format,
                                         std::vector<std::string>* notes, StepProgress* progress) {
-  uint64_t size = 0;
+  return ReadStatFile(TableInput::Open(path, StatFormatKind(format), progress), format, notes, progress);
+}
+
+std::shared_ptr<WorkTable> ReadStatFile(const TableInput& source, StatFormat format,
+                                        std::vector<std::string>* notes, StepProgress* progress) {
+  const std::string& path = source.Path();
   Input input;
-  input.fd = OpenRegularFile(path, size, StatFormatKind(format));
-  const FdCloser closer(input.fd);
+  input.fd = source.Fd();
+  input.size = source.Size();
 
   std::unique_ptr<readstat_parser_t, ParserFree> parser(readstat_parser_init());
   if (!parser) throw FileError(Quoted(path) + " cannot be read: out of memory.");
