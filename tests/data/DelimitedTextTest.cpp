@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Compress.h"
 #include "TempDirTest.h"
 #include "core/Errors.h"
 #include "core/Progress.h"
@@ -114,15 +115,34 @@ const ReadCase kReadCases[] = {
     {"names kept as written", "\"First name\",,a\"b\nx,y,z\n", {"First name", "", "a\"b"}, {{"x", "y", "z"}}},
 };
 
+// Each case plain and compressed, in a file named for its compression
+// ("case.csv.gz") or not ("case.csv" holding gzip), in one member or two.
+struct Packing {
+  Compression compression;
+  const char* name;
+  size_t members = 1;
+};
+const Packing kPackings[] = {
+    {Compression::None, "case.csv"},    {Compression::Gzip, "case.csv.gz"},
+    {Compression::Gzip, "case.csv", 2}, {Compression::Xz, "case.csv.xz"},
+    {Compression::Xz, "case.csv", 2},   {Compression::Zstd, "case.csv.zst"},
+    {Compression::Zstd, "case.csv", 2},
+};
+
 TEST_F(DelimitedTextTest, ReadsTheCases) {
-  for (const ReadCase& c : kReadCases) {
-    SCOPED_TRACE(c.what);
-    const std::string path = Write("case.csv", c.bytes);
-    auto table = readers::ReadDelimitedText(path, nullptr, nullptr);
-    EXPECT_EQ(Names(*table), c.names);
-    EXPECT_EQ(Rows(*table), c.rows);
-    EXPECT_EQ(table->Origin().reader, "delimited");
-    EXPECT_EQ(table->Origin().codepage, c.codepage);
+  for (const Packing& packing : kPackings) {
+    for (const ReadCase& c : kReadCases) {
+      SCOPED_TRACE(std::string(c.what) + " in " + packing.name + ", " + std::to_string(packing.members) +
+                   " member(s)");
+      const std::string path =
+          Write(packing.name, testing::Compress(c.bytes, packing.compression, packing.members));
+      auto table = readers::ReadDelimitedText(path, nullptr, nullptr);
+      EXPECT_EQ(Names(*table), c.names);
+      EXPECT_EQ(Rows(*table), c.rows);
+      EXPECT_EQ(table->Origin().reader, "delimited");
+      EXPECT_EQ(table->Origin().codepage, c.codepage);
+      fs::remove(path);
+    }
   }
 }
 

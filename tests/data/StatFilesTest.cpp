@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Compress.h"
 #include "TempDirTest.h"
 #include "core/Errors.h"
 #include "core/Progress.h"
@@ -225,6 +226,17 @@ TEST_P(SurveyTest, LabelsNumbersStringsAndMissingCodes) {
   EXPECT_EQ(table->Code(1, 2), table->Code(1, 3));
   EXPECT_EQ(table->Origin().reader, c.reader);
   EXPECT_EQ(table->Origin().codepage, "utf-8");
+
+  // Compressed ("survey.sav.xz"), the file reads as its uncompressed twin.
+  for (const CompressionKind& kind : CompressionKinds()) {
+    SCOPED_TRACE(kind.name);
+    const std::string packed = path + "." + kind.suffix;
+    WriteBytes(packed, testing::Compress(ReadBytes(path), kind.compression));
+    const auto twin = ReadTableFile(packed);
+    EXPECT_EQ(twin->Origin().reader, c.reader);
+    ASSERT_EQ(twin->FieldCount(), table->FieldCount());
+    for (int col = 0; col < table->FieldCount(); ++col) EXPECT_EQ(Column(*twin, col), Column(*table, col));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SurveyTest,
