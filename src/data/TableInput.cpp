@@ -87,9 +87,9 @@ class Sink {
 
   void Write(const char* bytes, size_t length) {
     if (length > limit_ - size_) {
-      throw FileError(Quoted(path_) + " cannot be read: decompressed, its " + compression_ +
+      throw FileError(Quoted(path_) + " cannot be read: its " + compression_ +
                       " stream would take more than " + Megabytes(limit_) +
-                      ", the most a compressed table may grow to in memory.");
+                      " decompressed, the most a compressed table may grow to in memory.");
     }
     for (size_t done = 0; done < length;) {
       const ssize_t n = write(fd_, bytes + done, length - done);
