@@ -17,6 +17,7 @@
 namespace vorn {
 
 class StepProgress;
+class TableInput;
 
 // Reads the dBase table at exactly this path into a new working table.
 // Throws FileError naming the file and what is wrong (cannot be opened, not a
@@ -26,6 +27,9 @@ class StepProgress;
 // message each, when notes is given. With a progress token it reports the
 // records read and stops with StepCancelled when asked to.
 std::shared_ptr<WorkTable> ReadDBaseTable(const std::string& path, std::vector<std::string>* notes = nullptr,
+                                          StepProgress* progress = nullptr);
+// The same for a file already opened (and decompressed, TableInput.h).
+std::shared_ptr<WorkTable> ReadDBaseTable(const TableInput& input, std::vector<std::string>* notes = nullptr,
                                           StepProgress* progress = nullptr);
 
 }  // namespace vorn

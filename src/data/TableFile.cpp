@@ -1,8 +1,5 @@
 #include "data/TableFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -12,6 +9,7 @@
 #include "core/Progress.h"
 #include "data/DBaseFile.h"
 #include "data/DBaseHooks.h"
+#include "data/TableInput.h"
 #include "data/TableReaders.h"
 
 namespace vorn {
@@ -20,56 +18,110 @@ namespace {
 
 using readers::StatFormat;
 
-// The first bytes of a file, enough for every reader's signature.
-std::string FileHead(const std::string& path) {
-  uint64_t size = 0;
-  const int fd = OpenRegularFile(path, size, "a table");
-  const FdCloser closer(fd);
-  std::string head(static_cast<size_t>(std::min<uint64_t>(size, readers::kHeadBytes)), '\0');
-  size_t done = 0;
-  while (done < head.size()) {
-    const ssize_t n = pread(fd, head.data() + done, head.size() - done, static_cast<off_t>(done));
-    // An interrupted read is tried again: a head cut short would pass for
-    // the whole file.
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  head.resize(done);
-  return head;
+std::shared_ptr<WorkTable> ReadDBase(const TableInput& input, std::vector<std::string>* notes,
+                                     StepProgress* progress) {
+  return ReadDBaseTable(input, notes, progress);
 }
+std::shared_ptr<WorkTable> ReadDelimited(const TableInput& input, std::vector<std::string>* notes,
+                                         StepProgress* progress) {
+  return readers::ReadDelimitedText(input, notes, progress);
+}
+template <StatFormat format>
+std::shared_ptr<WorkTable> ReadStat(const TableInput& input, std::vector<std::string>* notes,
+                                    StepProgress* progress) {
+  return readers::ReadStatFile(input, format, notes, progress);
+}
+template <StatFormat format>
+bool StatSignature(std::string_view head) {
+  StatFormat shown;
+  return readers::StatFormatOfContent(std::string(head), shown) && shown == format;
+}
+bool DelimitedSignature(std::string_view head) { return readers::LooksLikeDelimitedText(std::string(head)); }
 
-enum class Kind { Delimited, Stat };
-struct Candidate {
-  Kind kind;
-  StatFormat format = StatFormat::Sav;
+// The kinds of table file, in the order they are tried and listed.
+const TableKind kKinds[] = {
+    {"a dBase table", "dBase", "dBase", {"dbf"}, nullptr, false, true, ReadDBase},
+    {"delimited text",
+     "delimited text",
+     "CSV or other delimited text",
+     {"csv", "tsv", "txt"},
+     DelimitedSignature,
+     true,
+     false,
+     ReadDelimited},
+    {"an SPSS file",
+     "SPSS",
+     "SPSS",
+     {"sav", "zsav"},
+     StatSignature<StatFormat::Sav>,
+     false,
+     false,
+     ReadStat<StatFormat::Sav>},
+    {"an SPSS file",
+     "SPSS",
+     "SPSS",
+     {"por"},
+     StatSignature<StatFormat::Por>,
+     false,
+     false,
+     ReadStat<StatFormat::Por>},
+    {"a Stata file",
+     "Stata",
+     "Stata",
+     {"dta"},
+     StatSignature<StatFormat::Dta>,
+     false,
+     false,
+     ReadStat<StatFormat::Dta>},
+    {"a SAS file",
+     "SAS",
+     "SAS",
+     {"sas7bdat"},
+     StatSignature<StatFormat::Sas7bdat>,
+     false,
+     false,
+     ReadStat<StatFormat::Sas7bdat>},
+    {"a SAS file",
+     "SAS",
+     "SAS",
+     {"xpt"},
+     StatSignature<StatFormat::Xport>,
+     false,
+     false,
+     ReadStat<StatFormat::Xport>},
 };
 
-const char* KindName(const Candidate& candidate) {
-  return candidate.kind == Kind::Delimited ? "delimited text" : readers::StatFormatKind(candidate.format);
-}
-
-bool ByExtension(const std::string& extension, Candidate& candidate) {
-  if (extension == "csv" || extension == "tsv" || extension == "txt") {
-    candidate = {Kind::Delimited};
-  } else if (extension == "sav" || extension == "zsav") {
-    candidate = {Kind::Stat, StatFormat::Sav};
-  } else if (extension == "por") {
-    candidate = {Kind::Stat, StatFormat::Por};
-  } else if (extension == "dta") {
-    candidate = {Kind::Stat, StatFormat::Dta};
-  } else if (extension == "sas7bdat") {
-    candidate = {Kind::Stat, StatFormat::Sas7bdat};
-  } else if (extension == "xpt") {
-    candidate = {Kind::Stat, StatFormat::Xport};
-  } else {
-    return false;
+const TableKind* ByExtension(const std::string& extension) {
+  for (const TableKind& kind : kKinds) {
+    if (kind.triedFirst) continue;
+    if (std::find(kind.extensions.begin(), kind.extensions.end(), extension) != kind.extensions.end())
+      return &kind;
   }
-  return true;
+  return nullptr;
 }
 
-bool Same(const Candidate& a, const Candidate& b) {
-  return a.kind == b.kind && (a.kind == Kind::Delimited || a.format == b.format);
+// "a, b or c".
+std::string Listed(const std::vector<std::string>& items, const char* last) {
+  std::string text;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += i + 1 == items.size() ? last : ", ";
+    text += items[i];
+  }
+  return text;
+}
+
+// Each family once, with the extensions of its kinds: "SPSS (.sav, .zsav, .por)".
+std::vector<std::pair<std::string, std::string>> Families(bool withFirst) {
+  std::vector<std::pair<std::string, std::string>> families;  // family, extensions
+  for (const TableKind& kind : kKinds) {
+    if (kind.triedFirst && !withFirst) continue;
+    auto at =
+        std::find_if(families.begin(), families.end(), [&](const auto& f) { return f.first == kind.family; });
+    if (at == families.end()) at = families.insert(families.end(), {kind.family, ""});
+    for (const std::string& extension : kind.extensions)
+      at->second += (at->second.empty() ? "." : ", .") + extension;
+  }
+  return families;
 }
 
 // A reader's message without the file's name in front, to stand in a list.
@@ -94,32 +146,46 @@ std::string Reason(const std::string& message, const std::string& path) {
   return reason;
 }
 
-// The kinds of table Vorn reads, named as a user knows them.
-constexpr const char* kKindsRead = "dBase, CSV or other delimited text, SPSS, Stata, SAS";
+// The kinds of table Vorn reads, named as a user knows them: "dBase, CSV or
+// other delimited text, SPSS, ...", each family once.
+std::string KindsKnownToUsers() {
+  std::vector<std::string> words;
+  for (const TableKind& kind : kKinds) {
+    if (std::find(words.begin(), words.end(), kind.knownAs) == words.end()) words.emplace_back(kind.knownAs);
+  }
+  return Listed(words, ", ");
+}
 
 std::string EmptyFileMessage(const std::string& path) {
   return Quoted(path) + " is empty.\nNothing was loaded.";
 }
 
+// What a reader found wrong with a file, for the message that lists them.
+struct Failure {
+  std::string kind;
+  std::string reason;
+};
+
 // The message for a file that no reader could read. failures holds what
-// each reader that the name or the first bytes pointed to found wrong; the
-// dBase reader's reason is listed only when the file was pointed to it, so
-// that a .csv file's message does not explain dBase headers.
-std::string NoReaderMessage(const std::string& path,
-                            const std::vector<std::pair<std::string, std::string>>& failures,
-                            bool namedByExtension, const std::string& dbaseReason, bool dbasePointed) {
+// each reader that the name or the first bytes pointed to found wrong, and
+// pointedFirst what those tried on every file found, when the name named
+// them or the bytes looked like a damaged table of theirs: a .csv file's
+// message does not explain dBase headers.
+std::string NoReaderMessage(const std::string& path, const std::vector<Failure>& failures,
+                            bool namedByExtension, const std::vector<Failure>& pointedFirst) {
   // One reader the name chose, which found the file damaged: say so plainly.
-  if (failures.size() == 1 && namedByExtension && !dbasePointed) {
-    return Quoted(path) + " cannot be read as " + failures.front().first + ": " + failures.front().second +
+  if (failures.size() == 1 && namedByExtension && pointedFirst.empty()) {
+    return Quoted(path) + " cannot be read as " + failures.front().kind + ": " + failures.front().reason +
            ".\nNothing was loaded.";
   }
-  std::string message = Quoted(path) + " is not a table that Vorn reads (" + kKindsRead + ").";
-  for (const auto& [kind, reason] : failures) message += "\nAs " + kind + ": " + reason + ".";
-  if (dbasePointed) message += "\nAs a dBase table: " + dbaseReason + ".";
-  if (failures.empty() && !dbasePointed) {
-    message +=
-        "\nIts name ends in none of .dbf (dBase), .csv, .tsv, .txt (delimited text), .sav, .zsav, .por "
-        "(SPSS), .dta (Stata), .sas7bdat, .xpt (SAS), and its first bytes show none of these kinds.";
+  std::string message = Quoted(path) + " is not a table that Vorn reads (" + KindsKnownToUsers() + ").";
+  for (const Failure& failure : failures) message += "\nAs " + failure.kind + ": " + failure.reason + ".";
+  for (const Failure& failure : pointedFirst) message += "\nAs " + failure.kind + ": " + failure.reason + ".";
+  if (failures.empty() && pointedFirst.empty()) {
+    std::vector<std::string> items;
+    for (const auto& [family, extensions] : Families(true)) items.push_back(extensions + " (" + family + ")");
+    message += "\nIts name ends in none of " + Listed(items, ", ") +
+               ", and its first bytes show none of these kinds.";
   }
   message += "\nNothing was loaded.";
   return message;
@@ -127,58 +193,83 @@ std::string NoReaderMessage(const std::string& path,
 
 }  // namespace
 
+std::span<const TableKind> TableKinds() { return kKinds; }
+
+std::string TableKindsInWords() {
+  std::vector<std::string> items;
+  for (const auto& [family, extensions] : Families(true)) items.push_back(family + " (" + extensions + ")");
+  return Listed(items, " or ");
+}
+
+std::string CompressionsInWords() {
+  std::vector<std::string> items;
+  for (const CompressionKind& kind : CompressionKinds())
+    items.push_back(std::string(kind.name) + " (." + kind.suffix + ")");
+  return Listed(items, " or ");
+}
+
 std::shared_ptr<WorkTable> ReadTableFile(const std::string& path, std::vector<std::string>* notes,
                                          StepProgress* progress) {
-  // What the dBase reader found wrong: that the file is no dBase table, or,
-  // for a file that looked like one, that it is damaged. Text that happens
-  // to start like a dBase header can look damaged, so the other readers
-  // still get their turn when the file's name or bytes point to them.
-  std::string dbaseReason;
-  std::string dbaseDamage;
-  try {
-    return ReadDBaseTable(path, notes, progress);
-  } catch (const dbase::NotDBaseTable& notDBase) {
-    dbaseReason = notDBase.Detail();
-  } catch (const StepCancelled&) {
-    throw;
-  } catch (const FileError& damaged) {
-    dbaseDamage = damaged.what();
-    dbaseReason = Reason(dbaseDamage, path);
-  }
+  // A compressed file is decompressed once, here, for every reader tried.
+  const TableInput input = TableInput::Open(path, "a table", progress);
 
-  const std::string head = FileHead(path);
-  if (head.empty()) throw FileError(EmptyFileMessage(path));
-  const std::string extension = LowerExtension(path);
-  // The dBase reader's reason matters when the name says dBase or the
-  // bytes looked like a damaged dBase table.
-  const bool dbasePointed = extension == "dbf" || !dbaseDamage.empty();
-  std::vector<Candidate> candidates;
-  Candidate candidate{Kind::Delimited};
-  const bool namedByExtension = ByExtension(extension, candidate);
-  if (namedByExtension) candidates.push_back(candidate);
-  StatFormat format;
-  if (readers::StatFormatOfContent(head, format)) {
-    const Candidate shown{Kind::Stat, format};
-    if (candidates.empty() || !Same(candidates.front(), shown)) candidates.push_back(shown);
-  }
-  if (candidates.empty() && readers::LooksLikeDelimitedText(head)) candidates.push_back({Kind::Delimited});
-  if (candidates.empty() && !dbaseDamage.empty()) throw FileError(dbaseDamage);
-
-  std::vector<std::pair<std::string, std::string>> failures;  // kind, reason
-  for (const Candidate& c : candidates) {
+  // What the first readers (dBase) found wrong: that the file is no table of
+  // their kind, or, for a file that looked like one, that it is damaged.
+  // Text that happens to start like a dBase header can look damaged, so the
+  // other readers still get their turn when the file's name or bytes point
+  // to them. A first reader's reason is told when the name names its kind or
+  // the file looked damaged to it.
+  const std::string extension = TableExtension(path);
+  std::vector<Failure> pointedFirst;
+  std::string firstDamage;
+  for (const TableKind& kind : kKinds) {
+    if (!kind.triedFirst) continue;
+    const bool named =
+        std::find(kind.extensions.begin(), kind.extensions.end(), extension) != kind.extensions.end();
     try {
       std::vector<std::string> found;
-      auto table = c.kind == Kind::Delimited ? readers::ReadDelimitedText(path, &found, progress)
-                                             : readers::ReadStatFile(path, c.format, &found, progress);
+      auto table = kind.read(input, &found, progress);
+      if (notes != nullptr) *notes = std::move(found);
+      return table;
+    } catch (const dbase::NotDBaseTable& notDBase) {
+      if (named) pointedFirst.push_back({kind.name, notDBase.Detail()});
+    } catch (const StepCancelled&) {
+      throw;
+    } catch (const FileError& damaged) {
+      if (firstDamage.empty()) firstDamage = damaged.what();
+      pointedFirst.push_back({kind.name, Reason(damaged.what(), path)});
+    }
+  }
+
+  const std::string head = input.Head(readers::kHeadBytes);
+  if (head.empty()) throw FileError(EmptyFileMessage(path));
+  std::vector<const TableKind*> candidates;
+  const TableKind* named = ByExtension(extension);
+  if (named != nullptr) candidates.push_back(named);
+  for (const bool weak : {false, true}) {
+    if (weak && !candidates.empty()) break;
+    for (const TableKind& kind : kKinds) {
+      if (kind.triedFirst || kind.signature == nullptr || kind.weakSignature != weak) continue;
+      if (std::find(candidates.begin(), candidates.end(), &kind) != candidates.end()) continue;
+      if (kind.signature(head)) candidates.push_back(&kind);
+    }
+  }
+  if (candidates.empty() && !firstDamage.empty()) throw FileError(firstDamage);
+
+  std::vector<Failure> failures;
+  for (const TableKind* kind : candidates) {
+    try {
+      std::vector<std::string> found;
+      auto table = kind->read(input, &found, progress);
       if (notes != nullptr) *notes = std::move(found);
       return table;
     } catch (const StepCancelled&) {
       throw;
     } catch (const FileError& error) {
-      failures.emplace_back(KindName(c), Reason(error.what(), path));
+      failures.push_back({kind->name, Reason(error.what(), path)});
     }
   }
-  throw FileError(NoReaderMessage(path, failures, namedByExtension, dbaseReason, dbasePointed));
+  throw FileError(NoReaderMessage(path, failures, named != nullptr, pointedFirst));
 }
 
 void ForgetAtomsBeforeRead(AnalysisState& state) {

@@ -1,16 +1,21 @@
 // Read Data's one entry point: the reader is chosen by the file's content.
 //
-// A file that starts like a dBase table is read as one. Otherwise its
-// extension and its first bytes decide: .csv, .tsv and .txt are delimited
-// text; .sav, .zsav and .por SPSS files; .dta Stata files; .sas7bdat and .xpt
-// SAS files; a file of another name is tried by what its first bytes show.
-// A file that no reader can read gives one FileError naming the file and
-// what each reader found wrong with it; nothing of a previous table is
-// touched unless the whole file was read.
+// The kinds of table file are one table (TableKinds): each with its
+// extensions, its signature check, its reader and the words for it. A file
+// compressed with gzip, xz or zstd is first decompressed (TableInput.h) and
+// then read as its uncompressed twin. A file that starts like a dBase table
+// is read as one. Otherwise its extension (seen through a compression
+// suffix: "t.csv.gz" is delimited text) and its first bytes decide; a file of
+// another name is tried by what its first bytes show. A file that no reader
+// can read gives one FileError naming the file and what each reader found
+// wrong with it; nothing of a previous table is touched unless the whole file
+// was read.
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/ClasFund.h"
@@ -19,6 +24,41 @@
 namespace vorn {
 
 class StepProgress;
+class TableInput;
+
+// One kind of table file that Read Data reads. Adding a kind is adding a
+// row to the table behind TableKinds().
+struct TableKind {
+  // The kind in messages, as in "As delimited text: ..." or "As an SPSS file".
+  const char* name;
+  // The family it belongs to in help texts: "SPSS" for .sav and .por alike.
+  const char* family;
+  // The family as a newcomer knows it, in the list of what Vorn reads: "CSV
+  // or other delimited text".
+  const char* knownAs;
+  // Its extensions, lower case, without the dot; the first is its own.
+  std::vector<std::string> extensions;
+  // True when the first bytes of a file (kHeadBytes, or the whole file) show
+  // this kind. Null for a kind that is only recognised by its reader.
+  bool (*signature)(std::string_view head);
+  // A weak signature only says the bytes could be of this kind (text looks
+  // like delimited text): it is tried only when no name or strong
+  // signature points elsewhere.
+  bool weakSignature;
+  // Tried on every file before the others, whatever its name (dBase).
+  bool triedFirst;
+  std::shared_ptr<WorkTable> (*read)(const TableInput& input, std::vector<std::string>* notes,
+                                     StepProgress* progress);
+};
+
+// Every kind, in the order they are tried and listed.
+std::span<const TableKind> TableKinds();
+
+// The kinds for help texts, each family with its extensions, e.g. "dBase
+// (.dbf), delimited text (.csv, .tsv, .txt), SPSS (.sav, .zsav, .por) or ...".
+std::string TableKindsInWords();
+// The same for the compressions read: "gzip (.gz), xz (.xz) or zstd (.zst)".
+std::string CompressionsInWords();
 
 // Reads the table at exactly this path into a new working table, whose
 // Origin() says which reader read it and from which code page. Notes, as

@@ -73,8 +73,21 @@ constexpr double kMonteCarloBudget = 4e7;
 // when asked to.
 CellMeanings MeaningOfCells(const ContingencyTable& table, int32_t monteCarloTables = kMonteCarloTables,
                             StepProgress* progress = nullptr);
-// Above the grid: Cramér's V, the smallest expected count, the Monte Carlo p.
+// One line of the summary of the cells: a label, its value as the grid shows
+// it (a fixed width) and a note after the value ("10000 tables"), or none.
+struct SummaryRow {
+  std::string Label;
+  std::string Value;
+  std::string Note;
+};
+// The summary, described once: Cramér's V, the smallest expected count, the
+// share of expected counts below 5 and, for a sparse table, the Monte Carlo
+// p. The grid's last rows and the text above it are both drawn from it.
+std::vector<SummaryRow> CellMeaningsSummaryRows(const CellMeanings& meanings);
+// Above the grid: the summary rows on one line.
 std::string CellMeaningsSummary(const CellMeanings& meanings);
+// The grid row of the summary row with this label, -1 when there is none.
+int32_t SummaryGridRow(const StringGrid& grid, const std::string& label);
 // One row per cell (rendered on demand from the meanings), then the summary lines.
 void ShowCellMeanings(StringGrid& grid, std::shared_ptr<const ContingencyTable> table, CellMeanings meanings);
 
