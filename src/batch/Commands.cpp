@@ -424,7 +424,8 @@ constexpr const char* kUsageDetails =
     "\n"
     "TABLE is any table Read Data reads: dBase (any declared code page), delimited\n"
     "text (.csv, .tsv, .txt), SPSS (.sav, .zsav, .por), Stata (.dta) or SAS\n"
-    "(.sas7bdat, .xpt). Output is UTF-8, tab-separated, one grid row per line;\n"
+    "(.sas7bdat, .xpt), or a workbook (.xlsx, .ods; --sheet NAME reads that sheet,\n"
+    "by default the first). Output is UTF-8, tab-separated, one grid row per line;\n"
     "a tab, line feed, carriage return or backslash inside a cell is written as\n"
     "\\t, \\n, \\r or \\\\ (linear TSV), so one line is always one row.\n"
     "--timings (any command) prints each step's wall time on stderr: the step\n"
@@ -436,7 +437,8 @@ constexpr const char* kUsageDetails =
     "\n"
     "info   the number of rows (line \"n\"), of fields (line \"p\"), then one line per\n"
     "       field: name, dBase type letter, width, decimals; then \"reader\" and\n"
-    "       the reader that read the table (dbase, delimited, spss, stata, sas), and\n"
+    "       the reader that read the table (dbase, delimited, spss, stata, sas,\n"
+    "       xlsx, ods), and\n"
     "       \"codepage\" and the code page its texts were converted from.\n"
     "nodes  Create Nodes on the given fields (taken in column order), then the node\n"
     "       grid in the given order (default var): the title row and one row per\n"
@@ -535,7 +537,7 @@ void RunCommand(const Arguments& args) {
   StepTimer steps(args.timings);
   std::vector<std::string> notes;
   steps.Run("read", [&](vorn::StepProgress& progress) {
-    notes = vorn::LoadWorkDataSet(state, args.table, &progress);
+    notes = vorn::LoadWorkDataSet(state, args.table, &progress, args.sheet);
   });
   for (std::string note : notes) {
     std::replace(note.begin(), note.end(), '\n', ' ');  // one line per note

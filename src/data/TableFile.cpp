@@ -13,6 +13,7 @@
 #include "data/DBaseFile.h"
 #include "data/DBaseHooks.h"
 #include "data/TableReaders.h"
+#include "data/Workbook.h"
 
 namespace vorn {
 
@@ -39,13 +40,15 @@ std::string FileHead(const std::string& path) {
   return head;
 }
 
-enum class Kind { Delimited, Stat };
+enum class Kind { Delimited, Stat, Workbook };
 struct Candidate {
   Kind kind;
   StatFormat format = StatFormat::Sav;
+  readers::WorkbookKind workbook = readers::WorkbookKind::Xlsx;
 };
 
 const char* KindName(const Candidate& candidate) {
+  if (candidate.kind == Kind::Workbook) return readers::WorkbookKindName(candidate.workbook);
   return candidate.kind == Kind::Delimited ? "delimited text" : readers::StatFormatKind(candidate.format);
 }
 
@@ -62,6 +65,9 @@ bool ByExtension(const std::string& extension, Candidate& candidate) {
     candidate = {Kind::Stat, StatFormat::Sas7bdat};
   } else if (extension == "xpt") {
     candidate = {Kind::Stat, StatFormat::Xport};
+  } else if (extension == "xlsx" || extension == "ods") {
+    candidate = {Kind::Workbook, StatFormat::Sav,
+                 extension == "ods" ? readers::WorkbookKind::Ods : readers::WorkbookKind::Xlsx};
   } else {
     return false;
   }
@@ -69,6 +75,7 @@ bool ByExtension(const std::string& extension, Candidate& candidate) {
 }
 
 bool Same(const Candidate& a, const Candidate& b) {
+  if (a.kind == Kind::Workbook) return b.kind == Kind::Workbook && a.workbook == b.workbook;
   return a.kind == b.kind && (a.kind == Kind::Delimited || a.format == b.format);
 }
 
@@ -97,7 +104,7 @@ std::string Reason(const std::string& message, const std::string& path) {
 }  // namespace
 
 std::shared_ptr<WorkTable> ReadTableFile(const std::string& path, std::vector<std::string>* notes,
-                                         StepProgress* progress) {
+                                         StepProgress* progress, const std::string& sheet) {
   // What the dBase reader found wrong: that the file is no dBase table, or,
   // for a file that looked like one, that it is damaged. Text that happens
   // to start like a dBase header can look damaged, so the other readers
@@ -105,6 +112,8 @@ std::shared_ptr<WorkTable> ReadTableFile(const std::string& path, std::vector<st
   std::string dbaseReason;
   std::string dbaseDamage;
   try {
+    // A sheet is asked for only of a workbook.
+    if (!sheet.empty()) throw dbase::NotDBaseTable({}, "it was not tried, as a sheet was asked for");
     return ReadDBaseTable(path, notes, progress);
   } catch (const dbase::NotDBaseTable& notDBase) {
     dbaseReason = notDBase.Detail();
@@ -124,6 +133,18 @@ std::shared_ptr<WorkTable> ReadTableFile(const std::string& path, std::vector<st
     const Candidate shown{Kind::Stat, format};
     if (candidates.empty() || !Same(candidates.front(), shown)) candidates.push_back(shown);
   }
+  readers::WorkbookKind workbook;
+  if (readers::WorkbookKindOf(head, LowerExtension(path), workbook)) {
+    const Candidate shown{Kind::Workbook, StatFormat::Sav, workbook};
+    if (candidates.empty() || !Same(candidates.front(), shown)) candidates.insert(candidates.begin(), shown);
+  }
+  if (!sheet.empty()) {
+    // A sheet is asked for: only a workbook has one.
+    std::erase_if(candidates, [](const Candidate& c) { return c.kind != Kind::Workbook; });
+    if (candidates.empty())
+      throw FileError(Quoted(path) + " is not a workbook, so it has no sheet \"" + sheet +
+                      "\" to read.\nNothing was loaded.");
+  }
   if (candidates.empty() && readers::LooksLikeDelimitedText(head)) candidates.push_back({Kind::Delimited});
   if (candidates.empty() && !dbaseDamage.empty()) throw FileError(dbaseDamage);
 
@@ -131,8 +152,9 @@ std::shared_ptr<WorkTable> ReadTableFile(const std::string& path, std::vector<st
   for (const Candidate& c : candidates) {
     try {
       std::vector<std::string> found;
-      auto table = c.kind == Kind::Delimited ? readers::ReadDelimitedText(path, &found, progress)
-                                             : readers::ReadStatFile(path, c.format, &found, progress);
+      auto table = c.kind == Kind::Workbook ? readers::ReadWorkbook(path, c.workbook, sheet, &found, progress)
+                   : c.kind == Kind::Delimited ? readers::ReadDelimitedText(path, &found, progress)
+                                               : readers::ReadStatFile(path, c.format, &found, progress);
       if (notes != nullptr) *notes = std::move(found);
       return table;
     } catch (const StepCancelled&) {
@@ -149,7 +171,7 @@ std::shared_ptr<WorkTable> ReadTableFile(const std::string& path, std::vector<st
     message +=
         "\nIts name ends in none of .csv, .tsv, .txt (delimited text), .sav, .zsav, .por (SPSS), .dta "
         "(Stata), "
-        ".sas7bdat, .xpt (SAS), and its first bytes show none of these kinds.";
+        ".sas7bdat, .xpt (SAS), .xlsx, .ods (workbooks), and its first bytes show none of these kinds.";
   }
   message += "\nNothing was loaded.";
   throw FileError(message);
@@ -161,9 +183,9 @@ void ForgetAtomsBeforeRead(AnalysisState& state) {
 }
 
 std::vector<std::string> LoadWorkDataSet(AnalysisState& state, const std::string& path,
-                                         StepProgress* progress) {
+                                         StepProgress* progress, const std::string& sheet) {
   std::vector<std::string> notes;
-  SetWorkDataSet(state, ReadTableFile(path, &notes, progress));
+  SetWorkDataSet(state, ReadTableFile(path, &notes, progress, sheet));
   return notes;
 }
 
