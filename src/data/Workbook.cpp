@@ -420,6 +420,9 @@ class SheetBuilder {
     rows_ = row + 1;
   }
 
+  // Empty rows up to this count (with the field names' row) join the table.
+  void ExtendRows(int64_t rows) { rows_ = std::max(rows_, std::min(rows, kMaxRows)); }
+
   // Merged cells: the value stays in the first cell of each range.
   void Merge(const std::vector<CellRange>& ranges) {
     for (const CellRange& range : ranges) {
@@ -735,6 +738,7 @@ class XlsxSheetHandler : public XmlHandler {
           throw Refused(path_, std::string("its cell reference \"") + r + "\" is no cell");
       }
       col_ = col;
+      lastCellRow_ = std::max(lastCellRow_, row_);
       const char* t = Attr(attrs, "t");
       type_ = t ? t : "n";
       const char* s = Attr(attrs, "s");
@@ -754,6 +758,10 @@ class XlsxSheetHandler : public XmlHandler {
       ++phonetic_;
     } else if (inCell_ && haveInline_ && name == "t" && phonetic_ == 0) {
       capture_ = &inline_;
+    } else if (name == "dimension") {
+      const char* ref = Attr(attrs, "ref");
+      CellRange range;
+      if (ref && ParseRange(ref, range)) dimensionRows = range.row2 + 1;
     } else if (name == "mergeCell") {
       CellRange range;
       const char* ref = Attr(attrs, "ref");
@@ -779,8 +787,13 @@ class XlsxSheetHandler : public XmlHandler {
     if (capture_ != nullptr) *capture_ += text;
   }
 
+  // The rows the sheet's dimension gives, as far as cells (even empty ones)
+  // stand in them: a dimension alone does not make rows.
+  int64_t ExtentRows() const { return std::min(dimensionRows, lastCellRow_ + 1); }
+
   std::vector<CellRange> merges;
   size_t missing = 0;
+  int64_t dimensionRows = 0;
 
  private:
   void FinishCell() {
@@ -826,6 +839,7 @@ class XlsxSheetHandler : public XmlHandler {
   std::vector<Cell> cells_;
   int64_t row_ = -1;
   int64_t col_ = -1;
+  int64_t lastCellRow_ = -1;
   bool inRow_ = false;
   bool inCell_ = false;
   std::string type_;
@@ -969,7 +983,7 @@ class OdsHandler : public XmlHandler {
     } else {
       text = text_;
     }
-    if (formula_ && !haveValue_ && text_.empty()) ++missing;
+    if (formula_ && !haveValue_ && text_.empty()) missing += static_cast<size_t>(colRepeat_ * rowRepeat_);
     if (!text.empty()) {
       if (col_ + colRepeat_ > kMaxColumns) throw Refused(path_, "it has more columns than a sheet holds");
       for (int64_t k = 0; k < colRepeat_; ++k) cells_.push_back({col_ + k, text, number});
@@ -1069,6 +1083,7 @@ std::shared_ptr<WorkTable> Read(const std::string& path, WorkbookKind kind, cons
     XlsxSheetHandler handler(path, shared, styles, book.date1904, builder);
     if (target->part.empty() || !ParseXmlPart(archive, path, target->part, handler, progress))
       throw Refused(path, "its sheet \"" + chosen + "\" has no part in the archive");
+    builder.ExtendRows(handler.ExtentRows());
     builder.Merge(handler.merges);
     missing = handler.missing;
   } else {

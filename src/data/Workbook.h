@@ -14,10 +14,10 @@
 // YYYY-MM-DD HH:MM:SS when the format shows a time; formulas by the value
 // the writer saved with them (a formula without one is empty, and a note
 // says how many); merged cells hold their value in the first cell and are
-// empty in the others. A field is N when all its non-empty values are number
-// cells, else C. The table's origin is "xlsx" or "ods" with code page
-// "utf-8"; its texts are converted into cp1252 with the refusal of the other
-// readers.
+// empty in the others. The rows end with the last value, or with the
+// sheet's dimension where cells (even empty ones) stand that far. A field is N when all its non-empty values
+// are number cells, else C. The table's origin is "xlsx" or "ods" with code page "utf-8"; its texts are
+// converted into cp1252 with the refusal of the other readers.
 #pragma once
 
 #include <memory>
