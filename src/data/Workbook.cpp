@@ -42,8 +42,8 @@ class Archive {
     uint64_t size = 0;
     const int fd = OpenRegularFile(path, size, "a workbook");
     int error = 0;
-    zip_ = zip_fdopen(fd, ZIP_RDONLY, &error);
-    if (zip_ == nullptr) {
+    zip_.reset(zip_fdopen(fd, ZIP_RDONLY, &error));
+    if (!zip_) {
       // libzip takes the descriptor only when it opens the archive.
       close(fd);
       if (error == ZIP_ER_NOZIP) throw Refused(path, "it is not a zip archive, as a workbook is");
@@ -55,34 +55,31 @@ class Archive {
       zip_error_fini(&detail);
       throw Refused(path, "its zip archive cannot be opened (" + text + ")");
     }
-    const zip_int64_t count = zip_get_num_entries(zip_, 0);
+    const zip_int64_t count = zip_get_num_entries(zip_.get(), 0);
     if (count < 0 || static_cast<uint64_t>(count) > limits_.maxParts)
       throw Refused(path, "its zip archive holds more parts than a workbook has");
     for (zip_int64_t k = 0; k < count; ++k) {
       zip_stat_t stat;
-      if (zip_stat_index(zip_, static_cast<zip_uint64_t>(k), 0, &stat) != 0) continue;
+      if (zip_stat_index(zip_.get(), static_cast<zip_uint64_t>(k), 0, &stat) != 0) continue;
       if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 && stat.encryption_method != ZIP_EM_NONE)
         throw Refused(
             path,
             "it is encrypted (protected with a password).\nSave it without a password and read it again");
     }
   }
-  ~Archive() {
-    if (zip_ != nullptr) zip_discard(zip_);
-  }
   Archive(const Archive&) = delete;
   Archive& operator=(const Archive&) = delete;
 
-  bool Has(const std::string& name) const { return zip_name_locate(zip_, name.c_str(), 0) >= 0; }
+  bool Has(const std::string& name) const { return zip_name_locate(zip_.get(), name.c_str(), 0) >= 0; }
 
   // Hands the part's bytes to sink, a piece at a time; false when the
   // archive has no part of this name.
   bool Stream(const std::string& name, uint64_t limit, const std::function<void(const char*, size_t)>& sink,
               StepProgress* progress) {
-    const zip_int64_t index = zip_name_locate(zip_, name.c_str(), 0);
+    const zip_int64_t index = zip_name_locate(zip_.get(), name.c_str(), 0);
     if (index < 0) return false;
     zip_stat_t stat;
-    if (zip_stat_index(zip_, static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
+    if (zip_stat_index(zip_.get(), static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
         (stat.valid & ZIP_STAT_SIZE) == 0 || (stat.valid & ZIP_STAT_COMP_SIZE) == 0)
       throw Refused(path_, "its part " + name + " is damaged");
     limit = std::min(limit, limits_.maxPartBytes);
@@ -94,15 +91,15 @@ class Archive {
       throw Refused(path_, "its part " + name + " expands " +
                                std::to_string(stat.size / std::max<zip_uint64_t>(stat.comp_size, 1)) +
                                " times, far more than a workbook's XML does, as a zip bomb would");
-    zip_file_t* file = zip_fopen_index(zip_, static_cast<zip_uint64_t>(index), 0);
+    zip_file_t* file = zip_fopen_index(zip_.get(), static_cast<zip_uint64_t>(index), 0);
     if (file == nullptr) {
-      const zip_error_t* error = zip_get_error(zip_);
+      const zip_error_t* error = zip_get_error(zip_.get());
       if (zip_error_code_zip(error) == ZIP_ER_NOPASSWD || zip_error_code_zip(error) == ZIP_ER_WRONGPASSWD)
         throw Refused(
             path_,
             "it is encrypted (protected with a password).\nSave it without a password and read it again");
-      throw Refused(
-          path_, "its part " + name + " cannot be opened (" + zip_error_strerror(zip_get_error(zip_)) + ")");
+      throw Refused(path_, "its part " + name + " cannot be opened (" +
+                               zip_error_strerror(zip_get_error(zip_.get())) + ")");
     }
     struct Closer {
       zip_file_t* file;
@@ -133,7 +130,11 @@ class Archive {
  private:
   std::string path_;
   WorkbookLimits limits_;
-  zip_t* zip_ = nullptr;
+  // Owned from the start, so that a refusal in the constructor closes it too.
+  struct Discard {
+    void operator()(zip_t* zip) const { zip_discard(zip); }
+  };
+  std::unique_ptr<zip_t, Discard> zip_;
 };
 
 // --- XML --------------------------------------------------------------------
