@@ -447,8 +447,9 @@ std::string Wrapped(const std::string& text, size_t width) {
 // What TABLE may be, from the table of the kinds of file Read Data reads.
 std::string TableWords() {
   return Wrapped("TABLE is any table Read Data reads: " + vorn::TableKindsInWords() +
-                     "; each may also be compressed with " + vorn::CompressionsInWords() +
-                     ". A dBase table is read in any code page it declares.",
+                     "; each but a workbook may also be compressed with " + vorn::CompressionsInWords() +
+                     ". --sheet NAME reads that sheet of a workbook (by default its first). A dBase table "
+                     "is read in any code page it declares.",
                  78);
 }
 
@@ -466,7 +467,8 @@ constexpr const char* kUsageDetails =
     "\n"
     "info   the number of rows (line \"n\"), of fields (line \"p\"), then one line per\n"
     "       field: name, dBase type letter, width, decimals; then \"reader\" and\n"
-    "       the reader that read the table (dbase, delimited, spss, stata, sas), and\n"
+    "       the reader that read the table (dbase, delimited, spss, stata, sas,\n"
+    "       xlsx, ods), and\n"
     "       \"codepage\" and the code page its texts were converted from.\n"
     "nodes  Create Nodes on the given fields (taken in column order), then the node\n"
     "       grid in the given order (default var): the title row and one row per\n"
@@ -565,7 +567,7 @@ void RunCommand(const Arguments& args) {
   StepTimer steps(args.timings);
   std::vector<std::string> notes;
   steps.Run("read", [&](vorn::StepProgress& progress) {
-    notes = vorn::LoadWorkDataSet(state, args.table, &progress);
+    notes = vorn::LoadWorkDataSet(state, args.table, &progress, args.sheet);
   });
   for (std::string note : notes) {
     std::replace(note.begin(), note.end(), '\n', ' ');  // one line per note

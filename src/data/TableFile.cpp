@@ -11,6 +11,7 @@
 #include "data/DBaseHooks.h"
 #include "data/TableInput.h"
 #include "data/TableReaders.h"
+#include "data/Workbook.h"
 
 namespace vorn {
 
@@ -18,17 +19,19 @@ namespace {
 
 using readers::StatFormat;
 
-std::shared_ptr<WorkTable> ReadDBase(const TableInput& input, std::vector<std::string>* notes,
-                                     StepProgress* progress) {
+using Evidence = TableKind::Evidence;
+
+std::shared_ptr<WorkTable> ReadDBase(const TableInput& input, const std::string&,
+                                     std::vector<std::string>* notes, StepProgress* progress) {
   return ReadDBaseTable(input, notes, progress);
 }
-std::shared_ptr<WorkTable> ReadDelimited(const TableInput& input, std::vector<std::string>* notes,
-                                         StepProgress* progress) {
+std::shared_ptr<WorkTable> ReadDelimited(const TableInput& input, const std::string&,
+                                         std::vector<std::string>* notes, StepProgress* progress) {
   return readers::ReadDelimitedText(input, notes, progress);
 }
 template <StatFormat format>
-std::shared_ptr<WorkTable> ReadStat(const TableInput& input, std::vector<std::string>* notes,
-                                    StepProgress* progress) {
+std::shared_ptr<WorkTable> ReadStat(const TableInput& input, const std::string&,
+                                    std::vector<std::string>* notes, StepProgress* progress) {
   return readers::ReadStatFile(input, format, notes, progress);
 }
 template <StatFormat format>
@@ -38,57 +41,113 @@ bool StatSignature(std::string_view head) {
 }
 bool DelimitedSignature(std::string_view head) { return readers::LooksLikeDelimitedText(std::string(head)); }
 
+// A workbook is a zip archive, which its reader opens by itself; one that
+// was compressed once more is refused by name rather than taken for a
+// damaged archive.
+void RefuseCompressedWorkbook(const TableInput& input) {
+  if (input.GetCompression() == Compression::None) return;
+  std::string with = "compression";
+  for (const CompressionKind& kind : CompressionKinds())
+    if (kind.compression == input.GetCompression()) with = kind.name;
+  throw FileError(
+      Quoted(input.Path()) + " cannot be read: it is a workbook compressed with " + with +
+      ", and a workbook is a compressed zip archive already.\nDecompress it and read the workbook "
+      "itself.");
+}
+template <readers::WorkbookKind kind>
+std::shared_ptr<WorkTable> ReadSheet(const TableInput& input, const std::string& sheet,
+                                     std::vector<std::string>* notes, StepProgress* progress) {
+  RefuseCompressedWorkbook(input);
+  return readers::ReadWorkbook(input.Path(), kind, sheet, notes, progress);
+}
+template <readers::WorkbookKind kind>
+std::vector<std::string> SheetsOf(const TableInput& input) {
+  RefuseCompressedWorkbook(input);
+  return readers::WorkbookSheets(input.Path(), kind);
+}
+// The zip archive of a workbook's parts, whatever the file's name (a
+// workbook named .xlsx but not a zip archive is found by its name).
+template <readers::WorkbookKind kind>
+bool WorkbookSignature(std::string_view head) {
+  readers::WorkbookKind shown;
+  return readers::WorkbookKindOf(std::string(head), {}, shown) && shown == kind;
+}
+
 // The kinds of table file, in the order they are tried and listed.
 const TableKind kKinds[] = {
-    {"a dBase table", "dBase", "dBase", {"dbf"}, nullptr, false, true, ReadDBase},
+    {"a dBase table", "dBase", "dBase", {"dbf"}, nullptr, Evidence::Strong, true, ReadDBase, nullptr},
     {"delimited text",
      "delimited text",
      "CSV or other delimited text",
      {"csv", "tsv", "txt"},
      DelimitedSignature,
-     true,
+     Evidence::Weak,
      false,
-     ReadDelimited},
+     ReadDelimited,
+     nullptr},
     {"an SPSS file",
      "SPSS",
      "SPSS",
      {"sav", "zsav"},
      StatSignature<StatFormat::Sav>,
+     Evidence::Strong,
      false,
-     false,
-     ReadStat<StatFormat::Sav>},
+     ReadStat<StatFormat::Sav>,
+     nullptr},
     {"an SPSS file",
      "SPSS",
      "SPSS",
      {"por"},
      StatSignature<StatFormat::Por>,
+     Evidence::Strong,
      false,
-     false,
-     ReadStat<StatFormat::Por>},
+     ReadStat<StatFormat::Por>,
+     nullptr},
     {"a Stata file",
      "Stata",
      "Stata",
      {"dta"},
      StatSignature<StatFormat::Dta>,
+     Evidence::Strong,
      false,
-     false,
-     ReadStat<StatFormat::Dta>},
+     ReadStat<StatFormat::Dta>,
+     nullptr},
     {"a SAS file",
      "SAS",
      "SAS",
      {"sas7bdat"},
      StatSignature<StatFormat::Sas7bdat>,
+     Evidence::Strong,
      false,
-     false,
-     ReadStat<StatFormat::Sas7bdat>},
+     ReadStat<StatFormat::Sas7bdat>,
+     nullptr},
     {"a SAS file",
      "SAS",
      "SAS",
      {"xpt"},
      StatSignature<StatFormat::Xport>,
+     Evidence::Strong,
      false,
+     ReadStat<StatFormat::Xport>,
+     nullptr},
+    {"an Excel workbook",
+     "workbook",
+     "Excel or OpenDocument workbook",
+     {"xlsx"},
+     WorkbookSignature<readers::WorkbookKind::Xlsx>,
+     Evidence::Decisive,
      false,
-     ReadStat<StatFormat::Xport>},
+     ReadSheet<readers::WorkbookKind::Xlsx>,
+     SheetsOf<readers::WorkbookKind::Xlsx>},
+    {"an OpenDocument spreadsheet",
+     "workbook",
+     "Excel or OpenDocument workbook",
+     {"ods"},
+     WorkbookSignature<readers::WorkbookKind::Ods>,
+     Evidence::Decisive,
+     false,
+     ReadSheet<readers::WorkbookKind::Ods>,
+     SheetsOf<readers::WorkbookKind::Ods>},
 };
 
 const TableKind* ByExtension(const std::string& extension) {
@@ -208,8 +267,32 @@ std::string CompressionsInWords() {
   return Listed(items, " or ");
 }
 
+namespace {
+
+// The kinds that the file's name and first bytes point to, in the order
+// they are tried: decisive signatures, the kind the name says, strong
+// signatures, and a weak one only when nothing else points anywhere.
+std::vector<const TableKind*> Candidates(const std::string& head, const TableKind* named) {
+  std::vector<const TableKind*> candidates;
+  const auto Add = [&](Evidence evidence) {
+    for (const TableKind& kind : kKinds) {
+      if (kind.triedFirst || kind.signature == nullptr || kind.evidence != evidence) continue;
+      if (std::find(candidates.begin(), candidates.end(), &kind) != candidates.end()) continue;
+      if (kind.signature(head)) candidates.push_back(&kind);
+    }
+  };
+  Add(Evidence::Decisive);
+  if (named != nullptr && std::find(candidates.begin(), candidates.end(), named) == candidates.end())
+    candidates.push_back(named);
+  Add(Evidence::Strong);
+  if (candidates.empty()) Add(Evidence::Weak);
+  return candidates;
+}
+
+}  // namespace
+
 std::shared_ptr<WorkTable> ReadTableFile(const std::string& path, std::vector<std::string>* notes,
-                                         StepProgress* progress) {
+                                         StepProgress* progress, const std::string& sheet) {
   // A compressed file is decompressed once, here, for every reader tried.
   const TableInput input = TableInput::Open(path, "a table", progress);
 
@@ -218,17 +301,18 @@ std::shared_ptr<WorkTable> ReadTableFile(const std::string& path, std::vector<st
   // Text that happens to start like a dBase header can look damaged, so the
   // other readers still get their turn when the file's name or bytes point
   // to them. A first reader's reason is told when the name names its kind or
-  // the file looked damaged to it.
+  // the file looked damaged to it. A sheet is asked for only of a workbook:
+  // they are not tried then.
   const std::string extension = TableExtension(path);
   std::vector<Failure> pointedFirst;
   std::string firstDamage;
   for (const TableKind& kind : kKinds) {
-    if (!kind.triedFirst) continue;
+    if (!kind.triedFirst || !sheet.empty()) continue;
     const bool named =
         std::find(kind.extensions.begin(), kind.extensions.end(), extension) != kind.extensions.end();
     try {
       std::vector<std::string> found;
-      auto table = kind.read(input, &found, progress);
+      auto table = kind.read(input, {}, &found, progress);
       if (notes != nullptr) *notes = std::move(found);
       return table;
     } catch (const dbase::NotDBaseTable& notDBase) {
@@ -243,15 +327,13 @@ std::shared_ptr<WorkTable> ReadTableFile(const std::string& path, std::vector<st
 
   const std::string head = input.Head(readers::kHeadBytes);
   if (head.empty()) throw FileError(EmptyFileMessage(path));
-  std::vector<const TableKind*> candidates;
   const TableKind* named = ByExtension(extension);
-  if (named != nullptr) candidates.push_back(named);
-  for (const bool weak : {false, true}) {
-    if (weak && !candidates.empty()) break;
-    for (const TableKind& kind : kKinds) {
-      if (kind.triedFirst || kind.signature == nullptr || kind.weakSignature != weak) continue;
-      if (std::find(candidates.begin(), candidates.end(), &kind) != candidates.end()) continue;
-      if (kind.signature(head)) candidates.push_back(&kind);
+  std::vector<const TableKind*> candidates = Candidates(head, named);
+  if (!sheet.empty()) {
+    std::erase_if(candidates, [](const TableKind* kind) { return kind->sheets == nullptr; });
+    if (candidates.empty()) {
+      throw FileError(Quoted(path) + " is not a workbook, so it has no sheet \"" + sheet +
+                      "\" to read.\nNothing was loaded.");
     }
   }
   if (candidates.empty() && !firstDamage.empty()) throw FileError(firstDamage);
@@ -260,7 +342,7 @@ std::shared_ptr<WorkTable> ReadTableFile(const std::string& path, std::vector<st
   for (const TableKind* kind : candidates) {
     try {
       std::vector<std::string> found;
-      auto table = kind->read(input, &found, progress);
+      auto table = kind->read(input, kind->sheets != nullptr ? sheet : std::string(), &found, progress);
       if (notes != nullptr) *notes = std::move(found);
       return table;
     } catch (const StepCancelled&) {
@@ -269,7 +351,17 @@ std::shared_ptr<WorkTable> ReadTableFile(const std::string& path, std::vector<st
       failures.push_back({kind->name, Reason(error.what(), path)});
     }
   }
-  throw FileError(NoReaderMessage(path, failures, named != nullptr, pointedFirst));
+  throw FileError(
+      NoReaderMessage(path, failures, named != nullptr && candidates.front() == named, pointedFirst));
+}
+
+std::vector<std::string> TableSheets(const std::string& path) {
+  const TableInput input = TableInput::Open(path, "a table");
+  const std::string head = input.Head(readers::kHeadBytes);
+  for (const TableKind* kind : Candidates(head, ByExtension(TableExtension(path)))) {
+    if (kind->sheets != nullptr) return kind->sheets(input);
+  }
+  return {};
 }
 
 void ForgetAtomsBeforeRead(AnalysisState& state) {
@@ -278,9 +370,9 @@ void ForgetAtomsBeforeRead(AnalysisState& state) {
 }
 
 std::vector<std::string> LoadWorkDataSet(AnalysisState& state, const std::string& path,
-                                         StepProgress* progress) {
+                                         StepProgress* progress, const std::string& sheet) {
   std::vector<std::string> notes;
-  SetWorkDataSet(state, ReadTableFile(path, &notes, progress), path);
+  SetWorkDataSet(state, ReadTableFile(path, &notes, progress, sheet), path);
   return notes;
 }
 

@@ -3,12 +3,11 @@
 // The kinds of table file are one table (TableKinds): each with its
 // extensions, its signature check, its reader and the words for it. A file
 // compressed with gzip, xz or zstd is first decompressed (TableInput.h) and
-// then read as its uncompressed twin. A file that starts like a dBase table
-// is read as one. Otherwise its extension (seen through a compression
-// suffix: "t.csv.gz" is delimited text) and its first bytes decide; a file of
-// another name is tried by what its first bytes show. A file that no reader
-// can read gives one FileError naming the file and what each reader found
-// wrong with it; nothing of a previous table is touched unless the whole file
+// then read as its uncompressed twin (a workbook, a zip archive already, is
+// refused compressed). A file that starts like a dBase table is read as one. Otherwise its extension (seen
+// through a compression suffix: "t.csv.gz" is delimited text) and its first bytes decide; a file of another
+// name is tried by what its first bytes show. A file that no reader can read gives one FileError naming the
+// file and what each reader found wrong with it; nothing of a previous table is touched unless the whole file
 // was read.
 #pragma once
 
@@ -41,14 +40,27 @@ struct TableKind {
   // True when the first bytes of a file (kHeadBytes, or the whole file) show
   // this kind. Null for a kind that is only recognised by its reader.
   bool (*signature)(std::string_view head);
-  // A weak signature only says the bytes could be of this kind (text looks
-  // like delimited text): it is tried only when no name or strong
-  // signature points elsewhere.
-  bool weakSignature;
+  // How much the signature says.
+  enum class Evidence {
+    // The bytes could be of this kind (text looks like delimited text): tried
+    // only when no name or other signature points elsewhere.
+    Weak,
+    // Tried after the kind the name points to.
+    Strong,
+    // The bytes are of this kind whatever the name says (a zip archive of a
+    // workbook's parts): tried before the kind the name points to.
+    Decisive,
+  };
+  Evidence evidence;
   // Tried on every file before the others, whatever its name (dBase).
   bool triedFirst;
-  std::shared_ptr<WorkTable> (*read)(const TableInput& input, std::vector<std::string>* notes,
-                                     StepProgress* progress);
+  // Reads the table; sheet names the sheet of a kind that has sheets (empty:
+  // the first) and is empty for the others.
+  std::shared_ptr<WorkTable> (*read)(const TableInput& input, const std::string& sheet,
+                                     std::vector<std::string>* notes, StepProgress* progress);
+  // The names of its sheets, in the file's order, for a kind that has sheets
+  // (workbooks); null for the others. Throws FileError.
+  std::vector<std::string> (*sheets)(const TableInput& input);
 };
 
 // Every kind, in the order they are tried and listed.
@@ -63,9 +75,16 @@ std::string CompressionsInWords();
 // Reads the table at exactly this path into a new working table, whose
 // Origin() says which reader read it and from which code page. Notes, as
 // for ReadDBaseTable, go into notes when given; with a progress token the
-// reading can be followed and cancelled (StepCancelled).
+// reading can be followed and cancelled (StepCancelled). A sheet, when
+// given, is the sheet of a workbook to read (by default its first); a file
+// that is no workbook then is refused.
 std::shared_ptr<WorkTable> ReadTableFile(const std::string& path, std::vector<std::string>* notes = nullptr,
-                                         StepProgress* progress = nullptr);
+                                         StepProgress* progress = nullptr, const std::string& sheet = {});
+
+// The sheets of the file at path when it is of a kind that has sheets (a
+// workbook), in the file's order; empty for other files. Throws FileError
+// when the file cannot be opened or its list of sheets read.
+std::vector<std::string> TableSheets(const std::string& path);
 
 // Read Data, before the file is asked for (also when the user then cancels):
 // drops AtomList and empties ObsIds; nothing else changes.
@@ -76,7 +95,7 @@ void ForgetAtomsBeforeRead(AnalysisState& state);
 // reader's notes (UTF-8), which Read Data shows. On failure it throws
 // FileError and the state is exactly as it was (also when cancelled).
 std::vector<std::string> LoadWorkDataSet(AnalysisState& state, const std::string& path,
-                                         StepProgress* progress = nullptr);
+                                         StepProgress* progress = nullptr, const std::string& sheet = {});
 // Makes a table read whole the working table, with its NumObs and NumVars,
 // under a new version named after the file it was read from.
 void SetWorkDataSet(AnalysisState& state, std::shared_ptr<WorkTable> table, const std::string& path);

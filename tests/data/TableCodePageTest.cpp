@@ -142,7 +142,8 @@ struct UnreadCase {
 
 TEST_F(CodePageTest, AFileNoReaderReadsSaysThePlainThingFirst) {
   const std::string notATable =
-      " is not a table that Vorn reads (dBase, CSV or other delimited text, SPSS, Stata, SAS).";
+      " is not a table that Vorn reads (dBase, CSV or other delimited text, SPSS, Stata, SAS, Excel or "
+      "OpenDocument workbook).";
   const UnreadCase cases[] = {
       {"empty.csv", "", " is empty.", {"Nothing was loaded."}, {"As "}},
       {"empty.dbf", "", " is empty.", {}, {"As "}},
@@ -201,7 +202,7 @@ TEST_F(CodePageTest, TheReaderIsChosenByContentAndEveryFailureIsNamed) {
         error.what(),
         AllOf(StartsWith("\"" + PathOf("blob.bin") +
                          "\" is not a table that Vorn reads (dBase, CSV or other delimited text, SPSS, "
-                         "Stata, SAS)."),
+                         "Stata, SAS, Excel or OpenDocument workbook)."),
               HasSubstr(".csv"), Not(HasSubstr("As a dBase table"))));
   }
 
