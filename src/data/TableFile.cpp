@@ -1,5 +1,7 @@
 #include "data/TableFile.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -356,8 +358,25 @@ std::shared_ptr<WorkTable> ReadTableFile(const std::string& path, std::vector<st
 }
 
 std::vector<std::string> TableSheets(const std::string& path) {
+  // Only the file's own first bytes are looked at: a compressed file holds
+  // no workbook that is read, and is not decompressed twice for nothing.
+  std::string head;
+  {
+    uint64_t size = 0;
+    const int fd = OpenRegularFile(path, size, "a table");
+    const FdCloser closer(fd);
+    head.resize(static_cast<size_t>(std::min<uint64_t>(size, readers::kHeadBytes)));
+    size_t done = 0;
+    while (done < head.size()) {
+      const ssize_t n = pread(fd, head.data() + done, head.size() - done, static_cast<off_t>(done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    head.resize(done);
+  }
+  if (CompressionOfContent(head) != Compression::None) return {};
   const TableInput input = TableInput::Open(path, "a table");
-  const std::string head = input.Head(readers::kHeadBytes);
   for (const TableKind* kind : Candidates(head, ByExtension(TableExtension(path)))) {
     if (kind->sheets != nullptr) return kind->sheets(input);
   }

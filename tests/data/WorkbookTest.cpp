@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Compress.h"
 #include "TempDirTest.h"
 #include "core/Errors.h"
 #include "data/TableFile.h"
@@ -20,6 +22,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
+namespace fs = std::filesystem;
 using Parts = std::vector<std::pair<std::string, std::string>>;
 
 void WriteZip(const std::string& path, const Parts& parts, const char* password = nullptr) {
@@ -268,6 +271,28 @@ TEST_F(WorkbookTest, TwoSheetsTheFirstOrTheChosenOne) {
   // Only a workbook has sheets.
   WriteBytes(PathOf("t.csv"), "A\n1\n");
   EXPECT_THROW(ReadTableFile(PathOf("t.csv"), nullptr, nullptr, "Beta"), FileError);
+
+  // Read Data lists the sheets of a workbook, whatever its name, and of no other file.
+  fs::copy_file(PathOf("two.xlsx"), PathOf("two.bin"));
+  EXPECT_THAT(TableSheets(PathOf("two.bin")), ElementsAre("First", "Second"));
+  EXPECT_THAT(TableSheets(PathOf("two.ods")), ElementsAre("Alpha", "Beta"));
+  EXPECT_TRUE(TableSheets(PathOf("t.csv")).empty());
+}
+
+// A workbook is a zip archive already: compressed once more, it is refused
+// by name, not taken for a damaged archive.
+TEST_F(WorkbookTest, ACompressedWorkbookIsRefusedByName) {
+  WriteZip(PathOf("w.xlsx"),
+           Xlsx({{"S", "<sheetData><row><c t='inlineStr'><is><t>A</t></is></c></row></sheetData>"}}));
+  WriteBytes(PathOf("w.xlsx.gz"), testing::Compress(ReadBytes(PathOf("w.xlsx")), Compression::Gzip));
+  try {
+    ReadTableFile(PathOf("w.xlsx.gz"));
+    FAIL() << "read";
+  } catch (const FileError& error) {
+    EXPECT_THAT(error.what(),
+                HasSubstr("cannot be read as an Excel workbook: it is a workbook compressed with gzip"));
+  }
+  EXPECT_TRUE(TableSheets(PathOf("w.xlsx.gz")).empty());
 }
 
 TEST_F(WorkbookTest, OdsCellsReadByTheirRules) {
