@@ -12,8 +12,10 @@
 #include <utility>
 
 #include "app/WindowPlacement.h"
+#include "core/Errors.h"
 #include "data/DBaseFile.h"
 #include "data/FormLerDados.h"
+#include "data/SheetChooser.h"
 #include "ui/ButtonPictures.h"
 #include "ui/Controls.h"
 #include "ui/F_mens.h"
@@ -168,15 +170,28 @@ void TFormKalimor::SetSteps(LauncherSteps steps, TFormLerDados* browser) {
 void TFormKalimor::BitBtn1Click() {
   vorn::ForgetAtomsBeforeRead(state_);
   const QString path = prompts_.OpenFileName(this);
-  if (!path.isEmpty()) {
+  const std::string file = PathFromQString(path);
+  // A workbook of several sheets: the user says which one holds the table;
+  // Cancel there reads nothing, as Cancel in the file dialog does.
+  std::string sheet;
+  bool read = !path.isEmpty();
+  if (read) {
+    std::vector<std::string> sheets;
+    try {
+      sheets = vorn::TableSheets(file);
+    } catch (const vorn::FileError&) {
+      // Not listed: the reading below says what is wrong with the file.
+    }
+    if (sheets.size() > 1) read = ChooseSheet(prompts_, this, path, sheets, sheet);
+  }
+  if (read) {
     // Read on a worker, with progress and Cancel on a large table. Throws
     // when the file cannot be read whole (or the user cancels); the table, n
     // and p and the grids then stay as they were.
-    const std::string file = PathFromQString(path);
     std::shared_ptr<vorn::WorkTable> table;
     std::vector<std::string> notes;
     prompts_.RunStep(this, QStringLiteral("Read Data"), [&](vorn::StepProgress& progress) {
-      table = vorn::ReadTableFile(file, &notes, &progress);
+      table = vorn::ReadTableFile(file, &notes, &progress, sheet);
     });
     vorn::SetWorkDataSet(state_, std::move(table), file);
     if (steps_.TableRead) steps_.TableRead(state_.NumObs, state_.NumVars);

@@ -271,6 +271,9 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
         parsed.params.SizeX = SizeValue(text.substr(0, comma));
         parsed.params.SizeY = SizeValue(text.substr(comma + 1));
       }
+    } else if (option == "--sheet") {
+      parsed.sheet = takeValue();
+      if (parsed.sheet.empty()) throw UsageError{"--sheet needs the name of a sheet"};
     } else if (option == "--sort-key") {
       parsed.sortKey = MatchedText(option, takeValue());
       parsed.haveSortKey = true;

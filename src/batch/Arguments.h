@@ -24,6 +24,7 @@ struct UsageError {
 struct Arguments {
   const Command* command = nullptr;
   std::string table;
+  std::string sheet;  // --sheet: a workbook's sheet (empty: the first)
   std::vector<FieldRef> fields;
   bool haveFields = false;
   int order = vorn::ByVariable;

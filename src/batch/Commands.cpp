@@ -25,6 +25,7 @@
 #include "core/StringGrid.h"
 #include "data/DBaseFile.h"
 #include "data/FieldFreqs.h"
+#include "data/TableFile.h"
 #include "data/TableSort.h"
 #include "data/WorkTable.h"
 #include "graph/Dot.h"
@@ -421,12 +422,40 @@ const Command kCommands[] = {
     {"rows", "TABLE [--from I] [--to J] [--timings]", false, false, false, Rows},
 };
 
+// Words filled into lines of at most width characters.
+std::string Wrapped(const std::string& text, size_t width) {
+  std::string wrapped;
+  size_t lineLength = 0;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = std::min(text.find(' ', at), text.size());
+    const std::string word = text.substr(at, end - at);
+    if (lineLength > 0 && lineLength + 1 + word.size() > width) {
+      wrapped += '\n';
+      lineLength = 0;
+    } else if (lineLength > 0) {
+      wrapped += ' ';
+      ++lineLength;
+    }
+    wrapped += word;
+    lineLength += word.size();
+    at = end + 1;
+  }
+  return wrapped + '\n';
+}
+
+// What TABLE may be, from the table of the kinds of file Read Data reads.
+std::string TableWords() {
+  return Wrapped("TABLE is any table Read Data reads: " + vorn::TableKindsInWords() +
+                     "; each but a workbook may also be compressed with " + vorn::CompressionsInWords() +
+                     ". --sheet NAME reads that sheet of a workbook (by default its first). A dBase table "
+                     "is read in any code page it declares.",
+                 78);
+}
+
 // What the usage text says after the list of commands.
 constexpr const char* kUsageDetails =
-    "\n"
-    "TABLE is any table Read Data reads: dBase (any declared code page), delimited\n"
-    "text (.csv, .tsv, .txt), SPSS (.sav, .zsav, .por), Stata (.dta) or SAS\n"
-    "(.sas7bdat, .xpt). Output is UTF-8, tab-separated, one grid row per line;\n"
+    "Output is UTF-8, tab-separated, one grid row per line;\n"
     "a tab, line feed, carriage return or backslash inside a cell is written as\n"
     "\\t, \\n, \\r or \\\\ (linear TSV), so one line is always one row.\n"
     "--timings (any command) prints each step's wall time on stderr: the step\n"
@@ -438,7 +467,8 @@ constexpr const char* kUsageDetails =
     "\n"
     "info   the number of rows (line \"n\"), of fields (line \"p\"), then one line per\n"
     "       field: name, dBase type letter, width, decimals; then \"reader\" and\n"
-    "       the reader that read the table (dbase, delimited, spss, stata, sas), and\n"
+    "       the reader that read the table (dbase, delimited, spss, stata, sas,\n"
+    "       xlsx, ods), and\n"
     "       \"codepage\" and the code page its texts were converted from.\n"
     "nodes  Create Nodes on the given fields (taken in column order), then the node\n"
     "       grid in the given order (default var): the title row and one row per\n"
@@ -528,7 +558,7 @@ std::string UsageText() {
     text += std::string(" ") + kCommands[i].synopsis + "\n";
   }
   text += "  vorn-batch --help\n";
-  return text + kUsageDetails;
+  return text + "\n" + TableWords() + kUsageDetails;
 }
 
 void RunCommand(const Arguments& args) {
@@ -541,7 +571,7 @@ void RunCommand(const Arguments& args, vorn::Session& session) {
   StepTimer steps(args.timings);
   std::vector<std::string> notes;
   steps.Run("read", [&](vorn::StepProgress& progress) {
-    notes = vorn::LoadWorkDataSet(state, args.table, &progress);
+    notes = vorn::LoadWorkDataSet(state, args.table, &progress, args.sheet);
   });
   for (std::string note : notes) {
     std::replace(note.begin(), note.end(), '\n', ' ');  // one line per note

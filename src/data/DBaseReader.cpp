@@ -22,6 +22,7 @@
 #include "core/Progress.h"
 #include "data/DBaseFile.h"
 #include "data/DBaseHooks.h"
+#include "data/TableInput.h"
 #include "data/TableReaders.h"
 
 namespace vorn {
@@ -1010,8 +1011,9 @@ std::string Megabytes(uint64_t bytes) {
 // table names, else the one its language driver byte declares, else cp1252
 // (what the program has always taken them for). A declaration this program
 // does not know is said in a note and the texts are taken as cp1252.
-std::string DeclaredCodePage(const std::string& path, unsigned char driver, std::vector<std::string>* notes) {
-  const std::string base = WithoutExtension(path);
+std::string DeclaredCodePage(const std::string& path, const std::string& named, unsigned char driver,
+                             std::vector<std::string>* notes) {
+  const std::string base = WithoutExtension(named);
   for (const char* extension : {".cpg", ".CPG"}) {
     const std::string cpg = base + extension;
     struct stat info {};
@@ -1048,16 +1050,19 @@ std::string DeclaredCodePage(const std::string& path, unsigned char driver, std:
   return "cp1252";
 }
 
-std::shared_ptr<WorkTable> ReadTable(const std::string& path, std::vector<std::string>* notes,
+std::shared_ptr<WorkTable> ReadTable(const TableInput& input, std::vector<std::string>* notes,
                                      StepProgress* progress, const RecordRanges& ranges) {
-  uint64_t fileSize = 0;
-  const int fd = OpenRegularFile(path, fileSize, "a dBase table");
-  FdCloser fdCloser(fd);
+  const std::string& path = input.Path();
+  // Files beside the table (.cpg, memo files) go by the table's own name,
+  // "t.dbf" for "t.dbf.gz".
+  const std::string named = input.NamedPath();
+  const uint64_t fileSize = input.Size();
+  const int fd = input.Fd();
   const TableLayout layout = CheckHeader(path, fd, fileSize);
 
   HookContext context;
   context.tablePath = path;
-  context.sidecarBase = WithoutExtension(path);
+  context.sidecarBase = WithoutExtension(named);
   context.tableFd = fd;
   ContextGuard guard(context);
   SAHooks hooks = MakeHooks();
@@ -1083,7 +1088,7 @@ std::shared_ptr<WorkTable> ReadTable(const std::string& path, std::vector<std::s
     columns.push_back({kind, field.offset, width, field.def.Name});
     defs.push_back(field.def);
   }
-  std::unique_ptr<MemoFile> memo = memoFields.empty() ? nullptr : MemoFile::Find(path, layout.version);
+  std::unique_ptr<MemoFile> memo = memoFields.empty() ? nullptr : MemoFile::Find(named, layout.version);
 
   auto table = std::make_shared<WorkTable>(std::move(defs));
   // The header's count alone could be a lie (a sparse file reads as zeros):
@@ -1098,7 +1103,7 @@ std::shared_ptr<WorkTable> ReadTable(const std::string& path, std::vector<std::s
   table->FinishLoading();
 
   // The texts as the working table holds them: cp1252.
-  CodePage codePage(DeclaredCodePage(path, layout.languageDriver, notes));
+  CodePage codePage(DeclaredCodePage(path, named, layout.languageDriver, notes));
   readers::ConvertTableToCp1252(*table, codePage, path);
   table->SetOrigin({"dbase", codePage.Name()});
 
@@ -1134,7 +1139,7 @@ std::shared_ptr<WorkTable> ReadTable(const std::string& path, std::vector<std::s
       const bool one = memoFields.size() == 1;
       notes->push_back("The memo field" + std::string(one ? " " : "s ") + names + " of " + Quoted(path) +
                        " lost " + (one ? "its" : "their") + " texts:\nno memo file (" +
-                       Quoted(MemoFile::ExpectedName(path)) + " or .fpt) is beside the table, so " +
+                       Quoted(MemoFile::ExpectedName(named)) + " or .fpt) is beside the table, so " +
                        (one ? "its" : "their") + " values are left empty.");
     }
   }
@@ -1143,25 +1148,36 @@ std::shared_ptr<WorkTable> ReadTable(const std::string& path, std::vector<std::s
 
 }  // namespace
 
-std::shared_ptr<WorkTable> ReadDBaseTable(const std::string& path, std::vector<std::string>* notes,
+std::shared_ptr<WorkTable> ReadDBaseTable(const TableInput& input, std::vector<std::string>* notes,
                                           StepProgress* progress) {
-  return ReadDBaseTable(path, notes, progress, RecordRanges{});
+  return ReadDBaseTable(input, notes, progress, RecordRanges{});
+}
+
+std::shared_ptr<WorkTable> ReadDBaseTable(const TableInput& input, std::vector<std::string>* notes,
+                                          StepProgress* progress, const RecordRanges& ranges) {
+  std::vector<std::string> found;
+  try {
+    auto table = ReadTable(input, &found, progress, ranges);
+    if (notes != nullptr) *notes = std::move(found);
+    return table;
+  } catch (const std::bad_alloc&) {
+    // The size that has to fit is the decompressed one.
+    const uint64_t size = input.Size();
+    const bool compressed = input.GetCompression() != Compression::None;
+    throw FileError("Not enough memory to read the table " + Quoted(input.Path()) + ": its " +
+                    Megabytes(size) + (compressed ? " decompressed" : "") + " need about " +
+                    Megabytes(2 * size) + " while they are read.");
+  }
 }
 
 std::shared_ptr<WorkTable> ReadDBaseTable(const std::string& path, std::vector<std::string>* notes,
                                           StepProgress* progress, const RecordRanges& ranges) {
-  std::vector<std::string> found;
-  try {
-    auto table = ReadTable(path, &found, progress, ranges);
-    if (notes != nullptr) *notes = std::move(found);
-    return table;
-  } catch (const std::bad_alloc&) {
-    uint64_t size = 0;
-    struct stat info {};
-    if (stat(path.c_str(), &info) == 0) size = static_cast<uint64_t>(info.st_size);
-    throw FileError("Not enough memory to read the table " + Quoted(path) + ": its " + Megabytes(size) +
-                    " need about " + Megabytes(2 * size) + " while they are read.");
-  }
+  return ReadDBaseTable(TableInput::Open(path, "a dBase table", progress), notes, progress, ranges);
+}
+
+std::shared_ptr<WorkTable> ReadDBaseTable(const std::string& path, std::vector<std::string>* notes,
+                                          StepProgress* progress) {
+  return ReadDBaseTable(TableInput::Open(path, "a dBase table", progress), notes, progress);
 }
 
 }  // namespace vorn

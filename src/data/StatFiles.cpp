@@ -25,6 +25,7 @@
 #include "core/Errors.h"
 #include "core/Files.h"
 #include "core/Progress.h"
+#include "data/TableInput.h"
 #include "data/TableReaders.h"
 
 namespace vorn::readers {
@@ -645,12 +646,15 @@ std::shared_ptr<WorkTable> StatParse::TakeTable(const char* reader, bool checkUt
   return table;
 }
 
-// --- ReadStat's input, through the one descriptor we opened -------------------------
+// --- ReadStat's input: the table's bytes, decompressed, through the input ------------
+// Positioned reads at our own offset, so that every reader tried on the same
+// input starts at its beginning and none moves another's position.
 
 struct Input {
   int fd = -1;
+  int64_t position = 0;
   int readErrno = 0;  // the first failed read's errno, 0 when every read succeeded
-  // Where ReadStat sees the file end: the whole file, or the end of a
+  // Where ReadStat sees the file end: the whole table, or the end of a
   // transport file's first member.
   uint64_t end = 0;
   // An SPSS file's case count is replaced, as ReadStat reads the header, by
@@ -665,38 +669,48 @@ struct Input {
 // Where an SPSS file's header keeps its 32-bit case count.
 constexpr uint64_t kSavCaseCountAt = 80;
 
-int InputOpen(const char*, void* io) { return static_cast<Input*>(io)->fd; }
-int InputClose(void*) { return 0; }  // closed by ReadStatFile
+int InputOpen(const char*, void* io) {
+  static_cast<Input*>(io)->position = 0;
+  return static_cast<Input*>(io)->fd;
+}
+int InputClose(void*) { return 0; }  // closed with the input
 readstat_off_t InputSeek(readstat_off_t offset, readstat_io_flags_t whence, void* io) {
-  auto& input = *static_cast<Input*>(io);
-  if (whence == READSTAT_SEEK_END) return lseek(input.fd, static_cast<off_t>(input.end) + offset, SEEK_SET);
-  return lseek(input.fd, offset, whence == READSTAT_SEEK_SET ? SEEK_SET : SEEK_CUR);
+  Input& input = *static_cast<Input*>(io);
+  const int64_t from = whence == READSTAT_SEEK_SET   ? 0
+                       : whence == READSTAT_SEEK_CUR ? input.position
+                                                     : static_cast<int64_t>(input.end);
+  const int64_t to = from + static_cast<int64_t>(offset);
+  if (to < 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  input.position = to;
+  return to;
 }
 ssize_t InputRead(void* buffer, size_t bytes, void* io) {
-  auto& input = *static_cast<Input*>(io);
-  const off_t at = lseek(input.fd, 0, SEEK_CUR);
-  if (at >= 0)
-    bytes = static_cast<uint64_t>(at) >= input.end
-                ? 0
-                : static_cast<size_t>(std::min<uint64_t>(bytes, input.end - static_cast<uint64_t>(at)));
+  Input& input = *static_cast<Input*>(io);
+  const auto at = static_cast<uint64_t>(input.position);
+  bytes = at >= input.end ? 0 : static_cast<size_t>(std::min<uint64_t>(bytes, input.end - at));
   const size_t asked = bytes;
   size_t done = 0;
   while (done < bytes) {
-    const ssize_t n = read(input.fd, static_cast<char*>(buffer) + done, bytes - done);
+    const ssize_t n =
+        pread(input.fd, static_cast<char*>(buffer) + done, bytes - done, static_cast<off_t>(at + done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       if (input.readErrno == 0) input.readErrno = errno;
+      input.position += static_cast<int64_t>(done);
       return done > 0 ? static_cast<ssize_t>(done) : -1;
     }
     if (n == 0) break;
     done += static_cast<size_t>(n);
   }
+  input.position += static_cast<int64_t>(done);
   if (done > 0 && done < asked) input.endedInside = true;
-  if (input.unknownCaseCount && at >= 0 && static_cast<uint64_t>(at) <= kSavCaseCountAt &&
-      static_cast<uint64_t>(at) + done >= kSavCaseCountAt + 4) {
+  if (input.unknownCaseCount && at <= kSavCaseCountAt && at + done >= kSavCaseCountAt + 4) {
     // The largest count in the file's own byte order: ReadStat then reads
     // cases until the file ends.
-    char* count = static_cast<char*>(buffer) + (kSavCaseCountAt - static_cast<uint64_t>(at));
+    char* count = static_cast<char*>(buffer) + (kSavCaseCountAt - at);
     std::memset(count, 0xFF, 4);
     count[input.littleEndian ? 3 : 0] = 0x7F;
   }
@@ -840,8 +854,7 @@ struct Pass {
 
 Pass ParseFile(const std::string& path, StatFormat format, Input& input, const char* encoding, bool checkUtf8,
                int64_t declaredCases, StepProgress* progress) {
-  if (lseek(input.fd, 0, SEEK_SET) != 0)
-    throw FileError(Quoted(path) + " cannot be read: " + std::strerror(errno));
+  input.position = 0;
   input.readErrno = 0;
   input.endedInside = false;
   std::unique_ptr<readstat_parser_t, ParserFree> parser(readstat_parser_init());
@@ -917,10 +930,15 @@ std::string Listed(const std::vector<XportMember>& members, size_t from) {
 
 std::shared_ptr<WorkTable> ReadStatFile(const std::string& path, StatFormat format,
                                         std::vector<std::string>* notes, StepProgress* progress) {
-  uint64_t size = 0;
+  return ReadStatFile(TableInput::Open(path, StatFormatKind(format), progress), format, notes, progress);
+}
+
+std::shared_ptr<WorkTable> ReadStatFile(const TableInput& source, StatFormat format,
+                                        std::vector<std::string>* notes, StepProgress* progress) {
+  const std::string& path = source.Path();
+  const uint64_t size = source.Size();
   Input input;
-  input.fd = OpenRegularFile(path, size, StatFormatKind(format));
-  const FdCloser closer(input.fd);
+  input.fd = source.Fd();
   input.end = size;
   std::vector<std::string> found;
 

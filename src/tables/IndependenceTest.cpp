@@ -410,17 +410,37 @@ std::string Number(int width, int decimals, double x) {
 }
 }  // namespace
 
-std::string CellMeaningsSummary(const CellMeanings& m) {
-  std::string text = "Cram\xE9r's V = " + TrimStart(Number(8, 4, m.CramersV));
-  text += "    Smallest expected count = " + TrimStart(FormatReal(8, 3, m.MinExpected));
-  text += "    Expected counts below 5 = " + TrimStart(FormatReal(8, 3, 100 * m.SmallExpectedShare)) + " %";
-  if (m.MonteCarloTooLarge)
-    text += "    Monte Carlo p: not drawn, the table is too large to draw " +
-            std::to_string(kMonteCarloTables) + " tables in reasonable time";
+std::vector<SummaryRow> CellMeaningsSummaryRows(const CellMeanings& m) {
+  std::vector<SummaryRow> rows = {
+      {"Cram\xE9r's V", Number(10, 4, m.CramersV), ""},
+      {"Smallest expected count", FormatReal(10, 3, m.MinExpected), ""},
+      {"Expected counts below 5", FormatReal(10, 3, 100 * m.SmallExpectedShare) + " %", ""},
+  };
+  if (m.MonteCarloTooLarge) {
+    rows.push_back({"Monte Carlo p of X2", "not drawn",
+                    "the table is too large to draw " + std::to_string(kMonteCarloTables) +
+                        " tables in reasonable time"});
+  }
   if (m.HasMonteCarlo)
-    text += "    Monte Carlo p of X2 = " + TrimStart(FormatReal(8, 4, m.MonteCarloP)) + " (" +
-            std::to_string(m.MonteCarloTables) + " tables)";
+    rows.push_back({"Monte Carlo p of X2", FormatReal(10, 4, m.MonteCarloP),
+                    std::to_string(m.MonteCarloTables) + " tables"});
+  return rows;
+}
+
+std::string CellMeaningsSummary(const CellMeanings& m) {
+  std::string text;
+  for (const SummaryRow& row : CellMeaningsSummaryRows(m)) {
+    if (!text.empty()) text += "    ";
+    text += row.Label + " = " + TrimStart(row.Value);
+    if (!row.Note.empty()) text += " (" + row.Note + ")";
+  }
   return text;
+}
+
+int32_t SummaryGridRow(const StringGrid& grid, const std::string& label) {
+  for (int32_t row = 0; row < grid.RowCount(); ++row)
+    if (grid.Cell(0, row) == label + " =") return row;
+  return -1;
 }
 
 namespace {
@@ -482,8 +502,11 @@ void ShowCellMeanings(StringGrid& grid, std::shared_ptr<const ContingencyTable> 
   ClearGridColumns(grid);
   grid.SetRows(0, 0, nullptr);
   const int cellRows = static_cast<int>(static_cast<int64_t>(table->TcNumRows) * table->TcNumCols);
+  const std::vector<SummaryRow> summary = CellMeaningsSummaryRows(meanings);
   grid.SetColCount(9);
-  grid.SetRowCount(cellRows + 7);
+  // The header, the cells, an empty row, the summary, and an empty row
+  // after it where the grid used to keep one free for its last line.
+  grid.SetRowCount(1 + cellRows + 1 + static_cast<int>(summary.size()) + 1);
   grid.SetFixedCols(0);
   const char* titles[] = {"Row",         "Column",        "Observed",       "Expected", "Pearson resid.",
                           "Adj. resid.", "p (two-sided)", "p (Bonferroni)", "p <= 0.05"};
@@ -499,20 +522,11 @@ void ShowCellMeanings(StringGrid& grid, std::shared_ptr<const ContingencyTable> 
   grid.SetColWidth(0, static_cast<int>(std::min<size_t>(rowWidth, 40) * 8));
   grid.SetColWidth(1, static_cast<int>(std::min<size_t>(colWidth, 40) * 8));
   int row = cellRows + 2;
-  grid.SetCell(0, row, "Cram\xE9r's V =");
-  grid.SetCell(1, row++, Number(10, 4, meanings.CramersV));
-  grid.SetCell(0, row, "Smallest expected count =");
-  grid.SetCell(1, row++, FormatReal(10, 3, meanings.MinExpected));
-  grid.SetCell(0, row, "Expected counts below 5 =");
-  grid.SetCell(1, row++, FormatReal(10, 3, 100 * meanings.SmallExpectedShare) + " %");
-  if (meanings.MonteCarloTooLarge) {
-    grid.SetCell(0, row, "Monte Carlo p of X2 =");
-    grid.SetCell(1, row, "not drawn: too large a table");
-  }
-  if (meanings.HasMonteCarlo) {
-    grid.SetCell(0, row, "Monte Carlo p of X2 =");
-    grid.SetCell(1, row, FormatReal(10, 4, meanings.MonteCarloP));
-    grid.SetCell(2, row, std::to_string(meanings.MonteCarloTables) + " tables");
+  for (const SummaryRow& line : summary) {
+    grid.SetCell(0, row, line.Label + " =");
+    grid.SetCell(1, row, line.Value);
+    if (!line.Note.empty()) grid.SetCell(2, row, line.Note);
+    ++row;
   }
   grid.SetRows(1, cellRows, std::make_shared<const CellMeaningRows>(std::move(table)));
 }

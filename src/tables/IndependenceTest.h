@@ -77,10 +77,22 @@ CellMeaning MeaningOfCell(const ContingencyTable& table, int32_t i, int32_t j);
 // when it is shown).
 CellMeanings MeaningOfCells(const ContingencyTable& table, int32_t monteCarloTables = kMonteCarloTables,
                             StepProgress* progress = nullptr, bool keepCells = true);
-// Above the grid: Cramér's V, the smallest expected count, the Monte Carlo p.
+// One line of the summary of the cells: a label, its value as the grid shows
+// it (a fixed width) and a note after the value ("10000 tables"), or none.
+struct SummaryRow {
+  std::string Label;
+  std::string Value;
+  std::string Note;
+};
+// The summary, described once: Cramér's V, the smallest expected count, the
+// share of expected counts below 5 and, for a sparse table, the Monte Carlo
+// p. The grid's last rows and the text above it are both drawn from it.
+std::vector<SummaryRow> CellMeaningsSummaryRows(const CellMeanings& meanings);
+// Above the grid: the summary rows on one line.
 std::string CellMeaningsSummary(const CellMeanings& meanings);
-// One row per cell (each rendered on demand from the table's counts), then
-// the summary lines of the meanings.
+// The grid row of the summary row with this label, -1 when there is none.
+int32_t SummaryGridRow(const StringGrid& grid, const std::string& label);
+// One row per cell (rendered on demand from the meanings), then the summary lines.
 void ShowCellMeanings(StringGrid& grid, std::shared_ptr<const ContingencyTable> table,
                       const CellMeanings& meanings);
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Compress.h"
 #include "TempDirTest.h"
 #include "core/Errors.h"
 #include "data/DBaseFile.h"
@@ -95,6 +96,33 @@ TEST_F(DBaseFileTest, ReadsTheExampleTablesWhole) {
   EXPECT_EQ(Counts(*hairEye, 0),
             (std::map<std::string, int>{{"Black", 108}, {"Blond", 127}, {"Brown", 286}, {"Red", 71}}));
   EXPECT_EQ(Counts(*hairEye, 2), (std::map<std::string, int>{{"Female", 313}, {"Male", 279}}));
+}
+
+// A compressed table, named for its compression or not, in one member or
+// two, reads as its uncompressed twin, alone and through Read Data.
+TEST_F(DBaseFileTest, CompressedTablesReadAsTheirTwins) {
+  const auto plain = ReadDBaseTable(kTitanic);
+  const std::string bytes = ReadBytes(kTitanic);
+  for (const CompressionKind& kind : CompressionKinds()) {
+    for (const bool named : {true, false}) {
+      for (const size_t members : {size_t{1}, size_t{3}}) {
+        const std::string path = PathOf(named ? std::string("titanic.dbf.") + kind.suffix : "titanic.dbf");
+        SCOPED_TRACE(path + ", " + std::to_string(members) + " member(s)");
+        WriteBytes(path, testing::Compress(bytes, kind.compression, members));
+        for (const auto& table : {ReadDBaseTable(path), ReadTableFile(path)}) {
+          ASSERT_EQ(table->RowCount(), plain->RowCount());
+          ASSERT_EQ(table->FieldCount(), plain->FieldCount());
+          for (int col = 0; col < plain->FieldCount(); ++col) {
+            EXPECT_EQ(table->Distinct(col), plain->Distinct(col));
+            for (int32_t row = 1; row <= plain->RowCount(); ++row)
+              ASSERT_EQ(table->Code(col, row), plain->Code(col, row)) << "row " << row;
+          }
+          EXPECT_EQ(table->Origin().reader, "dbase");
+        }
+        fs::remove(path);
+      }
+    }
+  }
 }
 
 TEST_F(DBaseFileTest, RoundTripsCharacterAndRealFields) {

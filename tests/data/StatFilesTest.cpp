@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Compress.h"
 #include "TempDirTest.h"
 #include "core/Errors.h"
 #include "core/Progress.h"
@@ -230,6 +231,17 @@ TEST_P(SurveyTest, LabelsNumbersStringsAndMissingCodes) {
   EXPECT_EQ(table->Code(1, 2), table->Code(1, 3));
   EXPECT_EQ(table->Origin().reader, c.reader);
   EXPECT_EQ(table->Origin().codepage, "utf-8");
+
+  // Compressed ("survey.sav.xz"), the file reads as its uncompressed twin.
+  for (const CompressionKind& kind : CompressionKinds()) {
+    SCOPED_TRACE(kind.name);
+    const std::string packed = path + "." + kind.suffix;
+    WriteBytes(packed, testing::Compress(ReadBytes(path), kind.compression));
+    const auto twin = ReadTableFile(packed);
+    EXPECT_EQ(twin->Origin().reader, c.reader);
+    ASSERT_EQ(twin->FieldCount(), table->FieldCount());
+    for (int col = 0; col < table->FieldCount(); ++col) EXPECT_EQ(Column(*twin, col), Column(*table, col));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SurveyTest,
@@ -617,29 +629,36 @@ TEST_F(StatFilesTest, SaysOrRefusesWhatWouldBeMisread) {
        "only the first, TEST, was read.\nFORMAT was left out"},
       {"ragged.xpt", first + "1234567", StatFormat::Xport, {}, "", "no whole number of the 80-byte records"},
   };
+  // Each case also compressed: the header patched as it is read, the end
+  // met inside a read and the passes over the texts all work on the
+  // decompressed bytes.
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string path = PathOf(c.name);
-    if (!c.bytes.empty()) std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
-    if (c.rows.empty()) {
-      EXPECT_THAT(Message([&] { readers::ReadStatFile(path, c.format, nullptr, nullptr); }),
-                  ::testing::HasSubstr(c.said));
-      continue;
-    }
-    std::vector<std::string> notes;
-    const auto table = readers::ReadStatFile(path, c.format, &notes, nullptr);
-    std::vector<std::vector<std::string>> rows;
-    for (int32_t row = 1; row <= table->RowCount(); ++row) {
-      rows.emplace_back();
-      for (int col = 0; col < table->FieldCount(); ++col) rows.back().push_back(table->Value(col, row));
-    }
-    EXPECT_EQ(rows, c.rows);
-    if (!c.codepage.empty()) EXPECT_EQ(table->Origin().codepage, c.codepage);
-    if (c.said.empty()) {
-      EXPECT_TRUE(notes.empty());
-    } else {
-      ASSERT_EQ(notes.size(), 1u);
-      EXPECT_THAT(notes[0], ::testing::HasSubstr(c.said));
+    for (const Compression compression : {Compression::None, Compression::Gzip, Compression::Zstd}) {
+      SCOPED_TRACE(std::string(c.name) + " compressed " + std::to_string(static_cast<int>(compression)));
+      std::string path = PathOf(c.name);
+      const std::string bytes = c.bytes.empty() ? Bytes(path) : c.bytes;
+      if (compression != Compression::None) path += compression == Compression::Gzip ? ".gz" : ".zst";
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << testing::Compress(bytes, compression);
+      if (c.rows.empty()) {
+        EXPECT_THAT(Message([&] { readers::ReadStatFile(path, c.format, nullptr, nullptr); }),
+                    ::testing::HasSubstr(c.said));
+        continue;
+      }
+      std::vector<std::string> notes;
+      const auto table = readers::ReadStatFile(path, c.format, &notes, nullptr);
+      std::vector<std::vector<std::string>> rows;
+      for (int32_t row = 1; row <= table->RowCount(); ++row) {
+        rows.emplace_back();
+        for (int col = 0; col < table->FieldCount(); ++col) rows.back().push_back(table->Value(col, row));
+      }
+      EXPECT_EQ(rows, c.rows);
+      if (!c.codepage.empty()) EXPECT_EQ(table->Origin().codepage, c.codepage);
+      if (c.said.empty()) {
+        EXPECT_TRUE(notes.empty());
+      } else {
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_THAT(notes[0], ::testing::HasSubstr(c.said));
+      }
     }
   }
 }

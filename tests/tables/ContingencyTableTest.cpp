@@ -578,8 +578,16 @@ TEST(MeaningOfCells, GridMarksTheCellsThatDriveTheDependence) {
   ShowCellMeanings(grid, s.tables.Table, m);
   EXPECT_EQ(Texts(grid, {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {8, 1}, {8, 2}, {8, 9}}),
             (std::vector<std::string>{"A=a", "B=u", "        20", "    10.769", "*", "", "*"}));
-  EXPECT_EQ(grid.Cell(0, 11), "Cram\xE9r's V =");
-  EXPECT_EQ(grid.Cell(1, 11), "    0.3921");
+  const int32_t cramer = SummaryGridRow(grid, "Cram\xE9r's V");
+  ASSERT_GT(cramer, 9);
+  EXPECT_EQ(grid.Cell(1, cramer), "    0.3921");
+  // The grid holds every summary row, and the text above it says the same.
+  for (const SummaryRow& row : CellMeaningsSummaryRows(m)) {
+    const int32_t at = SummaryGridRow(grid, row.Label);
+    ASSERT_GE(at, 0) << row.Label;
+    EXPECT_EQ(grid.Cell(1, at), row.Value);
+    EXPECT_NE(CellMeaningsSummary(m).find(row.Label + " = "), std::string::npos) << row.Label;
+  }
 }
 
 // Random tables: the test reads the counts a grid shows exactly as it reads
@@ -666,6 +674,12 @@ TEST(MeaningOfCells, SparseTablesGetAMonteCarloP) {
   EXPECT_NEAR(m.MonteCarloP, 0.0049, 0.003);
   EXPECT_EQ(MeaningOfCells(*s.tables.Table).MonteCarloP, m.MonteCarloP) << "a fixed seed";
   EXPECT_NE(CellMeaningsSummary(m).find("(10000 tables)"), std::string::npos);
+  StringGrid grid;
+  ShowCellMeanings(grid, s.tables.Table, m);
+  const int32_t monteCarlo = SummaryGridRow(grid, "Monte Carlo p of X2");
+  ASSERT_GE(monteCarlo, 0);
+  EXPECT_EQ(grid.Cell(2, monteCarlo), "10000 tables");
+  EXPECT_LT(monteCarlo, grid.RowCount());
 }
 
 TEST(MeaningOfCells, TooLargeASparseTableIsNotDrawnAndSaysSo) {
