@@ -35,6 +35,13 @@ bool TableVersions::SameRows(TableVersion builtOn) const {
   return true;
 }
 
+TableVersion TableVersions::LastWithSameRows(TableVersion builtOn) const {
+  if (builtOn == 0) return 0;
+  TableVersion v = builtOn;
+  while (v < Current() && changes_[v].keepsRows) ++v;
+  return v;
+}
+
 bool TableVersions::CarryRows(std::vector<int32_t>& rows, TableVersion& builtOn) const {
   if (builtOn == Current() && builtOn != 0) return true;
   // Only the last change's renumbering is kept, and a read has none.
@@ -90,7 +97,7 @@ void RequireCurrent(const TableVersions& versions, TableVersion builtOn, std::st
 
 void RequireSameRows(const TableVersions& versions, TableVersion builtOn, std::string_view what,
                      std::string_view redo) {
-  if (!versions.SameRows(builtOn)) RefuseOld(versions, builtOn, what, redo);
+  if (!versions.SameRows(builtOn)) RefuseOld(versions, versions.LastWithSameRows(builtOn), what, redo);
 }
 
 }  // namespace vorn

@@ -43,6 +43,10 @@ class TableVersions {
   // Whether state built on `builtOn` still counts the same rows: it is the
   // current version, or only sorts came after it.
   bool SameRows(TableVersion builtOn) const;
+  // The last version that counts the same rows as `builtOn` (only sorts in
+  // between): what a note of a counting result names, so that it says the
+  // deletion or read that made it old rather than a sort before it.
+  TableVersion LastWithSameRows(TableVersion builtOn) const;
   // Whether the change that made the current version kept every row (a sort).
   bool LastKeepsRows() const { return !changes_.empty() && changes_.back().keepsRows; }
 

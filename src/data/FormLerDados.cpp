@@ -259,8 +259,9 @@ void TFormLerDados::ClearFrequencies() {
 
 void TFormLerDados::MarkOldResults() {
   const bool old = freqBuiltOn_ != 0 && !state_.Versions.SameRows(freqBuiltOn_);
-  const QString note =
-      old ? QString::fromUtf8(state_.Versions.OldNote(freqBuiltOn_, "Basic statistics")) : QString();
+  const QString note = old ? QString::fromUtf8(state_.Versions.OldNote(
+                                 state_.Versions.LastWithSameRows(freqBuiltOn_), "Basic statistics"))
+                           : QString();
   const int index = PgCtrlDados->indexOf(TbShtTabFreqs);
   PgCtrlDados->setTabText(index,
                           QStringLiteral("Frequency Table") + (old ? QStringLiteral(" *") : QString()));

@@ -88,7 +88,8 @@ void TFormGeraDesc::MarkOldResult() {
   setWindowTitle(QStringLiteral("Vorn - Generate Conjunctive Description ") +
                  (old ? QStringLiteral("*") : QString()));
   StrGrdConjDesc->setToolTip(
-      old ? QString::fromUtf8(state_.Versions.OldNote(builtOn_, "Describe the group in the graph window"))
+      old ? QString::fromUtf8(state_.Versions.OldNote(state_.Versions.LastWithSameRows(builtOn_),
+                                                      "Describe the group in the graph window"))
           : QString());
 }
 

@@ -394,7 +394,7 @@ void NeedCurrentTable(const ContingencyState& tables, const TableVersions& versi
 
 std::string OldTableNote(const ContingencyState& tables, const TableVersions& versions) {
   if (!tables.Table || versions.SameRows(tables.TableBuiltOn)) return {};
-  return versions.OldNote(tables.TableBuiltOn, "See Table");
+  return versions.OldNote(versions.LastWithSameRows(tables.TableBuiltOn), "See Table");
 }
 
 std::string OldTestNote(const ContingencyState& tables, const TableVersions& versions) {
@@ -402,7 +402,8 @@ std::string OldTestNote(const ContingencyState& tables, const TableVersions& ver
   // The test of an older table is redone on a new one, built first when
   // the table on its tab is old too.
   const bool tableCurrent = tables.Table && versions.SameRows(tables.TableBuiltOn);
-  return versions.OldNote(tables.TestBuiltOn, tableCurrent ? "CHI2 Test" : "See Table, then CHI2 Test");
+  return versions.OldNote(versions.LastWithSameRows(tables.TestBuiltOn),
+                          tableCurrent ? "CHI2 Test" : "See Table, then CHI2 Test");
 }
 
 }  // namespace vorn

@@ -444,7 +444,8 @@ void TF_Hist2::MarkOldSamples() {
   // Samples only count values of rows: a sort keeps them true.
   const bool old = state_.SamplesBuiltOn != 0 && !analysis_.Versions.SameRows(state_.SamplesBuiltOn);
   const QString note =
-      old ? QString::fromUtf8(analysis_.Versions.OldNote(state_.SamplesBuiltOn, "Escolher vari\xE1veis"))
+      old ? QString::fromUtf8(analysis_.Versions.OldNote(
+                analysis_.Versions.LastWithSameRows(state_.SamplesBuiltOn), "Escolher vari\xE1veis"))
           : QString();
   setWindowTitle(QStringLiteral("Histograma duplo (Comparações)") + (old ? QStringLiteral(" *") : QString()));
   for (QLabel* count : {LabelAm1, LabelAm2}) count->setToolTip(note);
