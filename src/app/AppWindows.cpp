@@ -100,6 +100,16 @@ std::unique_ptr<VornWindows> CreateWindows(vorn::Session& session, Prompts& prom
                      &TFDefQuery::TableChanged);
   QObject::connect(windows->FormNodara, &TFormNodara::RowsDeleted, windows->FDefQuery.get(),
                    &TFDefQuery::TableChanged);
+  // Results that count rows say so when the rows they counted are gone.
+  const auto markOldResults = [tableWindow = windows->FormTabCont, description = windows->FormGeraDesc.get(),
+                               workbench = windows->F_Hist2.get()] {
+    tableWindow->MarkOldResults();
+    description->MarkOldResult();
+    workbench->MarkOldSamples();
+  };
+  for (auto signal : {&TFormLerDados::RowsDeleted, &TFormLerDados::OrderChanged})
+    QObject::connect(windows->FormLerDados.get(), signal, windows->FormTabCont, markOldResults);
+  QObject::connect(windows->FormNodara, &TFormNodara::RowsDeleted, windows->FormTabCont, markOldResults);
   // The launcher's buttons. The graph window and the table window are modal
   // for the main window only (their modality is their own): the data browser
   // and the about box can be used beside them.
@@ -112,9 +122,10 @@ std::unique_ptr<VornWindows> CreateWindows(vorn::Session& session, Prompts& prom
     steps.OpenTableWindow = [&prompts, tableWindow] { prompts.Exec(*tableWindow); };
     steps.ShowAboutBox = [aboutBox] { ShowInFront(*aboutBox); };
     TFDefQuery* query = windows->FDefQuery.get();
-    steps.TableRead = [graphWindow, query](int32_t numObs, int32_t numVars) {
+    steps.TableRead = [graphWindow, query, markOldResults](int32_t numObs, int32_t numVars) {
       graphWindow->ShowTableSize(numObs, numVars);
       query->TableChanged();
+      markOldResults();
     };
     steps.ShowWorkingTable = [graphWindow] { graphWindow->ConnectDataGrid(); };
     windows->FormKalimor->SetSteps(std::move(steps), windows->FormLerDados.get());

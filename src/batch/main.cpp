@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
   auto session = std::make_unique<vorn::Session>();
   try {
     vorn::batch::RunCommand(parsed, *session);
-  } catch (const vorn::FileError& error) {
+  } catch (const vorn::Utf8Error& error) {
     // Names a path: already in the file system's encoding.
     std::fflush(stdout);
     std::fprintf(stderr, "vorn-batch: %s\n", error.what());

@@ -73,6 +73,33 @@ std::vector<int> SortKeyColumns(const WorkTable& table, std::string_view key) {
   return columns;
 }
 
+bool HasSameField(const WorkTable& table, const FieldDef& field) {
+  for (const FieldDef& own : table.Fields())
+    if (own.Name == field.Name && own.Type == field.Type) return true;
+  return false;
+}
+
+bool KeyFieldsKept(const WorkTable& before, const WorkTable& after, std::string_view key) {
+  size_t start = 0;
+  while (start <= key.size()) {
+    const size_t separator = key.find(';', start);
+    const std::string_view name = Trimmed(
+        key.substr(start, separator == std::string_view::npos ? std::string_view::npos : separator - start));
+    if (!name.empty()) {
+      const int col = FindKeyField(before, name);
+      if (col >= 0) {
+        const int now = FindKeyField(after, name);
+        if (now < 0 || after.Field(now).Name != before.Field(col).Name ||
+            after.Field(now).Type != before.Field(col).Type)
+          return false;
+      }
+    }
+    if (separator == std::string_view::npos) break;
+    start = separator + 1;
+  }
+  return true;
+}
+
 std::vector<uint32_t> RankColumnCodes(const WorkTable& table, int col, const TextCollator& collator) {
   const std::vector<std::string>& texts = table.Distinct(col);
   const bool numeric = IsNumericField(table.Field(col));

@@ -27,6 +27,7 @@ class StepProgress;
 
 class TextCollator;
 class WorkTable;
+struct FieldDef;
 
 constexpr int kMaxSortKeyFields = 16;
 
@@ -52,6 +53,15 @@ std::string SortKeyText(const std::vector<std::string>& fieldNamesInListOrder);
 // Throws VornError naming the first field the table does not have, and
 // "Choose the key fields first" when the key names no field.
 std::vector<int> SortKeyColumns(const WorkTable& table, std::string_view key);
+
+// Whether the table has a field of this name and type: what a result built
+// on that field of an older table may keep pointing at after a read.
+bool HasSameField(const WorkTable& table, const FieldDef& field);
+// Whether a key text keeps its fields across a read from `before` to
+// `after`: every name that found a field in `before` (as SortKeyColumns
+// finds it) finds one of the same name and type in `after`. A name that
+// found none before is the user's own text and is not held against it.
+bool KeyFieldsKept(const WorkTable& before, const WorkTable& after, std::string_view key);
 
 // The rank of every code of a column: codes whose texts are equal under the
 // key's order share a rank, and ranks ascend with that order.

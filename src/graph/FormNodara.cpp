@@ -732,8 +732,8 @@ void TFormNodara::MarkOldResults() {
     const int index = PageControl1->indexOf(mark.tab);
     PageControl1->setTabText(index,
                              QString::fromLatin1(mark.title) + (old ? QStringLiteral(" *") : QString()));
-    PageControl1->setTabToolTip(index,
-                                old ? ToQString(versions.OldNote(mark.builtOn, mark.rebuild)) : QString());
+    PageControl1->setTabToolTip(
+        index, old ? QString::fromUtf8(versions.OldNote(mark.builtOn, mark.rebuild)) : QString());
   }
 }
 

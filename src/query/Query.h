@@ -58,7 +58,8 @@ void CarryQuerySupport(QueryState& query, const TableVersions& versions);
 void QueryToGroup(const QueryState& query, AnalysisState& state);
 
 // The size of the result beside its grid: "1 row", "318682 rows", "0 rows:
-// No row matches", with the older version said when it is one.
+// No row matches", with the older version said when it is one (UTF-8: the
+// note may name a file).
 std::string QueryResultSizeText(const QueryState& query, const TableVersions& versions);
 
 // A group given as text (row numbers separated by blanks, commas or line

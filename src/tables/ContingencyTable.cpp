@@ -436,4 +436,23 @@ void NeedTable(const ContingencyState& tables) {
   if (!tables.Table) throw VornError("No table has been built yet: press See Table first.");
 }
 
+void NeedCurrentTable(const ContingencyState& tables, const TableVersions& versions) {
+  NeedTable(tables);
+  RequireSameRows(versions, tables.TableBuiltOn, "The contingency table", "See Table");
+}
+
+std::string OldTableNote(const ContingencyState& tables, const TableVersions& versions) {
+  if (!tables.Table || versions.SameRows(tables.TableBuiltOn)) return {};
+  return versions.OldNote(versions.LastWithSameRows(tables.TableBuiltOn), "See Table");
+}
+
+std::string OldTestNote(const ContingencyState& tables, const TableVersions& versions) {
+  if (tables.TestBuiltOn == 0 || versions.SameRows(tables.TestBuiltOn)) return {};
+  // The test of an older table is redone on a new one, built first when
+  // the table on its tab is old too.
+  const bool tableCurrent = tables.Table && versions.SameRows(tables.TableBuiltOn);
+  return versions.OldNote(versions.LastWithSameRows(tables.TestBuiltOn),
+                          tableCurrent ? "CHI2 Test" : "See Table, then CHI2 Test");
+}
+
 }  // namespace vorn

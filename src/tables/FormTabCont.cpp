@@ -359,6 +359,33 @@ void TFormTabCont::showEvent(QShowEvent* event) {
   } else if (listedFields_ != state_.NodeFieldNames) {
     PageControl1Enter();
   }
+  MarkOldResults();
+}
+
+void TFormTabCont::MarkOldResults() {
+  // The table, its picture and its test count rows; after a read or a
+  // deletion they are figures of rows that are gone, and their tabs say so
+  // and what to press.
+  const std::string tableNote = vorn::OldTableNote(tables_, state_.Versions);
+  const std::string testNote = vorn::OldTestNote(tables_, state_.Versions);
+  struct TabMark {
+    QWidget* tab;
+    const char* title;
+    const std::string& note;
+  };
+  const TabMark marks[] = {
+      {TabSheet2, "Table", tableNote},
+      {TabSheet3, "Chi2", testNote},
+      {TbShtGrafCParall, "|| Coord.Graph", tableNote},
+      {TbShtSignifCel, "Meaning of Cells", testNote},
+  };
+  for (const TabMark& mark : marks) {
+    const int index = PageControl1->indexOf(mark.tab);
+    const bool old = !mark.note.empty();
+    PageControl1->setTabText(index,
+                             QString::fromLatin1(mark.title) + (old ? QStringLiteral(" *") : QString()));
+    PageControl1->setTabToolTip(index, QString::fromUtf8(mark.note));
+  }
 }
 
 void TFormTabCont::FillLists(int first, int last) {
@@ -414,6 +441,7 @@ void TFormTabCont::BitBtn2Click() {
   });
   ShowTable(std::move(grid));
   DrawPicture();
+  MarkOldResults();
 }
 
 void TFormTabCont::DrawPicture() {
@@ -471,7 +499,8 @@ void TFormTabCont::BitBtnLogClick() { ShowView(vorn::TableView::Logarithm); }
 void TFormTabCont::BitBtnResidClick() { ShowView(vorn::TableView::Residuals); }
 
 void TFormTabCont::BitBtnTestChi2Click() {
-  vorn::NeedTable(tables_);
+  // A test of rows that are gone would read as one of the table on screen.
+  vorn::NeedCurrentTable(tables_, state_.Versions);
   vorn::NeedCounts(tableModel_->Grid());
   // The Monte Carlo p of a sparse table draws ten thousand tables: on a
   // worker, with progress and Cancel when it takes long, and first, so that
@@ -492,10 +521,11 @@ void TFormTabCont::BitBtnTestChi2Click() {
   vorn::ShowCellMeanings(cells, tables_.Table, meanings);
   cellsModel_->SetGrid(std::move(cells));
   CellSummary->setText(ToQString(vorn::CellMeaningsSummary(meanings)));
+  MarkOldResults();
 }
 
 void TFormTabCont::GuardaTCClick() {
-  vorn::NeedTable(tables_);
+  vorn::NeedCurrentTable(tables_, state_.Versions);
   const QString name = prompts_.SaveFileName(this, lastSaveName_);
   if (name.isEmpty()) return;  // a cancelled dialog saves nothing
   lastSaveName_ = name;

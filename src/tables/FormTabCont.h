@@ -103,6 +103,9 @@ class TFormTabCont : public QDialog {
   void BitBtnTestChi2Click();
   void GuardaTCClick();
   void SavePictureClick();
+  // The working table's rows changed (read, sort, deletion): the tabs of a
+  // table or a test of rows that are gone say so.
+  void MarkOldResults();
 
  protected:
   void showEvent(QShowEvent* event) override;

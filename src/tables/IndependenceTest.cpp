@@ -168,6 +168,7 @@ void RunChiSquareTest(ContingencyState& tables, const StringGrid& tableGrid, Str
   StringGrid filled = chi2Grid;
   FillChi2Grid(filled, result, I, J, df > 0, pX, pG);
   tables.Test = result;
+  tables.TestBuiltOn = tables.TableBuiltOn;
   chi2Grid = std::move(filled);
 }
 

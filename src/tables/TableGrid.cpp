@@ -178,6 +178,8 @@ void BuildContingencyTable(ContingencyState& tables, const AnalysisState& analys
     throw VornError("No row variable and no column variable are chosen: select fields in the X and Y lists.");
   if (noRows) throw VornError("No row variable is chosen: select one or more fields in the X list.");
   if (noCols) throw VornError("No column variable is chosen: select one or more fields in the Y list.");
+  // Counts of atoms of an older table would be drawn as this table's.
+  RequireCurrentAtoms(analysis);
 
   SetStage(progress, "Counting the table");
   TListConj lists = AtomsByVariable(analysis.NumVars, analysis.AtomVec);
@@ -192,6 +194,7 @@ void BuildContingencyTable(ContingencyState& tables, const AnalysisState& analys
   tables.TcNumRows = table->TcNumRows;
   tables.TcNumCols = table->TcNumCols;
   tables.Table = std::move(table);
+  tables.TableBuiltOn = analysis.Versions.Current();
   grid = std::move(filled);
 }
 

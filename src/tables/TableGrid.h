@@ -41,9 +41,10 @@ const ContingencyTable* ShownCounts(const StringGrid& grid);
 // The view a table grid shows; false when it shows no table.
 bool ShownView(const StringGrid& grid, TableView& view);
 
-// "See Table": checks that nodes and both sides exist (VornError saying what
-// is missing, nothing changed), builds the table and only then replaces the
-// state and fills the grid in its build rendering.
+// "See Table": checks that nodes of the table on screen and both sides exist
+// (VornError saying what is missing or what to redo, nothing changed),
+// builds the table and only then replaces the state, stamped with the
+// table's version, and fills the grid in its build rendering.
 // With a progress token it can be cancelled (StepCancelled), changing nothing.
 void BuildContingencyTable(ContingencyState& tables, const AnalysisState& analysis, StringGrid& grid,
                            const TextCollator& collator, StepProgress* progress = nullptr);

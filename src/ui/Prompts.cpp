@@ -230,7 +230,7 @@ void RunHandler(Prompts& prompts, QWidget* parent, const std::function<void()>& 
     text = e.code() == std::errc::resource_unavailable_try_again
                ? QStringLiteral("Not enough memory for this step")
                : ToQString(e.what());
-  } catch (const vorn::FileError& e) {
+  } catch (const vorn::Utf8Error& e) {
     text = QString::fromUtf8(e.what());  // it names a path: UTF-8, as the file system has it
   } catch (const vorn::VornError& e) {
     text = ToQString(e.what());

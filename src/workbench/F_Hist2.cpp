@@ -315,6 +315,7 @@ void TF_Hist2::Redraw() {
   SetTextColour(LabelNome2, Sample2Color);
   LabelAm1->setText(QString::number(state_.Sample1Values.size()));
   LabelAm2->setText(QString::number(state_.Sample2Values.size()));
+  MarkOldSamples();
   Graf->update();
   RefC->update();
   Ref->update();
@@ -439,6 +440,17 @@ void TF_Hist2::DropColour(QPoint at, const QColor& colour) {
   Redraw();
 }
 
+void TF_Hist2::MarkOldSamples() {
+  // Samples only count values of rows: a sort keeps them true.
+  const bool old = state_.SamplesBuiltOn != 0 && !analysis_.Versions.SameRows(state_.SamplesBuiltOn);
+  const QString note =
+      old ? QString::fromUtf8(analysis_.Versions.OldNote(
+                analysis_.Versions.LastWithSameRows(state_.SamplesBuiltOn), "Escolher vari\xE1veis"))
+          : QString();
+  setWindowTitle(QStringLiteral("Histograma duplo (Comparações)") + (old ? QStringLiteral(" *") : QString()));
+  for (QLabel* count : {LabelAm1, LabelAm2}) count->setToolTip(note);
+}
+
 void TF_Hist2::B_limparClick() {
   vorn::ClearData(state_);
   Redraw();
@@ -482,6 +494,7 @@ void TF_Hist2::B_variavelClick() {
   const vorn::TableSamples taken =
       vorn::TakeSamplesFromTable(state_, table, dialog.FirstField(), dialog.SecondField(),
                                  analysis_.ClusterObs, [this](int) { return RandomHeight(); });
+  state_.SamplesBuiltOn = analysis_.Versions.Current();
   Redraw();
   for (const std::string& note : taken.Notes) WbMessage(prompts_, note, WbInformation, WbOk, this);
 }

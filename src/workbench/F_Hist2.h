@@ -95,6 +95,9 @@ class TF_Hist2 : public QWidget {
   const vorn::Histogram& CurrentHistogram() const { return histogram_; }
   // Lays out the classes, recomputes the bars and repaints everything.
   void Redraw();
+  // The working table's rows changed: samples taken from rows that are gone
+  // (a read or a deletion since) are marked in the title and beside n1, n2.
+  void MarkOldSamples();
 
   void B_limparClick();
   void B_escalasClick();

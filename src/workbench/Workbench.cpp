@@ -254,6 +254,7 @@ void ClearData(WorkbenchState& s) {
   s.Sample2Values.clear();
   s.Sample1Heights.clear();
   s.Sample2Heights.clear();
+  s.SamplesBuiltOn = 0;
 }
 
 Histogram ComputeHistogram(const WorkbenchState& s, int plotHeight) {

@@ -43,6 +43,10 @@ struct WorkbenchState {
   std::vector<int> Sample1Heights, Sample2Heights;
   std::string Sample1Name, Sample2Name;
   int CurrentSample = 1;
+  // The working table's version the samples were taken from (0: none taken
+  // from the table, or cleared since). Values typed or clicked in later
+  // stand beside them and keep it.
+  TableVersion SamplesBuiltOn = 0;
 
   double ScaleMin = 0;
   double ScaleMax = 0;

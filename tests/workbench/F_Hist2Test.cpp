@@ -17,6 +17,8 @@
 #include <memory>
 
 #include "TestProgram.h"
+#include "data/TableFile.h"
+#include "data/TableSort.h"
 #include "data/WorkTable.h"
 #include "graph/FormNodara.h"
 #include "ui/F_mens.h"
@@ -245,8 +247,7 @@ class F_Hist2Test : public QObject {
       table->AppendRow(
           {"r" + std::to_string(row), std::to_string(row), row % 2 ? std::string("70") : std::string()});
     }
-    program.session.Analysis.WorkDataSet = table;
-    program.session.Analysis.NumObs = table->RowCount();
+    vorn::SetWorkDataSet(program.session.Analysis, table, "heights.dbf");
     vorn::SetClusterObs(program.session.Analysis, vorn::MakeVectI({2, 4}),
                         program.session.Analysis.Versions.Current());
 
@@ -282,6 +283,17 @@ class F_Hist2Test : public QObject {
     QCOMPARE(program.bench.CompObjects[0].Kind, 3);
     QCOMPARE(program.bench.CompObjects[1].Kind, 1);
     QCOMPARE(program.bench.Sample2Values.size(), size_t(503));
+
+    // Samples of rows that are gone say so, until they are cleared.
+    const QString title = QStringLiteral("Histograma duplo (Comparações)");
+    QCOMPARE(hist.windowTitle(), title);
+    vorn::DeleteWorkRows(program.session.Analysis, vorn::MakeVectI({1}));
+    hist.MarkOldSamples();
+    QCOMPARE(hist.windowTitle(), title + QStringLiteral(" *"));
+    QCOMPARE(hist.LabelAm1->toolTip(),
+             QStringLiteral("Built on the table before 1 row was deleted; press Escolher variáveis"));
+    hist.B_limpar->click();
+    QCOMPARE(hist.windowTitle(), title);
   }
 
   void dataViewEditing() {
