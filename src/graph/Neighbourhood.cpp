@@ -242,8 +242,25 @@ std::string RadialSvg(const RadialLayout& layout) {
     svg += "<line x1=\"" + n(layout.CentreX) + "\" y1=\"" + n(layout.CentreY) + "\" x2=\"" + n(s.X) +
            "\" y2=\"" + n(s.Y) + "\" stroke=\"blue\" stroke-width=\"" + n(std::max(s.PenWidth, 1)) +
            "\" stroke-linecap=\"round\"/>\n";
+  // The viewer chooses the font, so a label's width is only estimated (a
+  // generous 0.65 em a character): a label that would reach past the right
+  // edge ends at it instead, one wider than the picture is squeezed into it,
+  // and none goes below the bottom edge.
+  constexpr double kCharacterWidth = 0.65 * 10 * 96 / 72;
+  constexpr int kLabelHeight = 17, kMargin = 2;
   for (const RadialSpoke& s : layout.Spokes) {
-    svg += "<text x=\"" + n(s.X) + "\" y=\"" + n(s.Y) +
+    const double estimate = kCharacterWidth * static_cast<double>(Cp1252ToUtf8(s.Symbol).size());
+    const int room = std::max(1, layout.Width - 2 * kMargin);
+    std::string place;
+    if (estimate > room) {
+      place = "x=\"" + n(kMargin) + "\" textLength=\"" + n(room) + "\" lengthAdjust=\"spacingAndGlyphs\"";
+    } else if (s.X + estimate > layout.Width - kMargin) {
+      place = "x=\"" + n(layout.Width - kMargin) + "\" text-anchor=\"end\"";
+    } else {
+      place = "x=\"" + n(std::max(s.X, kMargin)) + "\"";
+    }
+    const int y = std::clamp(s.Y, kMargin, std::max(kMargin, layout.Height - kMargin - kLabelHeight));
+    svg += "<text " + place + " y=\"" + n(y) +
            "\" font-family=\"sans-serif\" font-size=\"10pt\" fill=\"red\" dominant-baseline=\"hanging\">";
     AppendXmlEscaped(svg, Cp1252ToUtf8(s.Symbol));
     svg += "</text>\n";

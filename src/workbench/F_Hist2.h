@@ -85,6 +85,11 @@ class TF_Hist2 : public QWidget {
   QLabel* LValor;
   QFrame* PainelCor;
   QLabel* LMostra;
+  // What the bars measure, above the vertical scale, and how many values
+  // are in no bar.
+  QLabel* AxisUnit;
+  // Why the plot shows no bar, over the plot; hidden while bars show.
+  QLabel* PlotNote;
 
   std::unique_ptr<TF_mostra> F_mostra;
   std::unique_ptr<TF_Verdados> F_Verdados;
@@ -123,6 +128,7 @@ class TF_Hist2 : public QWidget {
 
  private:
   void LayOutControls();
+  void ShowNotes();
   void PaintPlot(QPainter& painter);
   void PaintLabels(QPainter& painter);
   void PaintStrip(QPainter& painter);

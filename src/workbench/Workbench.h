@@ -156,6 +156,24 @@ struct Histogram {
 // classes (laid out beforehand).
 Histogram ComputeHistogram(const WorkbenchState& s, int plotHeight);
 
+// What the bars measure, for the y axis: a share of each sample's values,
+// or with manual classes that share divided by the bar's width.
+struct BarUnit {
+  std::string Text;     // the axis title
+  std::string Details;  // how to read it
+};
+BarUnit BarUnitOf(const WorkbenchState& s);
+
+// What a reader of the plot must be told about it (plain English, cp1252):
+// why no bar shows, or how many values fall in no class. Empty where the
+// plot shows every value. Counts the values in the classes as
+// ComputeHistogram does.
+struct PlotNotes {
+  std::string WhyEmpty;  // no bar can show: no scale, no values, classes outside
+  std::string LeftOut;   // some values are in no bar
+};
+PlotNotes NotesOnPlot(const WorkbenchState& s);
+
 struct HalfBar {
   int Class = 0;
   int Sample = 0;
