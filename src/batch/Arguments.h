@@ -56,6 +56,9 @@ struct Arguments {
   bool haveField = false;
   int32_t from = 0;  // rows; 0: not given
   int32_t to = 0;
+  // `study FILE COMMAND`: the study file whose state stands for the table and
+  // the options it gives; empty for a command run on its own.
+  std::string studyFile;
 };
 
 // The arguments after the program's name. Throws UsageError.

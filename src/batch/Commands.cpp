@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/Session.h"
+#include "app/Study.h"
 #include "batch/Output.h"
 #include "batch/Picture.h"
 #include "core/ClasFund.h"
@@ -180,7 +182,8 @@ vorn::VectI ApplyQuery(Study& study) {
 // The group of the arguments, or the support of their query, as the query
 // window's OK hands it over.
 vorn::VectI GroupOrQuery(Study& study) {
-  return study.args.terms.empty() ? GivenGroup(study.args, study.State().NumObs) : ApplyQuery(study);
+  // A study holds both: its group is the one under study.
+  return study.args.haveGroup ? GivenGroup(study.args, study.State().NumObs) : ApplyQuery(study);
 }
 
 // --- the commands -------------------------------------------------------------
@@ -535,6 +538,14 @@ constexpr const char* kUsageDetails =
     "       different fields.\n"
     "What reading the table left out (records after those its header declares,\n"
     "memo texts without their memo file) is said on stderr, for every command.\n"
+    "study  runs COMMAND on the state a study saved by Vorn holds: its table, node\n"
+    "       fields, interpretation variables, limit, group, query, contingency\n"
+    "       fields and view, and drawing parameters stand for TABLE and the options\n"
+    "       that give them (--fields, --limit, --group, --term, --rows, --cols,\n"
+    "       --view, the styled options, --sort-key: bad usage with a study). The\n"
+    "       command's other options (OUT, --sort, --order, --picture, ...) apply.\n"
+    "       A study whose table changed since it was saved (size or time) is\n"
+    "       refused, as is a damaged study or one of a newer Vorn.\n"
     "\n"
     "Exit status: 0 done, 1 the work failed (the reason is on stderr), 2 bad usage.\n";
 
@@ -557,16 +568,70 @@ std::string UsageText() {
       text += std::string("|") + kCommands[j].name;
     text += std::string(" ") + kCommands[i].synopsis + "\n";
   }
+  text += "  vorn-batch study FILE.vornstudy COMMAND [OUT] [command options]\n";
   text += "  vorn-batch --help\n";
   return text + "\n" + TableWords() + kUsageDetails;
 }
+
+namespace {
+
+FieldRef ColumnRef(const vorn::StudyField& field) {
+  FieldRef ref;
+  ref.column = field.Column;
+  return ref;
+}
+
+std::vector<FieldRef> ColumnRefs(const std::vector<vorn::StudyField>& fields) {
+  std::vector<FieldRef> refs;
+  for (const vorn::StudyField& field : fields) refs.push_back(ColumnRef(field));
+  return refs;
+}
+
+// The command's arguments with the study's state in place of the options
+// it gives. The study is refused when its table changed since it was saved:
+// nobody is there to be asked whether its steps still mean the same.
+Arguments WithStudy(const Arguments& given, const vorn::StudyFile& study) {
+  const vorn::TableFileMark now = vorn::MarkOfFile(study.Table.Path);
+  if (vorn::TableChanged(study.Table, now))
+    throw vorn::FileError(vorn::TableChangedText(study.Table, now) +
+                          " Open the study in Vorn, which asks before replaying it, and save it again.");
+  Arguments args = given;
+  const std::string name = args.command->name;
+  args.table = study.Table.Path;
+  args.fields = ColumnRefs(study.NodeFields);
+  args.haveFields = !study.NodeFields.empty();
+  args.limit = study.Limit;
+  if (study.Group && !study.Group->empty()) {
+    args.groupRows = *study.Group;
+    args.haveGroup = true;
+  }
+  for (const vorn::StudyTerm& term : study.QueryTerms)
+    args.terms.push_back({ColumnRef(term.Field), term.Values});
+  args.rows = ColumnRefs(study.TableRows);
+  args.cols = ColumnRefs(study.TableCols);
+  args.view = study.View;
+  args.params = study.Drawing;
+  if (args.command->needsFields && !args.haveFields)
+    throw vorn::VornError("The study holds no node fields: " + name + " needs them.");
+  if (name == "query" && args.terms.empty()) throw vorn::VornError("The study holds no query.");
+  if ((name == "describe" || name == "neighbours") && !args.haveGroup && args.terms.empty())
+    throw vorn::VornError("The study holds neither a group nor a query.");
+  if ((name == "table" || name == "chi2" || name == "cells" || name == "save-table") && !study.HaveTable)
+    throw vorn::VornError("The study holds no contingency table.");
+  return args;
+}
+
+}  // namespace
 
 void RunCommand(const Arguments& args) {
   vorn::Session session;
   RunCommand(args, session);
 }
 
-void RunCommand(const Arguments& args, vorn::Session& session) {
+void RunCommand(const Arguments& given, vorn::Session& session) {
+  std::optional<vorn::StudyFile> saved;
+  if (!given.studyFile.empty()) saved = vorn::ReadStudyFile(given.studyFile);
+  const Arguments args = saved ? WithStudy(given, *saved) : given;
   vorn::AnalysisState& state = session.Analysis;
   StepTimer steps(args.timings);
   std::vector<std::string> notes;
@@ -577,6 +642,8 @@ void RunCommand(const Arguments& args, vorn::Session& session) {
     std::replace(note.begin(), note.end(), '\n', ' ');  // one line per note
     std::fprintf(stderr, "vorn-batch: %s\n", note.c_str());
   }
+  // Before any step: the study's columns must still hold its fields.
+  if (saved) vorn::CheckStudyFitsTable(*saved, *state.WorkDataSet);
   if (args.haveSortKey) {
     steps.Run("sort", [&] {
       vorn::SortWorkDataSet(state, session.Browser, args.sortKey, vorn::TextCollator::ForUser());
@@ -591,6 +658,11 @@ void RunCommand(const Arguments& args, vorn::Session& session) {
   if (command.needsEdges)
     steps.Run("edges",
               [&](vorn::StepProgress& progress) { vorn::CreateEdges(state, args.limit, &progress); });
+  if (saved) {
+    // The interpretation variables chosen in the study describe its group.
+    if (command.needsFields && saved->InterpretationColumns)
+      state.NodeFieldIdx = vorn::MakeVectI(*saved->InterpretationColumns);
+  }
   Printer out;
   Study study{session, args, steps, out};
   command.run(study);

@@ -482,7 +482,15 @@ void TFormNodara::BitBtnGeraGrafoClick() {
   vorn::VectI selectedPositions;
   SelectedItemsWithIndex(*chooser_->ListBox1, selectedNames, selectedPositions);
 
-  const vorn::NodeFieldChoice choice = vorn::NodeFieldsFromSelection(table, selectedNames, selectedPositions);
+  CreateNodesFor(vorn::NodeFieldsFromSelection(table, selectedNames, selectedPositions));
+}
+
+void TFormNodara::CreateNodesOnColumns(std::vector<int> columns) {
+  if (!state_.WorkDataSet) throw vorn::VornError("No table has been read yet.");
+  CreateNodesFor(vorn::NodeFieldsByColumn(*state_.WorkDataSet, std::move(columns)));
+}
+
+void TFormNodara::CreateNodesFor(const vorn::NodeFieldChoice& choice) {
   vorn::BuiltNodes built;
   prompts_.RunStep(this, QStringLiteral("Create Nodes"), [&](vorn::StepProgress& progress) {
     built = vorn::BuildNodes(state_, choice, &progress);

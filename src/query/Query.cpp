@@ -109,6 +109,7 @@ void ApplyQueryTerm(QueryState& query, int32_t var, const VectS& pickedValues, c
   }
   query.TermSupport = std::move(term);
   query.QuerySupport = std::move(expression);
+  query.Terms.push_back({var, pickedValues});
 }
 
 void ApplyQueryTerm(QueryState& query, int32_t var, const VectS& pickedValues, const AnalysisState& state) {
@@ -178,6 +179,7 @@ void NewQueryExpression(QueryState& query) {
   query.SupportBuiltOn = 0;
   query.QuerySupport = EmptyVectI();
   query.TermSupport = EmptyVectI();
+  query.Terms.clear();
 }
 
 GridExtent ShowQuerySupport(const VectI& support, StringGrid& grid) {

@@ -440,6 +440,7 @@ void TFormTabCont::BitBtn2Click() {
     vorn::BuildContingencyTable(tables_, state_, grid, collator, &progress);
   });
   ShowTable(std::move(grid));
+  shownView_ = vorn::TableView::Build;
   DrawPicture();
   MarkOldResults();
 }
@@ -491,6 +492,7 @@ void TFormTabCont::ShowView(vorn::TableView view) {
   vorn::StringGrid grid = tableModel_->Grid();
   vorn::ShowView(tables_, grid, view);
   ShowTable(std::move(grid));
+  shownView_ = view;
 }
 
 void TFormTabCont::BitBtnFrqAbsClick() { ShowView(vorn::TableView::Absolute); }

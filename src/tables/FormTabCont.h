@@ -87,6 +87,9 @@ class TFormTabCont : public QDialog {
   const vorn::StringGrid& Chi2Grid() const;
   const vorn::StringGrid& CellsGrid() const;
   const vorn::ParallelSetsDrawing& Drawing() const { return drawing_; }
+  // The view the table grid shows: as See Table left it, or the last view
+  // button pressed since.
+  vorn::TableView ShownView() const { return shownView_; }
 
  public Q_SLOTS:
   void FormCreate();
@@ -129,6 +132,7 @@ class TFormTabCont : public QDialog {
 
   vorn::AnalysisState& state_;
   vorn::ContingencyState& tables_;
+  vorn::TableView shownView_{};  // Build
   Prompts& prompts_;
   std::unique_ptr<StringGridModel> tableModel_;
   std::unique_ptr<StringGridModel> chi2Model_;

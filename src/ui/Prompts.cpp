@@ -41,6 +41,11 @@ bool TakeFront(std::vector<T>& queue, T& out) {
 
 QString QtPrompts::OpenFileName(QWidget* parent) { return QFileDialog::getOpenFileName(parent); }
 
+QString QtPrompts::OpenFileNameIn(QWidget* parent, const QString& folder, const QString& title,
+                                  const QString& filter) {
+  return QFileDialog::getOpenFileName(parent, title, folder, filter);
+}
+
 QString QtPrompts::SaveFileName(QWidget* parent, const QString& suggested) {
   return QFileDialog::getSaveFileName(parent, QString(), suggested);
 }
@@ -172,6 +177,12 @@ QString ScriptedPrompts::OpenFileName(QWidget*) {
   QString answer;
   TakeFront(openAnswers, answer);
   return answer;
+}
+
+QString ScriptedPrompts::OpenFileNameIn(QWidget* parent, const QString& folder, const QString&,
+                                        const QString&) {
+  openFolders.push_back(folder);
+  return OpenFileName(parent);
 }
 
 QString ScriptedPrompts::SaveFileName(QWidget*, const QString& suggested) {

@@ -1,0 +1,131 @@
+// Study files: what is written is read back the same, and a damaged file or
+// one of a newer program is refused with a message that says so.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/Study.h"
+#include "core/Errors.h"
+
+namespace vorn {
+namespace {
+
+StudyFile SampleStudy() {
+  StudyFile study;
+  study.Table = {"/data/pa\xC3\xADs.dbf", 55186, 978307200123456789};
+  study.NodeFields = {{0, "CLASS"}, {2, "A\xD1O"}};  // "AÑO" in cp1252
+  study.InterpretationColumns = std::vector<int>{2};
+  study.Limit = 3;
+  study.HaveEdges = true;
+  study.Group = std::vector<int32_t>{4, 9, 17};
+  study.QueryTerms = {{{2, "A\xD1O"}, {"1999", ""}}};
+  study.HaveTable = true;
+  study.TableRows = {{0, "CLASS"}};
+  study.TableCols = {{2, "A\xD1O"}};
+  study.View = TableView::Residuals;
+  study.Drawing.Title =
+      "Gr\xE1"
+      "fico";
+  study.Workbench.CompObjects = {{1.5, 0, 1, "x", "first"}};
+  study.Workbench.Sample1Values = {1.5};
+  study.Workbench.Sample1Heights = {7};
+  study.Workbench.ClassCount = 7;
+  study.Workbench.ClassBounds[3] = 2.25;
+  return study;
+}
+
+TEST(StudyFile, WhatIsWrittenIsReadBackTheSame) {
+  const StudyFile study = SampleStudy();
+  const StudyFile back = StudyFromJson(StudyToJson(study), "s.vornstudy");
+  EXPECT_EQ(back.Table.Path, study.Table.Path);
+  EXPECT_EQ(back.Table.Size, study.Table.Size);
+  EXPECT_EQ(back.Table.ModifiedNs, study.Table.ModifiedNs);
+  ASSERT_EQ(back.NodeFields.size(), 2u);
+  EXPECT_EQ(back.NodeFields[1].Column, 2);
+  EXPECT_EQ(back.NodeFields[1].Name, "A\xD1O");
+  EXPECT_EQ(back.InterpretationColumns, study.InterpretationColumns);
+  EXPECT_EQ(back.Limit, 3);
+  EXPECT_TRUE(back.HaveEdges);
+  EXPECT_EQ(back.Group, study.Group);
+  ASSERT_EQ(back.QueryTerms.size(), 1u);
+  EXPECT_EQ(back.QueryTerms[0].Values, (std::vector<std::string>{"1999", ""}));
+  EXPECT_TRUE(back.HaveTable);
+  EXPECT_EQ(back.TableCols[0].Name, "A\xD1O");
+  EXPECT_EQ(back.View, TableView::Residuals);
+  EXPECT_EQ(back.Drawing.Title, study.Drawing.Title);
+  EXPECT_EQ(back.Drawing.EdgeColor, study.Drawing.EdgeColor);
+  ASSERT_EQ(back.Workbench.CompObjects.size(), 1u);
+  EXPECT_EQ(back.Workbench.CompObjects[0].Name, "first");
+  EXPECT_EQ(back.Workbench.Sample1Heights, study.Workbench.Sample1Heights);
+  EXPECT_EQ(back.Workbench.ClassCount, 7);
+  EXPECT_EQ(back.Workbench.ClassBounds[3], 2.25);
+}
+
+TEST(StudyFile, WhatIsLeftOutStaysOut) {
+  StudyFile study;
+  study.Table.Path = "/t.dbf";
+  const StudyFile back = StudyFromJson(StudyToJson(study), "s.vornstudy");
+  EXPECT_FALSE(back.Group.has_value());
+  EXPECT_FALSE(back.InterpretationColumns.has_value());
+  EXPECT_FALSE(back.HaveTable);
+  EXPECT_TRUE(back.NodeFields.empty());
+}
+
+struct Refusal {
+  const char* name;
+  std::string text;
+  const char* says;
+};
+
+// A valid study with one part replaced.
+std::string With(const std::string& part, const std::string& replacement) {
+  std::string text = StudyToJson(SampleStudy());
+  const size_t at = text.find(part);
+  EXPECT_NE(at, std::string::npos) << part;
+  return text.replace(at, part.size(), replacement);
+}
+
+class StudyRefusal : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(StudyRefusal, SaysWhatIsWrongAndNamesTheFile) {
+  try {
+    StudyFromJson(GetParam().text, "my.vornstudy");
+    FAIL() << "read";
+  } catch (const FileError& error) {
+    const std::string message = error.what();
+    EXPECT_NE(message.find("\"my.vornstudy\""), std::string::npos) << message;
+    EXPECT_NE(message.find(GetParam().says), std::string::npos) << message;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damaged, StudyRefusal,
+    ::testing::Values(
+        Refusal{"Empty", "", "not a JSON text"},
+        Refusal{"Truncated", StudyToJson(SampleStudy()).substr(0, 200), "not a JSON text"},
+        Refusal{"OtherJson", "{\"kind\": \"spreadsheet\"}", "is not a Vorn study"},
+        Refusal{"NewerProgram", With("\"version\": 1", "\"version\": 2"), "newer version of Vorn"},
+        Refusal{"VersionNotANumber", With("\"version\": 1", "\"version\": \"one\""), "\"version\""},
+        Refusal{"LimitMissing", With("\"limit\": 3,", ""), "\"limit\" is missing"},
+        Refusal{"LimitOfWrongKind", With("\"limit\": 3", "\"limit\": \"3\""), "\"limit\""},
+        Refusal{"NegativeColumn", With("\"column\": 0", "\"column\": -1"), "negative"},
+        Refusal{"UnknownView", With("\"resid\"", "\"odd\""), "\"view\""},
+        Refusal{"HeightsOutOfStep", With("\"heights\": [\n        7\n      ]", "\"heights\": []"),
+                "as many heights"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StudyTable, AChangeOfSizeOrTimeIsNoticedAndNamed) {
+  const TableFileMark saved{"/t.dbf", 100, 978307200000000000};
+  TableFileMark now = saved;
+  EXPECT_FALSE(TableChanged(saved, now));
+  now.ModifiedNs += 1;
+  EXPECT_TRUE(TableChanged(saved, now));
+  now.Size = 140;
+  const std::string text = TableChangedText(saved, now);
+  EXPECT_NE(text.find("\"/t.dbf\" changed since the study was saved"), std::string::npos) << text;
+  EXPECT_NE(text.find("size 100 bytes, now 140"), std::string::npos) << text;
+  EXPECT_NE(text.find("modified "), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace vorn
