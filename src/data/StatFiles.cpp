@@ -1028,7 +1028,12 @@ std::shared_ptr<WorkTable> ReadStatFile(const std::string& path, StatFormat form
     if (pass.table && pass.parse->SawManyByteCharacters()) {
       codepage = "utf-8";
     } else {
-      if (!pass.table) pass = ParseFile(path, format, input, "WINDOWS-1252", false, declaredCases, progress);
+      // Told UTF-8, ReadStat's Stata reader cuts a label short at its first
+      // byte that is not UTF-8, without a word: texts that look like plain
+      // ASCII may have lost their accented letters, so the file is read
+      // again. (The SPSS reader passes bytes on as they are.)
+      if (!pass.table || oldStata)
+        pass = ParseFile(path, format, input, "WINDOWS-1252", false, declaredCases, progress);
       codepage = "cp1252";
     }
   }

@@ -63,13 +63,19 @@ struct Writing {
   const char* extension;
   int version;  // 0: the writer's default
   readstat_compress_t compression;
+  // The file names no code page, as older writers leave SPSS files and as
+  // Stata files before format 117 are; its texts are then in cp1252 or in
+  // UTF-8, as the input chooses, and the reader must find out which.
+  bool unnamedCodePage = false;
 };
 
 constexpr Writing kWritings[] = {
     {StatFormat::Sav, ".sav", 0, READSTAT_COMPRESS_NONE},
+    {StatFormat::Sav, ".sav", 0, READSTAT_COMPRESS_NONE, true},
+    {StatFormat::Sav, ".zsav", 0, READSTAT_COMPRESS_BINARY, true},
     {StatFormat::Sav, ".sav", 0, READSTAT_COMPRESS_ROWS},
     {StatFormat::Sav, ".zsav", 0, READSTAT_COMPRESS_BINARY},
-    {StatFormat::Dta, ".dta", 114, READSTAT_COMPRESS_NONE},
+    {StatFormat::Dta, ".dta", 114, READSTAT_COMPRESS_NONE, true},
     {StatFormat::Dta, ".dta", 118, READSTAT_COMPRESS_NONE},
     {StatFormat::Xport, ".xpt", 5, READSTAT_COMPRESS_NONE},
     {StatFormat::Xport, ".xpt", 8, READSTAT_COMPRESS_NONE},
@@ -77,6 +83,11 @@ constexpr Writing kWritings[] = {
 };
 
 enum class Kind { Fixed, General, Labelled, Text };
+
+[[noreturn]] void Fail(const char* what, const std::string& detail) {
+  std::fprintf(stderr, "statistics round trip: %s: %s\n", what, detail.c_str());
+  std::abort();
+}
 
 // What a cell holds: a number, a string, or one of the missing forms (all
 // read as empty).
@@ -190,8 +201,10 @@ ssize_t Append(const void* data, size_t length, void* out) {
   return static_cast<ssize_t>(length);
 }
 
-// The file, or "" when the writer refuses the table (not the reader's fault).
-std::string Write(const std::vector<Column>& columns, const Writing& writing) {
+// The file, or "" when the writer refuses the table (not the reader's
+// fault). cp1252: the texts go into the file in cp1252.
+std::string Write(const std::vector<Column>& columns, const Writing& writing, bool cp1252) {
+  const auto Out = [cp1252](const std::string& text) { return cp1252 ? Cp1252(text) : text; };
   const bool stata = writing.format == StatFormat::Dta;
   const bool sas = writing.format == StatFormat::Xport || writing.format == StatFormat::Sas7bdat;
   std::string bytes;
@@ -231,9 +244,9 @@ std::string Write(const std::vector<Column>& columns, const Writing& writing) {
           readstat_add_label_set(writer, stata ? READSTAT_TYPE_INT32 : READSTAT_TYPE_DOUBLE, set.c_str());
       for (const auto& [code, label] : column.labels) {
         if (stata)
-          readstat_label_int32_value(labels, code, label.c_str());
+          readstat_label_int32_value(labels, code, Out(label).c_str());
         else
-          readstat_label_double_value(labels, code, label.c_str());
+          readstat_label_double_value(labels, code, Out(label).c_str());
       }
       if (column.userMissing) {
         if (stata)
@@ -274,7 +287,7 @@ std::string Write(const std::vector<Column>& columns, const Writing& writing) {
           error = readstat_insert_double_value(writer, variables[c], cell.number);
           break;
         case Cell::String:
-          error = readstat_insert_string_value(writer, variables[c], cell.text.c_str());
+          error = readstat_insert_string_value(writer, variables[c], Out(cell.text).c_str());
           break;
         case Cell::SystemMissing:
           error = readstat_insert_missing_value(writer, variables[c]);
@@ -289,7 +302,20 @@ std::string Write(const std::vector<Column>& columns, const Writing& writing) {
   }
   ok = ok && readstat_end_writing(writer) == READSTAT_OK;
   readstat_writer_free(writer);
-  return ok ? bytes : std::string();
+  if (!ok) return {};
+  if (writing.format == StatFormat::Sav && writing.unnamedCodePage) {
+    // ReadStat's writer names the code page only in the machine record (type
+    // 7, subtype 3): given a subtype no reader knows, the record is passed
+    // over and the file names none. (Taken out, it would move the offsets
+    // that a compressed file's header keeps.)
+    std::string record;
+    for (int field : {7, 3, 4, 8})
+      for (int k = 0; k < 4; ++k) record += static_cast<char>((field >> (8 * k)) & 0xFF);
+    const size_t at = bytes.find(record);
+    if (at == std::string::npos) Fail("writer", "an SPSS file without a machine record");
+    bytes[at + 4] = 99;
+  }
+  return bytes;
 }
 
 std::string NumberText(double value, int decimals) {
@@ -328,11 +354,6 @@ bool SameCell(const Column& column, const Cell& cell, const std::string& read, b
     return !read.empty() && *end == '\0' && back == cell.number;
   }
   return read == Expected(column, cell, codesOnly);
-}
-
-[[noreturn]] void Fail(const char* what, const std::string& detail) {
-  std::fprintf(stderr, "statistics round trip: %s: %s\n", what, detail.c_str());
-  std::abort();
 }
 
 // Compares a reading with the table written. whole: the file as written.
@@ -377,17 +398,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Source source(data, size);
   const Writing& writing = kWritings[source.Below(sizeof kWritings / sizeof kWritings[0])];
   const std::vector<Column> columns = MakeTable(source, writing);
-  const std::string bytes = Write(columns, writing);
+  const bool cp1252 = writing.unnamedCodePage && source.Bit();
+  const std::string bytes = Write(columns, writing, cp1252);
   if (bytes.empty()) return 0;
   const std::filesystem::path file = vorn::fuzz::WorkDirectory() / (std::string("t") + writing.extension);
-
-  vorn::fuzz::Write(file, bytes);
-  std::vector<std::string> notes;
-  try {
-    Check(columns, *vorn::readers::ReadStatFile(file.string(), writing.format, &notes, nullptr), notes, true);
-  } catch (const vorn::FileError& error) {
-    Fail("a whole file refused", error.what());
-  }
 
   // Half the cuts fall in the last bytes, where the value labels of Stata
   // files and the last rows lie.
@@ -399,6 +413,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vorn::fuzz::Write(std::filesystem::path(keep) / (std::string("cut") + writing.extension),
                       std::string_view(bytes).substr(0, cut));
   }
+  vorn::fuzz::Write(file, bytes);
+  std::vector<std::string> notes;
+  try {
+    Check(columns, *vorn::readers::ReadStatFile(file.string(), writing.format, &notes, nullptr), notes, true);
+  } catch (const vorn::FileError& error) {
+    Fail("a whole file refused", error.what());
+  }
+
   vorn::fuzz::Write(file, std::string_view(bytes).substr(0, cut));
   notes.clear();
   try {
