@@ -193,7 +193,9 @@ TFormKalimor::TFormKalimor(vorn::AnalysisState& state, Prompts& prompts, QWidget
   BitBtOpenStudy->setObjectName(QStringLiteral("BitBtOpenStudy"));
   BitBtOpenStudy->setGeometry(170, 382, 88, 24);
   BitBtOpenStudy->setToolTip(QStringLiteral("Read a study's table and replay its steps"));
-  BitBtRecent = new QPushButton(QStringLiteral("Re&cent Tables"), this);
+  // On two lines: in one, the caption and the menu's arrow do not fit the
+  // button's width and the caption was cut at both ends.
+  BitBtRecent = new QPushButton(QStringLiteral("Re&cent\nTables"), this);
   BitBtRecent->setObjectName(QStringLiteral("BitBtRecent"));
   BitBtRecent->setGeometry(262, 356, 84, 50);
   RecentTables = new QMenu(BitBtRecent);

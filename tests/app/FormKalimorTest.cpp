@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -85,6 +86,7 @@ class FormKalimorTest : public QObject {
   void secondaryWindowsOpenInsideTheScreen();
   void readDataSaysWhatItLeftOutAndShowsPathsAsWritten();
   void readDataAsksWhichSheetOfAWorkbook();
+  void everyButtonShowsItsWholeCaption();
 };
 
 void FormKalimorTest::buttons_data() {
@@ -372,6 +374,25 @@ void FormKalimorTest::readDataAsksWhichSheetOfAWorkbook() {
   program.main().BitBtn1->click();
   QCOMPARE(program.prompts.dialogsShown, shown);
   QCOMPARE(program.state.NumObs, 2201);
+}
+
+void FormKalimorTest::everyButtonShowsItsWholeCaption() {
+  Program s;
+  TFormKalimor& w = s.main();
+  w.show();
+  for (QPushButton* button : w.findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+    if (button->text().isEmpty()) continue;
+    // The caption's lines, its picture and the menu's arrow, beside each other
+    // inside the button's frame.
+    const QStyle* style = button->style();
+    const QSize text = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
+    int needed = text.width() + 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+    if (!button->icon().isNull()) needed += button->iconSize().width() + 4;
+    if (button->menu()) needed += style->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, button);
+    QVERIFY2(needed <= button->width() && text.height() <= button->height(),
+             qPrintable(button->objectName() +
+                        QStringLiteral(" needs %1 px, has %2").arg(needed).arg(button->width())));
+  }
 }
 
 QTEST_MAIN(FormKalimorTest)

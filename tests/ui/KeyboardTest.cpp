@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPalette>
 #include <QPushButton>
 #include <QTabWidget>
@@ -15,6 +16,7 @@
 
 #include "TestProgram.h"
 #include "tables/FormTabCont.h"
+#include "ui/FormNomeCamps.h"
 #include "ui/HelpWindow.h"
 #include "ui/Keyboard.h"
 
@@ -81,6 +83,7 @@ class KeyboardTest : public QObject {
   void colouredCellsReadUnderADarkPalette_data();
   void colouredCellsReadUnderADarkPalette();
   void mainWindowKeys();
+  void fieldChooserTakesKeysInItsListEveryTime();
 };
 
 void KeyboardTest::contrastRatioFollowsTheFormula() {
@@ -267,3 +270,20 @@ void KeyboardTest::mainWindowKeys() {
 
 QTEST_MAIN(KeyboardTest)
 #include "KeyboardTest.moc"
+
+void KeyboardTest::fieldChooserTakesKeysInItsListEveryTime() {
+  TFormNomeCamps chooser;
+  chooser.ListBox1->addItems({QStringLiteral("CLASS"), QStringLiteral("SEX"), QStringLiteral("AGE")});
+  chooser.ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  for (int opening = 1; opening <= 2; ++opening) {
+    ShowActive(chooser);
+    QCOMPARE(chooser.focusWidget(), chooser.ListBox1);
+    QTest::keyClick(chooser.windowHandle(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(chooser.ListBox1->selectedItems().size(), 3);
+    // Closed from OK, as a user does; the next opening starts in the list again.
+    chooser.ListBox1->clearSelection();
+    chooser.BitBtn1->setFocus();
+    chooser.BitBtn1->click();
+    QVERIFY(!chooser.isVisible());
+  }
+}
