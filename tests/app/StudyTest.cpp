@@ -12,7 +12,9 @@ namespace {
 
 StudyFile SampleStudy() {
   StudyFile study;
-  study.Table = {"/data/pa\xC3\xADs.dbf", 55186, 978307200123456789};
+  study.Table = {"/data/pa\xC3\xADs.xlsx", 55186, 978307200123456789};
+  study.Sheet = "Survey";
+  study.SortKeys = {"A\xD1O;", "CLASS;"};
   study.NodeFields = {{0, "CLASS"}, {2, "A\xD1O"}};  // "AÑO" in cp1252
   study.InterpretationColumns = std::vector<int>{2};
   study.Limit = 3;
@@ -40,6 +42,8 @@ TEST(StudyFile, WhatIsWrittenIsReadBackTheSame) {
   EXPECT_EQ(back.Table.Path, study.Table.Path);
   EXPECT_EQ(back.Table.Size, study.Table.Size);
   EXPECT_EQ(back.Table.ModifiedNs, study.Table.ModifiedNs);
+  EXPECT_EQ(back.Sheet, "Survey");
+  EXPECT_EQ(back.SortKeys, study.SortKeys);
   ASSERT_EQ(back.NodeFields.size(), 2u);
   EXPECT_EQ(back.NodeFields[1].Column, 2);
   EXPECT_EQ(back.NodeFields[1].Name, "A\xD1O");
@@ -69,6 +73,20 @@ TEST(StudyFile, WhatIsLeftOutStaysOut) {
   EXPECT_FALSE(back.InterpretationColumns.has_value());
   EXPECT_FALSE(back.HaveTable);
   EXPECT_TRUE(back.NodeFields.empty());
+  EXPECT_TRUE(back.Sheet.empty());
+  EXPECT_TRUE(back.SortKeys.empty());
+}
+
+TEST(StudyFile, OnlyAStudyWithASheetOrSortsNeedsTheNewerFormat) {
+  StudyFile study;
+  study.Table.Path = "/t.dbf";
+  EXPECT_NE(StudyToJson(study).find("\"version\": 1"), std::string::npos);
+  study.SortKeys = {"A;"};
+  EXPECT_NE(StudyToJson(study).find("\"version\": 2"), std::string::npos);
+  // A format 1 file has no sorts: a list of them in one is not read.
+  std::string text = StudyToJson(study);
+  text.replace(text.find("\"version\": 2"), 12, "\"version\": 1");
+  EXPECT_TRUE(StudyFromJson(text, "s.vornstudy").SortKeys.empty());
 }
 
 struct Refusal {
@@ -104,8 +122,12 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"Empty", "", "not a JSON text"},
         Refusal{"Truncated", StudyToJson(SampleStudy()).substr(0, 200), "not a JSON text"},
         Refusal{"OtherJson", "{\"kind\": \"spreadsheet\"}", "is not a Vorn study"},
-        Refusal{"NewerProgram", With("\"version\": 1", "\"version\": 2"), "newer version of Vorn"},
-        Refusal{"VersionNotANumber", With("\"version\": 1", "\"version\": \"one\""), "\"version\""},
+        Refusal{"NewerProgram",
+                With("\"version\": 2", "\"version\": " + std::to_string(kStudyFormatVersion + 1)),
+                "newer version of Vorn"},
+        Refusal{"VersionNotANumber", With("\"version\": 2", "\"version\": \"one\""), "\"version\""},
+        Refusal{"EmptySheet", With("\"sheet\": \"Survey\"", "\"sheet\": \"\""), "\"sheet\" is empty"},
+        Refusal{"SortKeyOfNoField", With("\"CLASS;\"", "\" ; \""), "names no field"},
         Refusal{"LimitMissing", With("\"limit\": 3,", ""), "\"limit\" is missing"},
         Refusal{"LimitOfWrongKind", With("\"limit\": 3", "\"limit\": \"3\""), "\"limit\""},
         Refusal{"NegativeColumn", With("\"column\": 0", "\"column\": -1"), "negative"},
