@@ -1,5 +1,6 @@
 // Study files: what is written is read back the same, and a damaged file or
 // one of a newer program is refused with a message that says so.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -80,9 +81,9 @@ TEST(StudyFile, WhatIsLeftOutStaysOut) {
 TEST(StudyFile, OnlyAStudyWithASheetOrSortsNeedsTheNewerFormat) {
   StudyFile study;
   study.Table.Path = "/t.dbf";
-  EXPECT_NE(StudyToJson(study).find("\"version\": 1"), std::string::npos);
+  EXPECT_THAT(StudyToJson(study), ::testing::HasSubstr("\"version\": 1"));
   study.SortKeys = {"A;"};
-  EXPECT_NE(StudyToJson(study).find("\"version\": 2"), std::string::npos);
+  EXPECT_THAT(StudyToJson(study), ::testing::HasSubstr("\"version\": 2"));
   // A format 1 file has no sorts: a list of them in one is not read.
   std::string text = StudyToJson(study);
   text.replace(text.find("\"version\": 2"), 12, "\"version\": 1");
@@ -111,8 +112,8 @@ TEST_P(StudyRefusal, SaysWhatIsWrongAndNamesTheFile) {
     FAIL() << "read";
   } catch (const FileError& error) {
     const std::string message = error.what();
-    EXPECT_NE(message.find("\"my.vornstudy\""), std::string::npos) << message;
-    EXPECT_NE(message.find(GetParam().says), std::string::npos) << message;
+    EXPECT_THAT(message, ::testing::HasSubstr("\"my.vornstudy\""));
+    EXPECT_THAT(message, ::testing::HasSubstr(GetParam().says));
   }
 }
 
@@ -144,9 +145,9 @@ TEST(StudyTable, AChangeOfSizeOrTimeIsNoticedAndNamed) {
   EXPECT_TRUE(TableChanged(saved, now));
   now.Size = 140;
   const std::string text = TableChangedText(saved, now);
-  EXPECT_NE(text.find("\"/t.dbf\" changed since the study was saved"), std::string::npos) << text;
-  EXPECT_NE(text.find("size 100 bytes, now 140"), std::string::npos) << text;
-  EXPECT_NE(text.find("modified "), std::string::npos) << text;
+  EXPECT_THAT(text, ::testing::HasSubstr("\"/t.dbf\" changed since the study was saved"));
+  EXPECT_THAT(text, ::testing::HasSubstr("size 100 bytes, now 140"));
+  EXPECT_THAT(text, ::testing::HasSubstr("modified "));
 }
 
 }  // namespace

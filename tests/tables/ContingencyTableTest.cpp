@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -195,7 +196,7 @@ TEST(SeeTable, RefusesWithoutNodesOrVariablesAndChangesNothing) {
       BuildContingencyTable(s.tables, analysis, s.grid, s.collator);
       ADD_FAILURE() << "no refusal";
     } catch (const VornError& error) {
-      EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
+      EXPECT_THAT(std::string(error.what()), ::testing::HasSubstr(c.says));
     }
     EXPECT_EQ(s.tables.Table, table);
     EXPECT_EQ(s.grid.Revision(), before.Revision());
@@ -392,8 +393,7 @@ TEST(SeeTable, ATableTooLargeForMemoryIsRefused) {
     s.Build();
     ADD_FAILURE() << "no refusal";
   } catch (const VornError& error) {
-    EXPECT_NE(std::string(error.what()).find("4100 row and 4100 column categories"), std::string::npos)
-        << error.what();
+    EXPECT_THAT(std::string(error.what()), ::testing::HasSubstr("4100 row and 4100 column categories"));
   }
   EXPECT_EQ(s.tables.Table, nullptr);
 }
@@ -611,7 +611,7 @@ TEST(MeaningOfCells, GridMarksTheCellsThatDriveTheDependence) {
     const int32_t at = SummaryGridRow(grid, row.Label);
     ASSERT_GE(at, 0) << row.Label;
     EXPECT_EQ(grid.Cell(1, at), row.Value);
-    EXPECT_NE(CellMeaningsSummary(m).find(row.Label + " = "), std::string::npos) << row.Label;
+    EXPECT_THAT(CellMeaningsSummary(m), ::testing::HasSubstr(row.Label + " = ")) << row.Label;
   }
 }
 
@@ -698,7 +698,7 @@ TEST(MeaningOfCells, SparseTablesGetAMonteCarloP) {
   EXPECT_EQ(m.MonteCarloTables, 10000);
   EXPECT_NEAR(m.MonteCarloP, 0.0049, 0.003);
   EXPECT_EQ(MeaningOfCells(*s.tables.Table).MonteCarloP, m.MonteCarloP) << "a fixed seed";
-  EXPECT_NE(CellMeaningsSummary(m).find("(10000 tables)"), std::string::npos);
+  EXPECT_THAT(CellMeaningsSummary(m), ::testing::HasSubstr("(10000 tables)"));
   StringGrid grid;
   ShowCellMeanings(grid, s.tables.Table, m);
   const int32_t monteCarlo = SummaryGridRow(grid, "Monte Carlo p of X2");
@@ -722,7 +722,7 @@ TEST(MeaningOfCells, TooLargeASparseTableIsNotDrawnAndSaysSo) {
   EXPECT_GT(m.SmallExpectedShare, 0.2);
   EXPECT_TRUE(m.MonteCarloTooLarge);
   EXPECT_FALSE(m.HasMonteCarlo);
-  EXPECT_NE(CellMeaningsSummary(m).find("not drawn"), std::string::npos);
+  EXPECT_THAT(CellMeaningsSummary(m), ::testing::HasSubstr("not drawn"));
 }
 
 TEST(RandomTables, KeepTheMargins) {
