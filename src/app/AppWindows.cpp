@@ -98,8 +98,16 @@ void OpenStudy(vorn::Session& session, Prompts& prompts, VornWindows& windows, c
                                  QStringLiteral("\n\nIts steps may now give other results. Read the table "
                                                 "and replay the study anyway?")))
     return;
-  main->ReadTableFile(QString::fromStdString(study.Table.Path));
+  main->ReadTableFile(QString::fromStdString(study.Table.Path), study.Sheet);
   vorn::CheckStudyFitsTable(study, *state.WorkDataSet);
+
+  // The browser's sorts first, as its key box makes them: every later step
+  // numbers rows in that order.
+  TFormLerDados& browser = *windows.FormLerDados;
+  for (const std::string& key : study.SortKeys) {
+    browser.EditNomCamps->setText(ToQString(key));
+    browser.EditNomCampsDblClick();
+  }
 
   TFormNodara& graph = *windows.FormNodara;
   if (!study.NodeFields.empty()) {
@@ -125,8 +133,10 @@ void OpenStudy(vorn::Session& session, Prompts& prompts, VornWindows& windows, c
       query.BitBtnActualizaClick();
     }
   }
-  // The group, numbered as the file was read, which is the order now.
-  if (study.Group) vorn::SetClusterObs(state, vorn::MakeVectI(*study.Group), state.Versions.Current());
+  // The group, numbered as the file was read, in the order the sorts made.
+  if (study.Group)
+    vorn::SetClusterObs(state, vorn::GroupInTableOrder(*state.WorkDataSet, *study.Group),
+                        state.Versions.Current());
 
   // The contingency table: its fields picked in the lists, See Table, the view.
   if (study.HaveTable) {
@@ -165,6 +175,8 @@ void OpenStudy(vorn::Session& session, Prompts& prompts, VornWindows& windows, c
     }
   }
   session.Drawing.GraphVizParams = study.Drawing;
+  // The dialog shows them, so that its OK keeps them.
+  windows.FGraphViz->ShowParams(study.Drawing);
   session.Workbench = study.Workbench;
   windows.F_Hist2->Redraw();
 }
@@ -283,9 +295,10 @@ std::unique_ptr<VornWindows> CreateWindows(vorn::Session& session, Prompts& prom
       markOldResults();
     };
     steps.ShowWorkingTable = [graphWindow] { graphWindow->ConnectDataGrid(); };
-    steps.TableFileRead = [&session](const std::string& path) {
+    steps.TableFileRead = [&session](const std::string& path, const std::string& sheet) {
       vorn::StudySource source;
       source.ReadVersion = session.Analysis.Versions.Current();
+      source.Sheet = sheet;
       try {
         source.Table = vorn::MarkOfFile(path);
       } catch (const vorn::FileError&) {

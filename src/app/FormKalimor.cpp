@@ -230,9 +230,9 @@ void TFormKalimor::BitBtn1Click() {
   ReadAndShow(prompts_.OpenFileNameIn(this, LastTableFolder()));
 }
 
-void TFormKalimor::ReadTableFile(const QString& path) {
+void TFormKalimor::ReadTableFile(const QString& path, const std::string& sheet) {
   vorn::ForgetAtomsBeforeRead(state_);
-  ReadAndShow(path);
+  ReadAndShow(path, sheet);
 }
 
 void TFormKalimor::OpenFromOutside(const QString& path) {
@@ -243,13 +243,12 @@ void TFormKalimor::OpenFromOutside(const QString& path) {
   }
 }
 
-void TFormKalimor::ReadAndShow(const QString& path) {
+void TFormKalimor::ReadAndShow(const QString& path, std::string sheet) {
   const std::string file = PathFromQString(path);
   // A workbook of several sheets: the user says which one holds the table;
   // Cancel there reads nothing, as Cancel in the file dialog does.
-  std::string sheet;
   bool read = !path.isEmpty();
-  if (read) {
+  if (read && sheet.empty()) {
     std::vector<std::string> sheets;
     try {
       sheets = vorn::TableSheets(file);
@@ -269,7 +268,7 @@ void TFormKalimor::ReadAndShow(const QString& path) {
     });
     vorn::SetWorkDataSet(state_, std::move(table), file);
     RememberTable(path);
-    if (steps_.TableFileRead) steps_.TableFileRead(file);
+    if (steps_.TableFileRead) steps_.TableFileRead(file, sheet);
     if (steps_.TableRead) steps_.TableRead(state_.NumObs, state_.NumVars);
     // The table was read, but not everything in the file reached it: say so.
     for (const std::string& note : notes) {

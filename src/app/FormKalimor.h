@@ -35,8 +35,9 @@ struct LauncherSteps {
   // After Read Data, also after a cancel: the graph window's grid shows the
   // working table there is.
   std::function<void()> ShowWorkingTable;
-  // A table was read from this file (before TableRead).
-  std::function<void(const std::string& path)> TableFileRead;
+  // A table was read from this file, from this sheet of a workbook (UTF-8;
+  // empty when none was named), before TableRead.
+  std::function<void(const std::string& path, const std::string& sheet)> TableFileRead;
   // Save Study, and Open Study once its file is chosen (or dropped).
   std::function<void()> SaveStudy;
   std::function<void(const QString& path)> OpenStudy;
@@ -65,8 +66,9 @@ class TFormKalimor : public QWidget {
   QMenu* RecentTables;
 
   // Reads the table in this file as Read Data does once a file is chosen;
-  // throws when it cannot be read, and the table there was stays.
-  void ReadTableFile(const QString& path);
+  // throws when it cannot be read, and the table there was stays. A sheet
+  // given (a study's) is read without asking which one.
+  void ReadTableFile(const QString& path, const std::string& sheet = {});
   // A file given from outside (the command line, a drop): a study is opened,
   // anything else read as a table.
   void OpenFromOutside(const QString& path);
@@ -92,7 +94,7 @@ class TFormKalimor : public QWidget {
  private:
   void PlaceBrowserBeside();
   // What Read Data does after the dialog, also after a cancel (empty path).
-  void ReadAndShow(const QString& path);
+  void ReadAndShow(const QString& path, std::string sheet = {});
   void RememberTable(const QString& path);
   void FillRecentTables();
 

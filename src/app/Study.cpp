@@ -228,9 +228,17 @@ TableFileMark MarkOfFile(const std::string& path) {
 std::string StudyToJson(const StudyFile& study) {
   Json json;
   json["kind"] = kStudyKind;
-  json["version"] = kStudyFormatVersion;
+  // What only format 2 holds is written only when the study has it.
+  const bool needsFormat2 = !study.Sheet.empty() || !study.SortKeys.empty();
+  json["version"] = needsFormat2 ? 2 : 1;
   json["table"] = {
       {"path", study.Table.Path}, {"size", study.Table.Size}, {"modified_ns", study.Table.ModifiedNs}};
+  if (!study.Sheet.empty()) json["table"]["sheet"] = study.Sheet;
+  if (!study.SortKeys.empty()) {
+    Json keys = Json::array();
+    for (const std::string& key : study.SortKeys) keys.push_back(Cp1252ToUtf8(key));
+    json["sort_keys"] = keys;
+  }
   json["node_fields"] = FieldsJson(study.NodeFields);
   json["interpretation_columns"] =
       study.InterpretationColumns ? Json(*study.InterpretationColumns) : Json(nullptr);
@@ -283,6 +291,17 @@ StudyFile StudyFromJson(std::string_view text, const std::string& fileName) {
     study.Table.Size = Get<uint64_t>(table, "size");
     study.Table.ModifiedNs = Get<int64_t>(table, "modified_ns");
     if (study.Table.Path.empty()) throw BadPart{"the table's \"path\" is empty"};
+    if (version >= 2) {
+      if (table.contains("sheet")) {
+        study.Sheet = Get<std::string>(table, "sheet");
+        if (study.Sheet.empty()) throw BadPart{"the table's \"sheet\" is empty"};
+      }
+      if (json.contains("sort_keys"))
+        for (const std::string& key : Get<std::vector<std::string>>(json, "sort_keys")) {
+          if (key.find_first_not_of("; ") == std::string::npos) throw BadPart{"a sort key names no field"};
+          study.SortKeys.push_back(Utf8ToCp1252(key));
+        }
+    }
     study.NodeFields = FieldsFrom(json, "node_fields");
     if (!Part(json, "interpretation_columns").is_null())
       study.InterpretationColumns = Get<std::vector<int>>(json, "interpretation_columns");
@@ -347,6 +366,8 @@ CapturedStudy CaptureStudy(const Session& session, const StudySource& source, in
   CapturedStudy captured;
   StudyFile& study = captured.Study;
   study.Table = source.Table;
+  study.Sheet = source.Sheet;
+  study.SortKeys = state.Versions.SortKeysSince(source.ReadVersion);
   study.Limit = limit;
   // The study replays on the file as it is read, so what came after the read
   // must be of rows the file still has in the same places.
@@ -413,6 +434,18 @@ CapturedStudy CaptureStudy(const Session& session, const StudySource& source, in
   // Only what the user entered and chose; the rest is rebuilt as it is used.
   study.Workbench.MarkingClasses = false;
   return captured;
+}
+
+VectI GroupInTableOrder(const WorkTable& table, const std::vector<int32_t>& fileRows) {
+  const int32_t n = table.RowCount();
+  std::vector<int32_t> rowOfPhysical(static_cast<size_t>(n), 0);
+  for (int32_t row = 1; row <= n; ++row) rowOfPhysical[table.PhysicalRow(row)] = row;
+  std::vector<int32_t> rows;
+  for (int32_t fileRow : fileRows)
+    if (fileRow >= 1 && fileRow <= n) rows.push_back(rowOfPhysical[static_cast<size_t>(fileRow - 1)]);
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  return MakeVectI(rows);
 }
 
 bool TableChanged(const TableFileMark& saved, const TableFileMark& now) {

@@ -2,8 +2,9 @@
 // it is taken from a session.
 //
 // A study file is a small JSON text: the table it was made on (path, size
-// and modification time, so that a table changed since can be noticed), the
-// node fields by column, the interpretation variables, the limit, the group,
+// and modification time, so that a table changed since can be noticed; the
+// sheet of a workbook), the sorts made in the browser, the node fields by
+// column, the interpretation variables, the limit, the group,
 // the query's terms, the contingency table's fields and view, the drawing
 // parameters and the workbench's samples and classes. It holds no results:
 // opening it reads the table again and replays the steps that made them, so
@@ -20,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ClasFund.h"
 #include "core/TableVersions.h"
 #include "graph/Dot.h"
 #include "tables/TableGrid.h"
@@ -31,8 +33,10 @@ struct Session;
 class WorkTable;
 
 // The newest study format this program writes and reads; a file of a later
-// one is refused rather than half understood.
-inline constexpr int kStudyFormatVersion = 1;
+// one is refused rather than half understood. Format 2 added the sheet and
+// the sorts; a study that needs neither is written as format 1, which older
+// programs still open.
+inline constexpr int kStudyFormatVersion = 2;
 inline constexpr const char* kStudyExtension = ".vornstudy";
 
 // A table file as it was when it was read: enough to tell that it changed.
@@ -60,6 +64,11 @@ struct StudyTerm {
 
 struct StudyFile {
   TableFileMark Table;
+  std::string
+      Sheet;  // the workbook's sheet the table was read from (UTF-8); empty: the first, or no workbook
+  // The browser's sorts since the table was read, in order (key texts,
+  // cp1252): made again before any other step.
+  std::vector<std::string> SortKeys;
   std::vector<StudyField> NodeFields;  // empty: no nodes were built
   // The columns the interpretation variables are on, when they were chosen
   // (they replace the node fields' columns in the description).
@@ -96,6 +105,7 @@ void WriteStudyFile(const std::string& path, const StudyFile& study);
 // file's mark and the table version the read made.
 struct StudySource {
   TableFileMark Table;
+  std::string Sheet;             // UTF-8; empty: not a workbook, or its first sheet
   TableVersion ReadVersion = 0;  // 0: no table read from a file
 };
 
@@ -106,7 +116,8 @@ struct CapturedStudy {
   std::vector<std::string> Notes;
 };
 
-// The study of a session: its table's source, the node fields as Create
+// The study of a session: its table's source, the sorts made since the
+// read, the node fields as Create
 // Nodes recorded them, the limit in the graph window's box, the group when
 // it is of the current table and its rows are those of the file, the
 // query's terms, the contingency table's variables and view, the drawing
@@ -125,6 +136,10 @@ std::string TableChangedText(const TableFileMark& saved, const TableFileMark& no
 // every group row is a row of the table. Throws VornError naming the first
 // mismatch.
 void CheckStudyFitsTable(const StudyFile& study, const WorkTable& table);
+
+// The rows of the study's group (numbered as the file is read) as they are
+// numbered in the table's current order, ascending (counted).
+VectI GroupInTableOrder(const WorkTable& table, const std::vector<int32_t>& fileRows);
 
 // The view's short name as vorn-batch and the file say it: build, abs, rel,
 // log, resid.

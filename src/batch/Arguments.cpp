@@ -122,9 +122,9 @@ namespace {
 
 // What a saved study gives in place of the command's own options.
 const std::set<std::string> kStudyGives = {
-    "--fields",     "--limit", "--rows",  "--cols",       "--view",    "--group",
-    "--group-file", "--term",  "--or",    "--title",      "--size",    "--node-color",
-    "--fill-color", "--shape", "--style", "--edge-color", "--sort-key"};
+    "--fields",     "--limit", "--rows",  "--cols",       "--view",     "--group",
+    "--group-file", "--term",  "--or",    "--title",      "--size",     "--node-color",
+    "--fill-color", "--shape", "--style", "--edge-color", "--sort-key", "--sheet"};
 
 // The command args[0] and its options. From a study, there is no TABLE and
 // the study's own state stands for the options it gives; what the command

@@ -538,11 +538,12 @@ constexpr const char* kUsageDetails =
     "       different fields.\n"
     "What reading the table left out (records after those its header declares,\n"
     "memo texts without their memo file) is said on stderr, for every command.\n"
-    "study  runs COMMAND on the state a study saved by Vorn holds: its table, node\n"
-    "       fields, interpretation variables, limit, group, query, contingency\n"
-    "       fields and view, and drawing parameters stand for TABLE and the options\n"
-    "       that give them (--fields, --limit, --group, --term, --rows, --cols,\n"
-    "       --view, the styled options, --sort-key: bad usage with a study). The\n"
+    "study  runs COMMAND on the state a study saved by Vorn holds: its table (and\n"
+    "       sheet), the browser's sorts (made first, in order), node fields,\n"
+    "       interpretation variables, limit, group, query, contingency fields and\n"
+    "       view, and drawing parameters stand for TABLE and the options that give\n"
+    "       them (--sheet, --sort-key, --fields, --limit, --group, --term, --rows,\n"
+    "       --cols, --view, the styled options: bad usage with a study). The\n"
     "       command's other options (OUT, --sort, --order, --picture, ...) apply.\n"
     "       A study whose table changed since it was saved (size or time) is\n"
     "       refused, as is a damaged study or one of a newer Vorn.\n"
@@ -598,6 +599,7 @@ Arguments WithStudy(const Arguments& given, const vorn::StudyFile& study) {
   Arguments args = given;
   const std::string name = args.command->name;
   args.table = study.Table.Path;
+  args.sheet = study.Sheet;
   args.fields = ColumnRefs(study.NodeFields);
   args.haveFields = !study.NodeFields.empty();
   args.limit = study.Limit;
@@ -631,7 +633,7 @@ void RunCommand(const Arguments& args) {
 void RunCommand(const Arguments& given, vorn::Session& session) {
   std::optional<vorn::StudyFile> saved;
   if (!given.studyFile.empty()) saved = vorn::ReadStudyFile(given.studyFile);
-  const Arguments args = saved ? WithStudy(given, *saved) : given;
+  Arguments args = saved ? WithStudy(given, *saved) : given;
   vorn::AnalysisState& state = session.Analysis;
   StepTimer steps(args.timings);
   std::vector<std::string> notes;
@@ -644,11 +646,19 @@ void RunCommand(const Arguments& given, vorn::Session& session) {
   }
   // Before any step: the study's columns must still hold its fields.
   if (saved) vorn::CheckStudyFitsTable(*saved, *state.WorkDataSet);
-  if (args.haveSortKey) {
-    steps.Run("sort", [&] {
-      vorn::SortWorkDataSet(state, session.Browser, args.sortKey, vorn::TextCollator::ForUser());
-    });
+  // A study's sorts, in the order they were made, or --sort-key.
+  std::vector<std::string> sortKeys;
+  if (saved)
+    sortKeys = saved->SortKeys;
+  else if (args.haveSortKey)
+    sortKeys.push_back(args.sortKey);
+  for (const std::string& key : sortKeys) {
+    steps.Run("sort",
+              [&] { vorn::SortWorkDataSet(state, session.Browser, key, vorn::TextCollator::ForUser()); });
   }
+  // The study's group is numbered as the file is read; the sorts renumbered it.
+  if (saved && args.haveGroup)
+    args.groupRows = vorn::MembersOf(vorn::GroupInTableOrder(*state.WorkDataSet, args.groupRows));
   const Command& command = *args.command;
   if (command.needsFields) {
     steps.Run("nodes", [&](vorn::StepProgress& progress) {

@@ -16,9 +16,16 @@ TableVersion TableVersions::Read(std::string fileName) {
 
 TableVersion TableVersions::Reordered(std::string_view key, std::vector<int32_t> newRowOf) {
   // Phrases are UTF-8 like the file names they sit beside.
-  changes_.push_back({"before the sort by " + Cp1252ToUtf8(key), true});
+  changes_.push_back({"before the sort by " + Cp1252ToUtf8(key), true, std::string(key)});
   lastNewRowOf_ = std::move(newRowOf);
   return Current();
+}
+
+std::vector<std::string> TableVersions::SortKeysSince(TableVersion since) const {
+  std::vector<std::string> keys;
+  for (size_t v = static_cast<size_t>(since); v < changes_.size(); ++v)
+    if (changes_[v].keepsRows) keys.push_back(changes_[v].sortKey);
+  return keys;
 }
 
 TableVersion TableVersions::Deleted(int32_t count, std::vector<int32_t> newRowOf) {

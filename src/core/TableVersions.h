@@ -47,6 +47,11 @@ class TableVersions {
   // between): what a note of a counting result names, so that it says the
   // deletion or read that made it old rather than a sort before it.
   TableVersion LastWithSameRows(TableVersion builtOn) const;
+  // The keys of the sorts made after `since`, in the order they were made
+  // (cp1252, as Reordered was given them). Deletions in between keep the
+  // order of the rows that stay, so these sorts, made again on the rows as
+  // read, give the order the rows are in now.
+  std::vector<std::string> SortKeysSince(TableVersion since) const;
   // Whether the change that made the current version kept every row (a sort).
   bool LastKeepsRows() const { return !changes_.empty() && changes_.back().keepsRows; }
 
@@ -70,6 +75,7 @@ class TableVersions {
   struct Change {
     std::string phrase;  // how BuiltOnText names the change
     bool keepsRows = false;
+    std::string sortKey;  // the key of a sort
   };
   std::vector<Change> changes_;        // changes_[v - 1] made version v
   std::vector<int32_t> lastNewRowOf_;  // the renumbering that made Current(); empty after a read

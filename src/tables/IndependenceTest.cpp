@@ -80,50 +80,65 @@ ChiSquareResult ChiSquareStats(const StringGrid& grid, int32_t rowCount, int32_t
   return result;
 }
 
-void FillChi2Grid(StringGrid& grid, const ChiSquareResult& result, int32_t rowCount, int32_t colCount,
-                  bool hasDegrees, double pPearson, double pRatio) {
-  ClearGridColumns(grid);
-  grid.SetRows(0, 0, nullptr);
-  grid.SetRowCount(15);
-  grid.SetColCount(5);
-  const int widths[] = {120, 130, 10, 130};
-  for (int c = 0; c < 4; ++c) grid.SetColWidth(c, widths[c]);
-  auto decision = [](double p, double level) { return p <= level ? "DEPENDENCIA" : "INDEPENDENCIA"; };
+std::vector<TestGridRow> Chi2GridRows(const ChiSquareResult& result, int32_t rowCount, int32_t colCount,
+                                      bool hasDegrees, double pPearson, double pRatio) {
   // A statistic or a significance that could not be computed gets no
   // decision beside it.
-  auto known = [](double statistic, double p) { return std::isfinite(statistic) && std::isfinite(p); };
-  grid.SetCell(1, 0, " X2 (Pearson)");
-  grid.SetCell(3, 0, " G2 (ML)");
-  grid.SetCell(0, 1, " Valor observado =");
-  grid.SetCell(1, 1, FormatReal(12, 3, result.X2));
-  grid.SetCell(3, 1, FormatReal(12, 3, result.G2));
-  grid.SetCell(0, 3, " Significancia   =");
-  grid.SetCell(0, 5, "Al  Nivel 0.05  :");
-  grid.SetCell(0, 6, "Al  Nivel 0.01  :");
-  // The degrees of freedom the decisions rest on, beside them.
-  grid.SetColWidth(4, 80);
-  grid.SetCell(4, 5, "df = " + std::to_string((int64_t{rowCount} - 1) * (colCount - 1)));
-  auto significance = [&](int col, double statistic, double p) {
-    if (!hasDegrees || !known(statistic, p)) {
-      grid.SetCell(col, 3, "-");
-      return;
-    }
-    grid.SetCell(col, 3, FormatReal(12, 4, p));
-    grid.SetCell(col, 5, decision(p, 0.05));
-    grid.SetCell(col, 6, decision(p, 0.01));
+  const auto known = [&](double statistic, double p) {
+    return hasDegrees && std::isfinite(statistic) && std::isfinite(p);
   };
-  significance(1, result.X2, pPearson);
-  significance(3, result.G2, pRatio);
-  grid.SetCell(0, 8, "Celdas Vacias = ");
-  grid.SetCell(1, 8, FormatReal(12, 3, result.TcEmptyPct) + " %");
-  grid.SetCell(0, 9, "Valores Esperados < 5 = ");
-  grid.SetCell(1, 9, FormatReal(12, 3, result.TcSmallExpPct) + " %");
-  grid.SetCell(0, 10, "Num. Observaciones = ");
-  grid.SetCell(1, 10, std::to_string(result.TcNumObs));
-  grid.SetCell(0, 11, "   I = ");
-  grid.SetCell(1, 11, std::to_string(rowCount));
-  grid.SetCell(0, 12, "   J = ");
-  grid.SetCell(1, 12, std::to_string(colCount));
+  const bool pearsonKnown = known(result.X2, pPearson), ratioKnown = known(result.G2, pRatio);
+  const auto significance = [](bool isKnown, double p) { return isKnown ? FormatReal(12, 4, p) : "-"; };
+  const auto decision = [](bool isKnown, double p, double level) -> std::string {
+    if (!isKnown) return {};
+    return p <= level ? "DEPENDENCIA" : "INDEPENDENCIA";
+  };
+  // The degrees of freedom the decisions rest on, beside them.
+  const std::string degrees = "df = " + std::to_string((int64_t{rowCount} - 1) * (colCount - 1));
+  return {
+      {"", " X2 (Pearson)", " G2 (ML)", ""},
+      {" Valor observado =", FormatReal(12, 3, result.X2), FormatReal(12, 3, result.G2), ""},
+      {},
+      {" Significancia   =", significance(pearsonKnown, pPearson), significance(ratioKnown, pRatio), ""},
+      {},
+      {"Al  Nivel 0.05  :", decision(pearsonKnown, pPearson, 0.05), decision(ratioKnown, pRatio, 0.05),
+       degrees},
+      {"Al  Nivel 0.01  :", decision(pearsonKnown, pPearson, 0.01), decision(ratioKnown, pRatio, 0.01), ""},
+      {},
+      {"Celdas Vacias = ", FormatReal(12, 3, result.TcEmptyPct) + " %", "", ""},
+      {"Valores Esperados < 5 = ", FormatReal(12, 3, result.TcSmallExpPct) + " %", "", ""},
+      {"Num. Observaciones = ", std::to_string(result.TcNumObs), "", ""},
+      {"   I = ", std::to_string(rowCount), "", ""},
+      {"   J = ", std::to_string(colCount), "", ""},
+  };
+}
+
+void FillChi2Grid(StringGrid& grid, const ChiSquareResult& result, int32_t rowCount, int32_t colCount,
+                  bool hasDegrees, double pPearson, double pRatio) {
+  const std::vector<TestGridRow> rows =
+      Chi2GridRows(result, rowCount, colCount, hasDegrees, pPearson, pRatio);
+  ClearGridColumns(grid);
+  grid.SetRows(0, 0, nullptr);
+  // Two empty lines after the last, where the grid has always kept them.
+  grid.SetRowCount(static_cast<int>(rows.size()) + 2);
+  grid.SetColCount(5);
+  // Column 2 is a narrow separator between the two statistics.
+  const int widths[] = {120, 130, 10, 130, 80};
+  for (int c = 0; c < 5; ++c) grid.SetColWidth(c, widths[c]);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const int row = static_cast<int>(r);
+    const TestGridRow& line = rows[r];
+    if (!line.Label.empty()) grid.SetCell(0, row, line.Label);
+    if (!line.Pearson.empty()) grid.SetCell(1, row, line.Pearson);
+    if (!line.Ratio.empty()) grid.SetCell(3, row, line.Ratio);
+    if (!line.Note.empty()) grid.SetCell(4, row, line.Note);
+  }
+}
+
+int32_t Chi2GridRow(const StringGrid& grid, const std::string& label) {
+  for (int32_t row = 1; row < grid.RowCount(); ++row)
+    if (grid.Cell(0, row) == label) return row;
+  return -1;
 }
 
 void NeedCounts(const StringGrid& tableGrid) {

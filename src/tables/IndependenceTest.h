@@ -26,11 +26,30 @@ class StepProgress;
 // form counts as the exact number behind it. Throws VornError when the
 // values displayed sum to N = 0, for which no count is expected.
 ChiSquareResult ChiSquareStats(const StringGrid& grid, int32_t rowCount, int32_t colCount);
-// The result grid of a test: 15 rows, 5 columns. hasDegrees false (one row
-// or one column), or a statistic or significance that is not a number, shows
-// "-" as significance and no decision.
+// One line of the result grid of a test: its label (column 0), the texts
+// of the Pearson and the likelihood-ratio columns (1 and 3) and a note after
+// them (column 4). A line with nothing in it parts two groups of lines.
+struct TestGridRow {
+  std::string Label;
+  std::string Pearson;
+  std::string Ratio;
+  std::string Note;
+};
+// The result grid, described once: the header, the observed statistics,
+// their significances, the decisions at the levels 0.05 and 0.01 (with the
+// degrees of freedom beside them), the shares of empty cells and of small
+// expected counts, N, I and J. hasDegrees false (one row or one column), or
+// a statistic or significance that is not a number, shows "-" as
+// significance and no decision.
+std::vector<TestGridRow> Chi2GridRows(const ChiSquareResult& result, int32_t rowCount, int32_t colCount,
+                                      bool hasDegrees, double pPearson, double pRatio);
+// The result grid of a test, drawn from Chi2GridRows and sized by them (two
+// empty lines after the last), 5 columns.
 void FillChi2Grid(StringGrid& grid, const ChiSquareResult& result, int32_t rowCount, int32_t colCount,
                   bool hasDegrees, double pPearson, double pRatio);
+// The row of the result grid whose label is exactly this text, -1 when there
+// is none.
+int32_t Chi2GridRow(const StringGrid& grid, const std::string& label);
 // Throws VornError, saying which view is shown, when the table grid shows a
 // view that is not counts (relative frequencies, logarithms, residuals).
 void NeedCounts(const StringGrid& tableGrid);

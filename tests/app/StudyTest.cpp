@@ -1,5 +1,6 @@
 // Study files: what is written is read back the same, and a damaged file or
 // one of a newer program is refused with a message that says so.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,7 +13,9 @@ namespace {
 
 StudyFile SampleStudy() {
   StudyFile study;
-  study.Table = {"/data/pa\xC3\xADs.dbf", 55186, 978307200123456789};
+  study.Table = {"/data/pa\xC3\xADs.xlsx", 55186, 978307200123456789};
+  study.Sheet = "Survey";
+  study.SortKeys = {"A\xD1O;", "CLASS;"};
   study.NodeFields = {{0, "CLASS"}, {2, "A\xD1O"}};  // "AÑO" in cp1252
   study.InterpretationColumns = std::vector<int>{2};
   study.Limit = 3;
@@ -40,6 +43,8 @@ TEST(StudyFile, WhatIsWrittenIsReadBackTheSame) {
   EXPECT_EQ(back.Table.Path, study.Table.Path);
   EXPECT_EQ(back.Table.Size, study.Table.Size);
   EXPECT_EQ(back.Table.ModifiedNs, study.Table.ModifiedNs);
+  EXPECT_EQ(back.Sheet, "Survey");
+  EXPECT_EQ(back.SortKeys, study.SortKeys);
   ASSERT_EQ(back.NodeFields.size(), 2u);
   EXPECT_EQ(back.NodeFields[1].Column, 2);
   EXPECT_EQ(back.NodeFields[1].Name, "A\xD1O");
@@ -69,6 +74,20 @@ TEST(StudyFile, WhatIsLeftOutStaysOut) {
   EXPECT_FALSE(back.InterpretationColumns.has_value());
   EXPECT_FALSE(back.HaveTable);
   EXPECT_TRUE(back.NodeFields.empty());
+  EXPECT_TRUE(back.Sheet.empty());
+  EXPECT_TRUE(back.SortKeys.empty());
+}
+
+TEST(StudyFile, OnlyAStudyWithASheetOrSortsNeedsTheNewerFormat) {
+  StudyFile study;
+  study.Table.Path = "/t.dbf";
+  EXPECT_THAT(StudyToJson(study), ::testing::HasSubstr("\"version\": 1"));
+  study.SortKeys = {"A;"};
+  EXPECT_THAT(StudyToJson(study), ::testing::HasSubstr("\"version\": 2"));
+  // A format 1 file has no sorts: a list of them in one is not read.
+  std::string text = StudyToJson(study);
+  text.replace(text.find("\"version\": 2"), 12, "\"version\": 1");
+  EXPECT_TRUE(StudyFromJson(text, "s.vornstudy").SortKeys.empty());
 }
 
 struct Refusal {
@@ -93,8 +112,8 @@ TEST_P(StudyRefusal, SaysWhatIsWrongAndNamesTheFile) {
     FAIL() << "read";
   } catch (const FileError& error) {
     const std::string message = error.what();
-    EXPECT_NE(message.find("\"my.vornstudy\""), std::string::npos) << message;
-    EXPECT_NE(message.find(GetParam().says), std::string::npos) << message;
+    EXPECT_THAT(message, ::testing::HasSubstr("\"my.vornstudy\""));
+    EXPECT_THAT(message, ::testing::HasSubstr(GetParam().says));
   }
 }
 
@@ -104,8 +123,12 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"Empty", "", "not a JSON text"},
         Refusal{"Truncated", StudyToJson(SampleStudy()).substr(0, 200), "not a JSON text"},
         Refusal{"OtherJson", "{\"kind\": \"spreadsheet\"}", "is not a Vorn study"},
-        Refusal{"NewerProgram", With("\"version\": 1", "\"version\": 2"), "newer version of Vorn"},
-        Refusal{"VersionNotANumber", With("\"version\": 1", "\"version\": \"one\""), "\"version\""},
+        Refusal{"NewerProgram",
+                With("\"version\": 2", "\"version\": " + std::to_string(kStudyFormatVersion + 1)),
+                "newer version of Vorn"},
+        Refusal{"VersionNotANumber", With("\"version\": 2", "\"version\": \"one\""), "\"version\""},
+        Refusal{"EmptySheet", With("\"sheet\": \"Survey\"", "\"sheet\": \"\""), "\"sheet\" is empty"},
+        Refusal{"SortKeyOfNoField", With("\"CLASS;\"", "\" ; \""), "names no field"},
         Refusal{"LimitMissing", With("\"limit\": 3,", ""), "\"limit\" is missing"},
         Refusal{"LimitOfWrongKind", With("\"limit\": 3", "\"limit\": \"3\""), "\"limit\""},
         Refusal{"NegativeColumn", With("\"column\": 0", "\"column\": -1"), "negative"},
@@ -122,9 +145,9 @@ TEST(StudyTable, AChangeOfSizeOrTimeIsNoticedAndNamed) {
   EXPECT_TRUE(TableChanged(saved, now));
   now.Size = 140;
   const std::string text = TableChangedText(saved, now);
-  EXPECT_NE(text.find("\"/t.dbf\" changed since the study was saved"), std::string::npos) << text;
-  EXPECT_NE(text.find("size 100 bytes, now 140"), std::string::npos) << text;
-  EXPECT_NE(text.find("modified "), std::string::npos) << text;
+  EXPECT_THAT(text, ::testing::HasSubstr("\"/t.dbf\" changed since the study was saved"));
+  EXPECT_THAT(text, ::testing::HasSubstr("size 100 bytes, now 140"));
+  EXPECT_THAT(text, ::testing::HasSubstr("modified "));
 }
 
 }  // namespace

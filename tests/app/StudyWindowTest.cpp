@@ -14,6 +14,8 @@
 
 #include "TestProgram.h"
 #include "app/Study.h"
+#include "data/FormLerDados.h"
+#include "graph/FormGraphViz.h"
 #include "query/FDefFormulas.h"
 #include "tables/FormTabCont.h"
 #include "tables/TableGrid.h"
@@ -42,10 +44,20 @@ void SelectEntry(QListWidget& list, const QString& prefix) {
     if (list.item(i)->text().startsWith(prefix)) list.item(i)->setSelected(true);
 }
 
-// A study of the sample table: all its fields, limit 2, a query, a group and
-// a table in its relative view.
-void MakeStudy(TestProgram& p, const QString& table) {
+// A study of the sample table: the browser's sorts by these keys, all its
+// fields, limit 2, a query, a group, a table in its relative view and
+// drawing parameters of its own.
+void MakeStudy(TestProgram& p, const QString& table, const QStringList& sortKeys = {}) {
   p.ReadData(table);
+  for (const QString& key : sortKeys) {
+    p.browser().EditNomCamps->setText(key);
+    p.browser().EditNomCampsDblClick();
+  }
+  TFGraphViz& drawing = *p.windows->FGraphViz;
+  drawing.Edit1->setText(QStringLiteral("Titanic"));
+  drawing.Edit2->setText(QStringLiteral("40"));
+  drawing.ListBox3->item(3)->setSelected(true);  // diamond
+  drawing.BitBtn1Click();
   p.ChooseAllFields();
   p.graph().BitBtnGeraGrafo->click();
   p.graph().Edit5->setText(QStringLiteral("2"));
@@ -76,7 +88,9 @@ class StudyWindowTest : public QObject {
 
  private Q_SLOTS:
   void init();
+  void savedAndOpenedAgainGivesTheSameGrids_data();
   void savedAndOpenedAgainGivesTheSameGrids();
+  void aStudyOfAWorkbookReadsItsSheetAgain();
   void aChangedTableIsReportedBeforeTheReplay();
   void aFileGivenFromOutsideIsReadAsReadDataReadsIt();
 
@@ -92,10 +106,19 @@ void StudyWindowTest::init() {
   QVERIFY(QFile::copy(kTitanic, table_));
 }
 
+void StudyWindowTest::savedAndOpenedAgainGivesTheSameGrids_data() {
+  QTest::addColumn<QStringList>("sortKeys");
+  QTest::newRow("in the file's order") << QStringList{};
+  // The group and the grids number rows in the sorted order.
+  QTest::newRow("sorted twice in the browser")
+      << QStringList{QStringLiteral("SEX;"), QStringLiteral("AGE;CLASS;")};
+}
+
 void StudyWindowTest::savedAndOpenedAgainGivesTheSameGrids() {
+  QFETCH(QStringList, sortKeys);
   const QString studyPath = dir_ + QStringLiteral("/titanic.vornstudy");
   TestProgram first;
-  MakeStudy(first, table_);
+  MakeStudy(first, table_, sortKeys);
   first.prompts.saveAnswers = {studyPath};
   first.main().BitBtSaveStudy->click();
   QVERIFY2(first.prompts.errors.empty(), qPrintable(FirstError(first.prompts)));
@@ -108,6 +131,7 @@ void StudyWindowTest::savedAndOpenedAgainGivesTheSameGrids() {
   QVERIFY(second.prompts.confirmQuestions.empty());  // the table is as it was
 
   QCOMPARE(second.state.NumObs, 2201);
+  QCOMPARE(ModelText(second.browser().DBGrid1->model()), ModelText(first.browser().DBGrid1->model()));
   QCOMPARE(ModelText(second.graph().StringGrid1->model()), ModelText(first.graph().StringGrid1->model()));
   QCOMPARE(ModelText(second.graph().StrGrdArcos->model()), ModelText(first.graph().StrGrdArcos->model()));
   QCOMPARE(second.graph().Edit5->text(), QStringLiteral("2"));
@@ -118,6 +142,53 @@ void StudyWindowTest::savedAndOpenedAgainGivesTheSameGrids() {
            ModelText(first.windows->FormTabCont->StgrdTabCont->model()));
   QVERIFY(second.windows->FormTabCont->ShownView() == vorn::TableView::Relative);
   QVERIFY(second.session.Query.QuerySupport.size() > 1);
+
+  // The drawing dialog shows what was restored, and its OK keeps it.
+  TFGraphViz& drawing = *second.windows->FGraphViz;
+  QCOMPARE(drawing.Edit1->text(), QStringLiteral("Titanic"));
+  QCOMPARE(drawing.Edit2->text(), QStringLiteral("40"));
+  QCOMPARE(drawing.ListBox3->selectedItems().size(), 1);
+  QCOMPARE(drawing.ListBox3->selectedItems().front()->text(), QStringLiteral("diamond"));
+  drawing.BitBtn1Click();
+  const vorn::TGraphViz& kept = second.session.Drawing.GraphVizParams;
+  const vorn::TGraphViz& saved = first.session.Drawing.GraphVizParams;
+  QCOMPARE(kept.Title, saved.Title);
+  QCOMPARE(kept.SizeX, 40.0);
+  QCOMPARE(kept.Shape, std::string("diamond"));
+  QCOMPARE(kept.NodeColor, saved.NodeColor);
+  QCOMPARE(kept.EdgeColor, saved.EdgeColor);
+}
+
+void StudyWindowTest::aStudyOfAWorkbookReadsItsSheetAgain() {
+  const QString workbook = dir_ + QStringLiteral("/two-sheets.xlsx");
+  QFile::remove(workbook);
+  QVERIFY(QFile::copy(QStringLiteral(VORN_EXAMPLES_DIR "/../tests/app/two-sheets.xlsx"), workbook));
+  const QString studyPath = dir_ + QStringLiteral("/sheet.vornstudy");
+  TestProgram first;
+  first.prompts.openAnswers = {workbook};
+  first.prompts.dialogActions.push_back([](QDialog& dialog) {
+    auto* list = dialog.findChild<QListWidget*>(QStringLiteral("ListBoxSheets"));
+    if (list == nullptr) return int(QDialog::Rejected);
+    list->setCurrentRow(1);  // Survey, the second sheet
+    return int(QDialog::Accepted);
+  });
+  first.main().BitBtn1->click();
+  QCOMPARE(first.state.WorkDataSet->Field(0).Name, std::string("Town"));
+  first.ChooseAllFields();
+  first.graph().BitBtnGeraGrafo->click();
+  first.prompts.saveAnswers = {studyPath};
+  first.main().BitBtSaveStudy->click();
+  QVERIFY2(first.prompts.errors.empty(), qPrintable(FirstError(first.prompts)));
+
+  // Opened again: the same sheet, without asking which.
+  TestProgram second;
+  second.prompts.openAnswers = {studyPath};
+  second.main().BitBtOpenStudy->click();
+  QVERIFY2(second.prompts.errors.empty(), qPrintable(FirstError(second.prompts)));
+  QCOMPARE(second.prompts.dialogsShown, 0);
+  QCOMPARE(second.state.NumObs, 3);
+  QCOMPARE(second.state.WorkDataSet->Field(0).Name, std::string("Town"));
+  QCOMPARE(ModelText(second.graph().StringGrid1->model()), ModelText(first.graph().StringGrid1->model()));
 }
 
 void StudyWindowTest::aChangedTableIsReportedBeforeTheReplay() {

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <shapefil.h>
 #include <sys/stat.h>
@@ -189,7 +190,7 @@ TEST_F(DBaseFileTest, CreateFailuresNameTheFile) {
       CreateDBaseTable(count, c.fields, c.directory, "bad.dbf");
       ADD_FAILURE() << "no error for a table in " << c.directory;
     } catch (const VornError& e) {
-      EXPECT_NE(std::string(e.what()).find("bad.dbf"), std::string::npos) << e.what();
+      EXPECT_THAT(std::string(e.what()), ::testing::HasSubstr("bad.dbf"));
     }
   }
 }
@@ -248,7 +249,7 @@ TEST_F(DBaseFileTest, MessagesShowPathsAsTheUserWroteThem) {
       ADD_FAILURE() << "no error for a missing file";
     } catch (const FileError& e) {
       const std::string message = e.what();
-      EXPECT_NE(message.find(name + "\" cannot be opened"), std::string::npos) << message;
+      EXPECT_THAT(message, ::testing::HasSubstr(name + "\" cannot be opened"));
       EXPECT_EQ(message.find('?'), std::string::npos) << message;
     }
     CreateDBaseTable(1, Fields({{0, "A", "C", 4}}), dir_.string(), name);
@@ -354,8 +355,8 @@ TEST_F(DBaseFileTest, BadFilesThrowNamingTheFileAndTheFault) {
       ADD_FAILURE() << "no error for " << c.name;
     } catch (const VornError& e) {
       const std::string message = e.what();
-      EXPECT_NE(message.find(path), std::string::npos) << message;
-      for (const char* part : c.said) EXPECT_NE(message.find(part), std::string::npos) << message;
+      EXPECT_THAT(message, ::testing::HasSubstr(path));
+      for (const char* part : c.said) EXPECT_THAT(message, ::testing::HasSubstr(part));
     }
   }
   for (const std::string& path : {PathOf("missing.dbf"), dir_.string()}) {
@@ -363,13 +364,13 @@ TEST_F(DBaseFileTest, BadFilesThrowNamingTheFileAndTheFault) {
       ReadDBaseTable(path);
       ADD_FAILURE() << "no error for " << path;
     } catch (const VornError& e) {
-      EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+      EXPECT_THAT(std::string(e.what()), ::testing::HasSubstr(path));
     }
   }
   try {
     ReadDBaseTable(PathOf("missing.dbf"));
   } catch (const VornError& e) {
-    EXPECT_NE(std::string(e.what()).find("No such file"), std::string::npos) << e.what();
+    EXPECT_THAT(std::string(e.what()), ::testing::HasSubstr("No such file"));
   }
 }
 
@@ -584,7 +585,7 @@ TEST_F(DBaseFileTest, HostileAndUnusualFilesReadAsTheyHold) {
         ADD_FAILURE() << "no error";
       } catch (const FileError& e) {
         const std::string message = e.what();
-        for (const char* part : c.noted) EXPECT_NE(message.find(part), std::string::npos) << message;
+        for (const char* part : c.noted) EXPECT_THAT(message, ::testing::HasSubstr(part));
       }
       EXPECT_FALSE(state.WorkDataSet);
       continue;
@@ -592,7 +593,7 @@ TEST_F(DBaseFileTest, HostileAndUnusualFilesReadAsTheyHold) {
     const std::vector<std::string> notes = LoadWorkDataSet(state, path);
     std::string said;
     for (const std::string& note : notes) said += note + "\n";
-    for (const char* part : c.noted) EXPECT_NE(said.find(part), std::string::npos) << said;
+    for (const char* part : c.noted) EXPECT_THAT(said, ::testing::HasSubstr(part));
     if (c.noted.empty()) {
       EXPECT_TRUE(notes.empty()) << said;
     }
@@ -646,7 +647,7 @@ TEST_F(DBaseFileTest, SpecialFilesAndLyingCountsAreRefusedWithoutWaiting) {
       ADD_FAILURE() << "no error for " << c.path;
     } catch (const FileError& e) {
       const std::string message = e.what();
-      for (const char* part : c.said) EXPECT_NE(message.find(part), std::string::npos) << message;
+      for (const char* part : c.said) EXPECT_THAT(message, ::testing::HasSubstr(part));
     }
     EXPECT_EQ(state.NumObs, 2201);
   }
@@ -813,7 +814,7 @@ TEST_F(DBaseFileTest, ReadingOnManyThreadsReportsTheFirstFaultOfTheFile) {
     } catch (const FileError& e) {
       oneMessage = e.what();
     }
-    EXPECT_NE(oneMessage.find(fault.expected), std::string::npos) << oneMessage;
+    EXPECT_THAT(oneMessage, ::testing::HasSubstr(fault.expected));
     for (const RecordRanges ranges : {RecordRanges{8, 15}, RecordRanges{3, 450}, RecordRanges{}}) {
       try {
         ReadDBaseTable(path, nullptr, nullptr, ranges);

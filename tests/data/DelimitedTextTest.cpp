@@ -235,7 +235,7 @@ TEST_F(DelimitedTextTest, RefusesBadFilesNamingWhatIsWrong) {
     } catch (const FileError& error) {
       const std::string message = error.what();
       EXPECT_EQ(message.rfind("\"" + path + "\" cannot be read: ", 0), 0u) << message;
-      for (const std::string& phrase : c.says) EXPECT_NE(message.find(phrase), std::string::npos) << message;
+      for (const std::string& phrase : c.says) EXPECT_THAT(message, ::testing::HasSubstr(phrase));
     }
   }
 }
@@ -344,7 +344,7 @@ TEST_F(DelimitedTextTest, ErrorsInBlocksNameTheLineOfTheWholeFile) {
       readers::ReadDelimitedText(path, nullptr, nullptr, {chunk, 4});
       ADD_FAILURE() << "read without a complaint";
     } catch (const FileError& error) {
-      EXPECT_NE(std::string(error.what()).find(says), std::string::npos) << error.what();
+      EXPECT_THAT(std::string(error.what()), ::testing::HasSubstr(says));
     }
   }
 }

@@ -304,10 +304,10 @@ TEST_F(StatFilesTest, RefusesAValueCp1252CannotHoldNamingRowFieldAndCharacter) {
                 {{N(1), S("Paris")}, {N(2), S("\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1")}});
   const std::string message =
       Message([&] { readers::ReadStatFile(path, StatFormat::Sav, nullptr, nullptr); });
-  EXPECT_NE(message.find(path), std::string::npos) << message;
-  EXPECT_NE(message.find("row 2"), std::string::npos) << message;
-  EXPECT_NE(message.find("field city"), std::string::npos) << message;
-  EXPECT_NE(message.find("U+0391"), std::string::npos) << message;
+  EXPECT_THAT(message, ::testing::HasSubstr(path));
+  EXPECT_THAT(message, ::testing::HasSubstr("row 2"));
+  EXPECT_THAT(message, ::testing::HasSubstr("field city"));
+  EXPECT_THAT(message, ::testing::HasSubstr("U+0391"));
 }
 
 TEST_F(StatFilesTest, RefusesDamagedFilesByName) {

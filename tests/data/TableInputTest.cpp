@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -87,10 +88,10 @@ TEST_F(TableInputTest, RefusesCutDamagedAndOversizedStreamsByName) {
       const std::string path = Write(std::string(c.name) + ".csv." + kind.suffix, c.bytes);
       const std::string message = FileErrorOf([&] { TableInput::Open(path, "a table", nullptr, c.limit); });
       EXPECT_EQ(message.rfind(Quoted(path) + " cannot be read: its " + kind.name, 0), 0u) << message;
-      EXPECT_NE(message.find(c.words), std::string::npos) << message;
+      EXPECT_THAT(message, ::testing::HasSubstr(c.words));
       // Read Data refuses it with the same words, and loads nothing.
       if (c.limit == DefaultDecompressedLimit()) {
-        EXPECT_NE(FileErrorOf([&] { ReadTableFile(path); }).find(c.words), std::string::npos);
+        EXPECT_THAT(FileErrorOf([&] { ReadTableFile(path); }), ::testing::HasSubstr(c.words));
       }
     }
     // Exactly at the limit is still read.
@@ -129,10 +130,10 @@ TEST(TableKinds, AreAllListedInTheReadmeAndTheHelp) {
     ASSERT_FALSE(text.empty());
     for (const TableKind& kind : TableKinds()) {
       for (const std::string& extension : kind.extensions)
-        EXPECT_NE(text.find("`." + extension + "`"), std::string::npos) << kind.family << " ." << extension;
+        EXPECT_THAT(text, ::testing::HasSubstr("`." + extension + "`")) << kind.family << " ." << extension;
     }
     for (const CompressionKind& kind : CompressionKinds())
-      EXPECT_NE(text.find(std::string("`.") + kind.suffix + "`"), std::string::npos) << kind.name;
+      EXPECT_THAT(text, ::testing::HasSubstr(std::string("`.") + kind.suffix + "`")) << kind.name;
   }
 }
 
@@ -142,7 +143,7 @@ TEST_F(TableInputTest, AFileOfNoKindIsToldEveryKindByName) {
   for (const TableKind& kind : TableKinds()) {
     if (kind.triedFirst) continue;
     for (const std::string& extension : kind.extensions)
-      EXPECT_NE(message.find("." + extension), std::string::npos) << extension << "\n" << message;
+      EXPECT_THAT(message, ::testing::HasSubstr("." + extension)) << extension << "\n" << message;
   }
 }
 

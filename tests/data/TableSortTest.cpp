@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,7 +84,7 @@ TEST(SortKeyColumnsTest, RefusesAnEmptyKeyAndNamesAnUnknownField) {
     SortKeyColumns(table, "A;ZZ;");
     FAIL();
   } catch (const VornError& e) {
-    EXPECT_NE(std::string(e.what()).find("\"ZZ\""), std::string::npos) << e.what();
+    EXPECT_THAT(std::string(e.what()), ::testing::HasSubstr("\"ZZ\""));
   }
 }
 

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -217,10 +218,9 @@ TEST(BuildEdges, RefusesALimitZeroListThatCannotBeHeld) {
       FAIL() << "no refusal for limit " << limit;
     } catch (const VornError& error) {
       const std::string text = error.what();
-      EXPECT_NE(text.find("A limit of " + std::to_string(limit) + " would join 2,500,000,000 pairs of atoms"),
-                std::string::npos)
-          << text;
-      EXPECT_NE(text.find("Use a limit of 1 or more."), std::string::npos) << text;
+      EXPECT_THAT(text, ::testing::HasSubstr("A limit of " + std::to_string(limit) +
+                                             " would join 2,500,000,000 pairs of atoms"));
+      EXPECT_THAT(text, ::testing::HasSubstr("Use a limit of 1 or more."));
     }
   }
 }

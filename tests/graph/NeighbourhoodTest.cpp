@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -152,12 +153,11 @@ TEST(RadialGraphTest, ThreeAtomsStandAtZeroOneTwentyAndTwoFortyDegrees) {
   EXPECT_EQ(layout.Spokes[2].PenWidth, 5);
 
   const std::string svg = RadialSvg(layout);
-  EXPECT_NE(svg.find("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"750\" height=\"750\""),
-            std::string::npos);
-  EXPECT_NE(svg.find(">C = c</text>"), std::string::npos);
-  EXPECT_NE(svg.find(">?"
-                     "?</text>"),
-            std::string::npos);
+  EXPECT_THAT(svg,
+              ::testing::HasSubstr("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"750\" height=\"750\""));
+  EXPECT_THAT(svg, ::testing::HasSubstr(">C = c</text>"));
+  EXPECT_THAT(svg, ::testing::HasSubstr(">?"
+                                        "?</text>"));
 }
 
 // The bitmap count against one merge per atom, and the order against

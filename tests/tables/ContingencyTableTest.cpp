@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -195,7 +196,7 @@ TEST(SeeTable, RefusesWithoutNodesOrVariablesAndChangesNothing) {
       BuildContingencyTable(s.tables, analysis, s.grid, s.collator);
       ADD_FAILURE() << "no refusal";
     } catch (const VornError& error) {
-      EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
+      EXPECT_THAT(std::string(error.what()), ::testing::HasSubstr(c.says));
     }
     EXPECT_EQ(s.tables.Table, table);
     EXPECT_EQ(s.grid.Revision(), before.Revision());
@@ -392,8 +393,7 @@ TEST(SeeTable, ATableTooLargeForMemoryIsRefused) {
     s.Build();
     ADD_FAILURE() << "no refusal";
   } catch (const VornError& error) {
-    EXPECT_NE(std::string(error.what()).find("4100 row and 4100 column categories"), std::string::npos)
-        << error.what();
+    EXPECT_THAT(std::string(error.what()), ::testing::HasSubstr("4100 row and 4100 column categories"));
   }
   EXPECT_EQ(s.tables.Table, nullptr);
 }
@@ -415,18 +415,37 @@ TEST(Chi2, ACellInTheExponentFormCountsAsTheNumberBehindIt) {
   EXPECT_NEAR(s.tables.Test.X2, MeaningOfCells(*s.tables.Table, 0).X2, 1e-6 * s.tables.Test.X2);
 }
 
+// The line of the test grid with this label: its Pearson, likelihood-ratio
+// and note texts (columns 1, 3 and 4); nothing when the grid has no such line.
+std::vector<std::string> TestLine(const StringGrid& grid, const std::string& label) {
+  const int32_t row = Chi2GridRow(grid, label);
+  if (row < 0) return {};
+  return Texts(grid, {{1, row}, {3, row}, {4, row}});
+}
+using Lines = std::vector<std::pair<std::string, std::vector<std::string>>>;
+void ExpectLines(const StringGrid& grid, const Lines& lines) {
+  for (const auto& [label, texts] : lines) EXPECT_EQ(TestLine(grid, label), texts) << label;
+}
+
 struct Chi2Case {
   const char* name;
   std::vector<std::pair<std::vector<std::string>, int>> cells;
-  std::vector<std::string> texts;  // rows 1, 3, 5, 6 (columns 1 and 3), 8, 9, 10, 11, 12 (column 1)
+  Lines lines;
 };
 
 TEST(Chi2, WorkedTables) {
   const Chi2Case cases[] = {
       {"10, 0 / 5, 5",
        {{{"x", "p"}, 10}, {{"y", "p"}, 5}, {{"y", "q"}, 5}},
-       {"       6.667", "       8.628", "      0.0098", "      0.0033", "DEPENDENCIA", "DEPENDENCIA",
-        "DEPENDENCIA", "DEPENDENCIA", "      25.000 %", "      50.000 %", "20", "2", "2"}},
+       {{" Valor observado =", {"       6.667", "       8.628", ""}},
+        {" Significancia   =", {"      0.0098", "      0.0033", ""}},
+        {"Al  Nivel 0.05  :", {"DEPENDENCIA", "DEPENDENCIA", "df = 1"}},
+        {"Al  Nivel 0.01  :", {"DEPENDENCIA", "DEPENDENCIA", ""}},
+        {"Celdas Vacias = ", {"      25.000 %", "", ""}},
+        {"Valores Esperados < 5 = ", {"      50.000 %", "", ""}},
+        {"Num. Observaciones = ", {"20", "", ""}},
+        {"   I = ", {"2", "", ""}},
+        {"   J = ", {"2", "", ""}}}},
       {"12, 8 / 5, 15 / 9, 11",
        {{{"a", "u"}, 12},
         {{"a", "v"}, 8},
@@ -434,8 +453,15 @@ TEST(Chi2, WorkedTables) {
         {{"b", "v"}, 15},
         {{"c", "u"}, 9},
         {{"c", "v"}, 11}},
-       {"       5.023", "       5.168", "      0.0812", "      0.0755", "INDEPENDENCIA", "INDEPENDENCIA",
-        "INDEPENDENCIA", "INDEPENDENCIA", "       0.000 %", "       0.000 %", "60", "3", "2"}},
+       {{" Valor observado =", {"       5.023", "       5.168", ""}},
+        {" Significancia   =", {"      0.0812", "      0.0755", ""}},
+        {"Al  Nivel 0.05  :", {"INDEPENDENCIA", "INDEPENDENCIA", "df = 2"}},
+        {"Al  Nivel 0.01  :", {"INDEPENDENCIA", "INDEPENDENCIA", ""}},
+        {"Celdas Vacias = ", {"       0.000 %", "", ""}},
+        {"Valores Esperados < 5 = ", {"       0.000 %", "", ""}},
+        {"Num. Observaciones = ", {"60", "", ""}},
+        {"   I = ", {"3", "", ""}},
+        {"   J = ", {"2", "", ""}}}},
   };
   for (const Chi2Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -445,31 +471,27 @@ TEST(Chi2, WorkedTables) {
     RecordingMessages messages;
     RunChiSquareTest(s.tables, s.grid, chi2, messages);
     EXPECT_TRUE(messages.messages.empty());
-    EXPECT_EQ(Texts(chi2, {{1, 1},
-                           {3, 1},
-                           {1, 3},
-                           {3, 3},
-                           {1, 5},
-                           {3, 5},
-                           {1, 6},
-                           {3, 6},
-                           {1, 8},
-                           {1, 9},
-                           {1, 10},
-                           {1, 11},
-                           {1, 12}}),
-              c.texts);
-    EXPECT_EQ(
-        Texts(chi2,
-              {{1, 0}, {3, 0}, {0, 1}, {0, 3}, {0, 5}, {0, 6}, {0, 8}, {0, 9}, {0, 10}, {0, 11}, {0, 12}}),
-        (std::vector<std::string>{
-            " X2 (Pearson)", " G2 (ML)",
-            " Valor observado =", " Significancia   =", "Al  Nivel 0.05  :", "Al  Nivel 0.01  :",
-            "Celdas Vacias = ", "Valores Esperados < 5 = ", "Num. Observaciones = ", "   I = ", "   J = "}));
-    EXPECT_EQ(chi2.RowCount(), 15);
+    ExpectLines(chi2, c.lines);
+    EXPECT_EQ(Texts(chi2, {{0, 0}, {1, 0}, {3, 0}}),
+              (std::vector<std::string>{"", " X2 (Pearson)", " G2 (ML)"}));
     EXPECT_EQ(chi2.ColCount(), 5);
     EXPECT_EQ(chi2.ColWidth(2), 10);
   }
+}
+
+TEST(Chi2, TheGridIsDrawnAndSizedFromItsLines) {
+  const std::vector<TestGridRow> rows = Chi2GridRows(ChiSquareResult{}, 2, 2, true, 0.5, 0.5);
+  StringGrid grid;
+  FillChi2Grid(grid, ChiSquareResult{}, 2, 2, true, 0.5, 0.5);
+  // Two empty lines after the last.
+  EXPECT_EQ(grid.RowCount(), static_cast<int>(rows.size()) + 2);
+  EXPECT_EQ(grid.LastFilledRow(), static_cast<int>(rows.size()) - 1);
+  for (const TestGridRow& row : rows) {
+    if (row.Label.empty()) continue;
+    SCOPED_TRACE(row.Label);
+    EXPECT_EQ(TestLine(grid, row.Label), (std::vector<std::string>{row.Pearson, row.Ratio, row.Note}));
+  }
+  EXPECT_EQ(Chi2GridRow(grid, "no such line"), -1);
 }
 
 TEST(Chi2, LevelsAndSmallExpectedCountsAtTheirBounds) {
@@ -480,9 +502,8 @@ TEST(Chi2, LevelsAndSmallExpectedCountsAtTheirBounds) {
   // A significance of exactly the level is dependence.
   StringGrid grid;
   FillChi2Grid(grid, ChiSquareResult{}, 2, 2, true, 0.05, 0.01);
-  EXPECT_EQ(
-      Texts(grid, {{1, 5}, {1, 6}, {3, 5}, {3, 6}, {4, 5}}),
-      (std::vector<std::string>{"DEPENDENCIA", "INDEPENDENCIA", "DEPENDENCIA", "DEPENDENCIA", "df = 1"}));
+  ExpectLines(grid, {{"Al  Nivel 0.05  :", {"DEPENDENCIA", "DEPENDENCIA", "df = 1"}},
+                     {"Al  Nivel 0.01  :", {"INDEPENDENCIA", "DEPENDENCIA", ""}}});
 }
 
 TEST(Chi2, NoDegreesOfFreedomShowsTheMessageAndNoDecision) {
@@ -492,8 +513,12 @@ TEST(Chi2, NoDegreesOfFreedomShowsTheMessageAndNoDecision) {
   RecordingMessages messages;
   RunChiSquareTest(s.tables, s.grid, chi2, messages);
   EXPECT_EQ(messages.messages, std::vector<std::string>{"Problema en la unidad de calculo numerico"});
-  EXPECT_EQ(Texts(chi2, {{1, 3}, {3, 3}, {1, 5}, {3, 6}, {1, 10}, {1, 11}, {1, 12}, {4, 5}}),
-            (std::vector<std::string>{"-", "-", "", "", "7", "1", "2", "df = 0"}));
+  ExpectLines(chi2, {{" Significancia   =", {"-", "-", ""}},
+                     {"Al  Nivel 0.05  :", {"", "", "df = 0"}},
+                     {"Al  Nivel 0.01  :", {"", "", ""}},
+                     {"Num. Observaciones = ", {"7", "", ""}},
+                     {"   I = ", {"1", "", ""}},
+                     {"   J = ", {"2", "", ""}}});
 }
 
 TEST(Chi2, ResidualViewSumsToNothingAndIsRefused) {
@@ -586,7 +611,7 @@ TEST(MeaningOfCells, GridMarksTheCellsThatDriveTheDependence) {
     const int32_t at = SummaryGridRow(grid, row.Label);
     ASSERT_GE(at, 0) << row.Label;
     EXPECT_EQ(grid.Cell(1, at), row.Value);
-    EXPECT_NE(CellMeaningsSummary(m).find(row.Label + " = "), std::string::npos) << row.Label;
+    EXPECT_THAT(CellMeaningsSummary(m), ::testing::HasSubstr(row.Label + " = ")) << row.Label;
   }
 }
 
@@ -673,7 +698,7 @@ TEST(MeaningOfCells, SparseTablesGetAMonteCarloP) {
   EXPECT_EQ(m.MonteCarloTables, 10000);
   EXPECT_NEAR(m.MonteCarloP, 0.0049, 0.003);
   EXPECT_EQ(MeaningOfCells(*s.tables.Table).MonteCarloP, m.MonteCarloP) << "a fixed seed";
-  EXPECT_NE(CellMeaningsSummary(m).find("(10000 tables)"), std::string::npos);
+  EXPECT_THAT(CellMeaningsSummary(m), ::testing::HasSubstr("(10000 tables)"));
   StringGrid grid;
   ShowCellMeanings(grid, s.tables.Table, m);
   const int32_t monteCarlo = SummaryGridRow(grid, "Monte Carlo p of X2");
@@ -697,7 +722,7 @@ TEST(MeaningOfCells, TooLargeASparseTableIsNotDrawnAndSaysSo) {
   EXPECT_GT(m.SmallExpectedShare, 0.2);
   EXPECT_TRUE(m.MonteCarloTooLarge);
   EXPECT_FALSE(m.HasMonteCarlo);
-  EXPECT_NE(CellMeaningsSummary(m).find("not drawn"), std::string::npos);
+  EXPECT_THAT(CellMeaningsSummary(m), ::testing::HasSubstr("not drawn"));
 }
 
 TEST(RandomTables, KeepTheMargins) {

@@ -22,6 +22,7 @@
 #include "data/DBaseFile.h"
 #include "graph/FormNodara.h"
 #include "tables/FormTabCont.h"
+#include "tables/IndependenceTest.h"
 #include "ui/FormNomeCamps.h"
 #include "ui/Prompts.h"
 #include "ui/Text.h"
@@ -41,6 +42,12 @@ struct Program : TestProgram {
 
 void Select(QListWidget* list, const QStringList& texts) {
   for (const QString& text : texts) list->findItems(text, Qt::MatchExactly).front()->setSelected(true);
+}
+
+// The Pearson text of the test grid's line with this label.
+QString TestLine(const vorn::StringGrid& grid, const std::string& label) {
+  const int32_t row = vorn::Chi2GridRow(grid, label);
+  return row < 0 ? QStringLiteral("(no line %1)").arg(ToQString(label)) : Cell(grid, 1, row);
 }
 
 }  // namespace
@@ -122,7 +129,7 @@ void FormTabContTest::refusesTheTestOnEveryViewThatIsNotCounts() {
     button->click();
     w.BitBtnTestChi2->click();
     QVERIFY(p.prompts.errors.empty());
-    QCOMPARE(Cell(w.Chi2Grid(), 1, 5), QStringLiteral("DEPENDENCIA"));
+    QCOMPARE(TestLine(w.Chi2Grid(), "Al  Nivel 0.05  :"), QStringLiteral("DEPENDENCIA"));
   }
   w.hide();
 }
@@ -189,10 +196,10 @@ void FormTabContTest::walksFieldsTableViewsTestAndSave() {
   w.BitBtnTestChi2->click();
   QVERIFY(p.prompts.errors.empty());
   QCOMPARE(w.PageControl1->currentWidget(), w.TabSheet3);
-  QCOMPARE(Cell(w.Chi2Grid(), 1, 5), QStringLiteral("DEPENDENCIA"));
-  QCOMPARE(Cell(w.Chi2Grid(), 1, 10), QStringLiteral("2201"));
-  QCOMPARE(Cell(w.Chi2Grid(), 1, 11), QStringLiteral("4"));
-  QCOMPARE(Cell(w.Chi2Grid(), 1, 12), QStringLiteral("2"));
+  QCOMPARE(TestLine(w.Chi2Grid(), "Al  Nivel 0.05  :"), QStringLiteral("DEPENDENCIA"));
+  QCOMPARE(TestLine(w.Chi2Grid(), "Num. Observaciones = "), QStringLiteral("2201"));
+  QCOMPARE(TestLine(w.Chi2Grid(), "   I = "), QStringLiteral("4"));
+  QCOMPARE(TestLine(w.Chi2Grid(), "   J = "), QStringLiteral("2"));
   QCOMPARE(Cell(w.CellsGrid(), 0, 1), QStringLiteral("SEX=Female,AGE=Adult"));
   QCOMPARE(Cell(w.CellsGrid(), 2, 1).trimmed(), QStringLiteral("109"));
   QVERIFY(w.CellSummary->text().contains(QStringLiteral("Cramér's V")));
