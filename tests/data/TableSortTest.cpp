@@ -265,7 +265,8 @@ namespace {
 // The individuals (their ID texts) that a set of row numbers names.
 std::vector<std::string> Individuals(const WorkTable& table, const VectI& rows) {
   std::vector<std::string> ids;
-  for (int32_t i = 1; i <= UsableCount(rows); ++i) ids.push_back(table.Value(0, rows[static_cast<size_t>(i)]));
+  for (int32_t i = 1; i <= UsableCount(rows); ++i)
+    ids.push_back(table.Value(0, rows[static_cast<size_t>(i)]));
   std::sort(ids.begin(), ids.end());
   return ids;
 }
@@ -275,10 +276,11 @@ std::vector<std::string> Individuals(const WorkTable& table, const VectI& rows) 
 // carries the group only, and steps that would mix versions refuse.
 TEST(TableVersionsTest, ReadSortDeleteAndReadAgain) {
   AnalysisState state;
-  SetWorkDataSet(state,
-                 std::make_shared<WorkTable>(Table({{"ID", 'C', 2, 0}, {"SEX", 'C', 1, 0}},
-                                                   {{"a", "M"}, {"b", "F"}, {"c", "M"}, {"d", "F"}, {"e", "M"}})),
-                 "/data/people.dbf");
+  SetWorkDataSet(
+      state,
+      std::make_shared<WorkTable>(Table({{"ID", 'C', 2, 0}, {"SEX", 'C', 1, 0}},
+                                        {{"a", "M"}, {"b", "F"}, {"c", "M"}, {"d", "F"}, {"e", "M"}})),
+      "/data/people.dbf");
   EXPECT_EQ(state.Versions.Current(), 1u);
   CreateNodes(state, NodeFieldsByName(*state.WorkDataSet, {"SEX"}));
   CreateEdges(state, 0);
@@ -322,9 +324,10 @@ TEST(TableVersionsTest, ReadSortDeleteAndReadAgain) {
         CreateEdges(state, 0);
         ADD_FAILURE() << "Create Edges took atoms of an older table";
       } catch (const VornError& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "The nodes were built on the table before 1 row was deleted: press IG - Create Nodes first. "
-                  "Nothing was changed.");
+        EXPECT_EQ(
+            std::string(error.what()),
+            "The nodes were built on the table before 1 row was deleted: press IG - Create Nodes first. "
+            "Nothing was changed.");
       }
       EXPECT_EQ(state.ArcVec, edges);
     }
@@ -341,6 +344,40 @@ TEST(TableVersionsTest, ReadSortDeleteAndReadAgain) {
   // A group of the current version whose rows lie beyond n is refused too.
   SetClusterObs(state, MakeVectI({1, 4}), state.Versions.Current());
   EXPECT_THROW(RequireCurrentGroup(state), VornError);
+}
+
+// Atoms carried through sorts still name the individuals they held when they
+// were built, though the table was edited in between and their supports are
+// made only after the last sort.
+TEST(TableVersionsTest, SupportsCarriedThroughSortsNameTheSameIndividualsAfterEdits) {
+  AnalysisState state;
+  std::vector<std::vector<std::string>> rows;
+  for (int k = 0; k < 40; ++k) rows.push_back({std::to_string(100 + k), std::string(1, "MFX"[k * 7 % 3])});
+  SetWorkDataSet(state, std::make_shared<WorkTable>(Table({{"ID", 'C', 3, 0}, {"SEX", 'C', 1, 0}}, rows)),
+                 "/data/people.dbf");
+  CreateNodes(state, NodeFieldsByName(*state.WorkDataSet, {"SEX"}));
+  std::vector<std::vector<std::string>> individuals;
+  for (int32_t i = 1; i <= UsableCount(state.AtomVec); ++i)
+    individuals.push_back(Individuals(*state.WorkDataSet, state.AtomVec[static_cast<size_t>(i)].Support));
+
+  BrowserState browser;
+  state.WorkDataSet->SetValue(1, 3, "F");
+  SortWorkDataSet(state, browser, "SEX;", Collator());
+  state.WorkDataSet->SetValue(1, 1, "X");
+  SortWorkDataSet(state, browser, "ID;", Collator());
+  ASSERT_EQ(state.AtomsBuiltOn, state.Versions.Current());
+  for (int32_t i = 1; i <= UsableCount(state.AtomVec); ++i) {
+    SCOPED_TRACE("atom " + std::to_string(i));
+    const TCAtom& atom = state.AtomVec[static_cast<size_t>(i)];
+    std::vector<std::string> now = Individuals(*state.WorkDataSet, atom.Support);
+    std::vector<std::string> then = individuals[static_cast<size_t>(i) - 1];
+    std::sort(now.begin(), now.end());
+    std::sort(then.begin(), then.end());
+    EXPECT_EQ(now, then);
+    EXPECT_EQ(CountOf(atom.Support), atom.Count);
+    EXPECT_TRUE(std::is_sorted(atom.Support.begin() + 1, atom.Support.end()));
+    EXPECT_TRUE((*state.AtomList)[static_cast<size_t>(i) - 1].Support.SharesWith(atom.Support));
+  }
 }
 
 }  // namespace
