@@ -142,15 +142,21 @@ void CarryThroughRowChange(AnalysisState& state, TableVersion before) {
   }
 }
 
-void MakeSupports(const TCAtoms& atoms) {
+void MakeSupports(const TCAtoms& atoms, const std::vector<int32_t>& ids) {
   std::set<const FieldSupports*> seen;
   std::vector<const FieldSupports*> fields;
-  const int32_t count = UsableCount(atoms);
-  for (int32_t i = 1; i <= count; ++i) {
-    const FieldSupports* field = atoms[static_cast<size_t>(i)].Support.Field().get();
+  for (int32_t id : ids) {
+    if (id < 1 || id > UsableCount(atoms)) continue;
+    const FieldSupports* field = atoms[static_cast<size_t>(id)].Support.Field().get();
     if (field && seen.insert(field).second) fields.push_back(field);
   }
   ForEachIndex(fields.size(), HardwareThreads(), [&](size_t f, size_t) { fields[f]->Build(); });
+}
+
+void MakeSupports(const TCAtoms& atoms) {
+  std::vector<int32_t> ids(static_cast<size_t>(UsableCount(atoms)));
+  for (size_t k = 0; k < ids.size(); ++k) ids[k] = static_cast<int32_t>(k) + 1;
+  MakeSupports(atoms, ids);
 }
 
 VectI RecordedNodeColumns(const AnalysisState& state) {

@@ -247,6 +247,8 @@ void CarryThroughRowChange(AnalysisState& state, TableVersion before);
 // still to be made from their fields' codes, for steps about to read many of
 // them (one field per thread, rather than one field after another).
 void MakeSupports(const TCAtoms& atoms);
+// The same for the atoms atoms[ids[k]] only (0-based list of positions).
+void MakeSupports(const TCAtoms& atoms, const std::vector<int32_t>& ids);
 
 // The column of each node field by FieldPos (counted): NodeColumns, or, in a
 // state that has not recorded them, NodeFieldIdx as node creation leaves it.
