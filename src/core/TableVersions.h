@@ -61,6 +61,9 @@ class TableVersions {
   // changes nothing, when the set is of another version; a set already
   // current is left as it is (true).
   bool CarryRows(std::vector<int32_t>& rows, TableVersion& builtOn) const;
+  // The renumbering that made the current version: element r - 1 is the new
+  // number of the row numbered r before (0: deleted); empty after a read.
+  const std::vector<int32_t>& LastRenumbering() const { return lastNewRowOf_; }
 
   // "the table read before titanic.dbf", "the table before the sort by A;B",
   // "the table before 3 rows were deleted": what came after `builtOn`.

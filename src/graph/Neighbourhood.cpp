@@ -115,6 +115,7 @@ Neighbourhood GroupNeighbours(const VectI& group, const TCAtoms& atoms, const Ve
   // The atoms' supports are counted on every core, a few hundred atoms to
   // each piece of work, into their own places.
   std::vector<int32_t> shared(candidates.size(), 0);
+  MakeSupports(atoms, candidates);
   constexpr size_t kAtomsPerPiece = 64;
   const size_t pieces = (candidates.size() + kAtomsPerPiece - 1) / kAtomsPerPiece;
   ForEachIndex(pieces, HardwareThreads(), [&](size_t piece, size_t) {

@@ -265,6 +265,9 @@ ContingencyTable CountTable(const TCAtoms& atoms, const TListConj& varAtomLists,
   // Every row's atom of each variable, as its place in the variable's list,
   // read from the supports: the rows the atoms were built over, whatever the
   // working table became since.
+  // Supports still to be made are made here on every core, not one field
+  // after another as the loops below first read them.
+  MakeSupports(atoms);
   int32_t lastRow = 0;
   for (int32_t a = 1; a <= UsableCount(atoms); ++a) {
     const VectI& support = atoms[static_cast<size_t>(a)].Support;

@@ -396,6 +396,40 @@ TEST(TableVersionsTest, ReadSortDeleteAndReadAgain) {
   EXPECT_THROW(RequireCurrentGroup(state), VornError);
 }
 
+// Atoms carried through sorts still name the individuals they held when they
+// were built, though the table was edited in between and their supports are
+// made only after the last sort.
+TEST(TableVersionsTest, SupportsCarriedThroughSortsNameTheSameIndividualsAfterEdits) {
+  AnalysisState state;
+  std::vector<std::vector<std::string>> rows;
+  for (int k = 0; k < 40; ++k) rows.push_back({std::to_string(100 + k), std::string(1, "MFX"[k * 7 % 3])});
+  SetWorkDataSet(state, std::make_shared<WorkTable>(Table({{"ID", 'C', 3, 0}, {"SEX", 'C', 1, 0}}, rows)),
+                 "/data/people.dbf");
+  CreateNodes(state, NodeFieldsByName(*state.WorkDataSet, {"SEX"}));
+  std::vector<std::vector<std::string>> individuals;
+  for (int32_t i = 1; i <= UsableCount(state.AtomVec); ++i)
+    individuals.push_back(Individuals(*state.WorkDataSet, state.AtomVec[static_cast<size_t>(i)].Support));
+
+  BrowserState browser;
+  state.WorkDataSet->SetValue(1, 3, "F");
+  SortWorkDataSet(state, browser, "SEX;", Collator());
+  state.WorkDataSet->SetValue(1, 1, "X");
+  SortWorkDataSet(state, browser, "ID;", Collator());
+  ASSERT_EQ(state.AtomsBuiltOn, state.Versions.Current());
+  for (int32_t i = 1; i <= UsableCount(state.AtomVec); ++i) {
+    SCOPED_TRACE("atom " + std::to_string(i));
+    const TCAtom& atom = state.AtomVec[static_cast<size_t>(i)];
+    std::vector<std::string> now = Individuals(*state.WorkDataSet, atom.Support);
+    std::vector<std::string> then = individuals[static_cast<size_t>(i) - 1];
+    std::sort(now.begin(), now.end());
+    std::sort(then.begin(), then.end());
+    EXPECT_EQ(now, then);
+    EXPECT_EQ(CountOf(atom.Support), atom.Count);
+    EXPECT_TRUE(std::is_sorted(atom.Support.begin() + 1, atom.Support.end()));
+    EXPECT_TRUE((*state.AtomList)[static_cast<size_t>(i) - 1].Support.SharesWith(atom.Support));
+  }
+}
+
 }  // namespace
 }  // namespace vorn
 
