@@ -168,26 +168,34 @@ struct SideCombinations {
 };
 
 SideCombinations CombineSide(const std::vector<const int32_t*>& locals,
-                             const std::vector<const VectI*>& lists, const Ranges& rows) {
+                             const std::vector<const VectI*>& lists, bool firstAllHeld, const Ranges& rows) {
   SideCombinations side;
   side.ofRow.reset(new int32_t[rows.count]);
   int32_t* ofRow = side.ofRow.get();
+  // Each row's combination so far: while the first variable's atoms all
+  // hold rows, its places are the combinations' numbers as they stand.
+  const int32_t* current = ofRow;
   // First variable: its atoms in list order, those that occur.
   {
     const int32_t* local = locals[0];
     const VectI& ids = *lists[0];
     const auto n = static_cast<size_t>(UsableCount(ids));
-    const std::vector<char> seen = Occurring(n, rows, [&](size_t r) { return int64_t{local[r]}; });
-    std::vector<int32_t> number(n, -1);
-    for (size_t a = 0; a < n; ++a)
-      if (seen[a]) {
-        number[a] = static_cast<int32_t>(side.atomIds.size());
-        side.atomIds.push_back({ids[a + 1]});
-      }
-    ForRanges(rows, [&](size_t, size_t begin, size_t end) {
-      for (size_t r = begin; r < end; ++r)
-        ofRow[r] = local[r] < 0 ? -1 : number[static_cast<size_t>(local[r])];
-    });
+    if (firstAllHeld) {
+      for (size_t a = 0; a < n; ++a) side.atomIds.push_back({ids[a + 1]});
+      current = local;
+    } else {
+      const std::vector<char> seen = Occurring(n, rows, [&](size_t r) { return int64_t{local[r]}; });
+      std::vector<int32_t> number(n, -1);
+      for (size_t a = 0; a < n; ++a)
+        if (seen[a]) {
+          number[a] = static_cast<int32_t>(side.atomIds.size());
+          side.atomIds.push_back({ids[a + 1]});
+        }
+      ForRanges(rows, [&](size_t, size_t begin, size_t end) {
+        for (size_t r = begin; r < end; ++r)
+          ofRow[r] = local[r] < 0 ? -1 : number[static_cast<size_t>(local[r])];
+      });
+    }
   }
   // Each further variable: (combination, atom) pairs that occur, numbered in
   // the order of the pair, which keeps the lexicographic order.
@@ -197,7 +205,7 @@ SideCombinations CombineSide(const std::vector<const int32_t*>& locals,
     const int64_t width = std::max<int32_t>(UsableCount(ids), 1);
     const int64_t pairs = static_cast<int64_t>(side.atomIds.size()) * width;
     auto pairOf = [&](size_t r) -> int64_t {
-      return ofRow[r] < 0 || local[r] < 0 ? -1 : int64_t{ofRow[r]} * width + local[r];
+      return current[r] < 0 || local[r] < 0 ? -1 : int64_t{current[r]} * width + local[r];
     };
     Renumbering dense;
     std::unordered_map<int64_t, int32_t> sparse;
@@ -227,7 +235,12 @@ SideCombinations CombineSide(const std::vector<const int32_t*>& locals,
       }
     });
     side.atomIds = std::move(atomIds);
+    current = ofRow;
   }
+  if (current != ofRow)
+    ForRanges(rows, [&](size_t, size_t begin, size_t end) {
+      std::copy(current + begin, current + end, ofRow + begin);
+    });
   return side;
 }
 
@@ -392,8 +405,13 @@ ContingencyTable CountTable(const TCAtoms& atoms, const TListConj& varAtomLists,
   const std::vector<const int32_t*> colLocals(locals.begin() + nX, locals.end());
   const std::vector<const VectI*> rowLists(lists.begin(), lists.begin() + nX);
   const std::vector<const VectI*> colLists(lists.begin() + nX, lists.end());
-  const SideCombinations rows = CombineSide(rowLocals, rowLists, rowRanges);
-  const SideCombinations cols = CombineSide(colLocals, colLists, rowRanges);
+  auto allHeld = [&](const VectI& ids) {
+    for (int32_t k = 1; k <= UsableCount(ids); ++k)
+      if (UsableCount(AtomById(atoms, ids[static_cast<size_t>(k)]).Support) == 0) return false;
+    return true;
+  };
+  const SideCombinations rows = CombineSide(rowLocals, rowLists, allHeld(*rowLists[0]), rowRanges);
+  const SideCombinations cols = CombineSide(colLocals, colLists, allHeld(*colLists[0]), rowRanges);
   const int32_t* rowOf = rows.ofRow.get();
   const int32_t* colOf = cols.ofRow.get();
 

@@ -442,6 +442,29 @@ std::vector<int32_t> Range(int32_t first, int32_t last, int32_t step = 1) {
   return rows;
 }
 
+// An atom that holds no row (made by hand; node creation makes none) is
+// no category, whichever side it stands on.
+TEST(SeeTable, AnAtomWithoutRowsIsNoCategory) {
+  const TCAtoms atoms = HandAtoms({{1, "x", {1, 2, 4}},
+                                   {1, "none", {}},
+                                   {1, "y", {3}},
+                                   {2, "p", {1, 3}},
+                                   {2, "gone", {}},
+                                   {2, "q", {2, 4}}});
+  const TListConj lists = AtomsByVariable(2, atoms);
+  const TextCollator collator("en_US");
+  const ContingencyTable fast =
+      CountTable(atoms, lists, MakeVectI({1}), MakeVectI({2}), MakeVectS({"R", "C"}), collator);
+  TLRgTC combinations = FirstCombinations(lists[1], atoms);
+  combinations = ExpandCombinations(combinations, lists[2], atoms);
+  const ContingencyTable plain = TableFromCombinations(combinations, 1, atoms, collator);
+  EXPECT_EQ(fast.RowKeys, (std::vector<std::string>{"R=x,", "R=y,"}));
+  EXPECT_EQ(fast.ColKeys, (std::vector<std::string>{"C=p,", "C=q,"}));
+  EXPECT_EQ(fast.RowKeys, plain.RowKeys);
+  EXPECT_EQ(fast.ColKeys, plain.ColKeys);
+  EXPECT_EQ(fast.TcCounts, plain.TcCounts);
+}
+
 TEST(SeeTable, TotalsOfAMillionAndAboveStayExact) {
   struct Case {
     int32_t rows;
