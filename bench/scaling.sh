@@ -4,6 +4,8 @@
 # of 20 fields, whole process, one run each (repeat for medians).
 #   bench/scaling.sh BUILD_DIR ROWS... (default 1000000 10000000)
 # The tables go to ${SCALING_DIR:-/tmp/vorn-scaling} and are deleted after.
+# COMMANDS="info freq sort" measures only those (a table too large for the
+# supports of nodes and edges).
 set -euo pipefail
 build=$1
 shift
@@ -23,7 +25,7 @@ for n in ${sizes[@]}; do
     [freq]="freq $table --field F01"
     [sort]="info $table --sort-key F01;F02;F03;"
   )
-  for name in info nodes edges chi2 freq sort; do
+  for name in ${COMMANDS:-info nodes edges chi2 freq sort}; do
     # Elapsed seconds, peak resident KB, user and system seconds.
     /usr/bin/time -o "$dir/stats" -f '%e %M %U %S' "$build/vorn-batch" ${commands[$name]} > /dev/null 2>&1
     read -r wall kb user sys < "$dir/stats"

@@ -214,6 +214,7 @@ void WorkTable::SetValue(int col, int32_t row, std::string_view text) {
   const uint32_t physical = PhysicalRow(row);
   const uint32_t oldCode = CodeAt(column, physical);
   if (column.texts[oldCode] == text) return;
+  ++valueChanges_;
   // Encode may widen the codes, so they are reached only after it.
   const uint32_t newCode = Encode(col, text);
   const bool stillHeld = std::visit(

@@ -137,6 +137,10 @@ class WorkTable {
   // its Width. The empty text always fits. Fields of Width 0 (tables built
   // in code) and fields of other types take any text.
   void SetValue(int col, int32_t row, std::string_view text);
+  // How many times values were changed in place (edits, new texts): 0 for
+  // a table as it was read. What was built from its values before a change
+  // no longer matches its codes, though its rows are the same.
+  uint64_t ValueChanges() const { return valueChanges_; }
 
   const TableOrigin& Origin() const { return origin_; }
   void SetOrigin(TableOrigin origin) { origin_ = std::move(origin); }
@@ -209,6 +213,7 @@ class WorkTable {
   std::vector<FieldDef> fields_;
   std::vector<Column> columns_;
   int32_t rowCount_ = 0;
+  uint64_t valueChanges_ = 0;
   std::shared_ptr<std::vector<uint32_t>> order_;  // null: load order; shared with what froze it
   TableOrigin origin_;
 };

@@ -1,8 +1,12 @@
 #include "graph/Neighbourhood.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/Errors.h"
 #include "core/Format.h"
@@ -145,7 +149,151 @@ Neighbourhood GroupNeighbours(const VectI& group, const TCAtoms& atoms, const Ve
   return study;
 }
 
+std::optional<Neighbourhood> GroupNeighboursFromCodes(const VectI& group, const TCAtoms& atoms,
+                                                      const WorkTable& table, const VectI& fieldColumns,
+                                                      const VectI& allowedColumns, size_t threads) {
+  const int32_t g = UsableCount(group);
+  const int32_t rowCount = table.RowCount();
+  const int32_t fields = UsableCount(fieldColumns);
+  const int32_t allowed = UsableCount(allowedColumns);
+  std::vector<uint8_t> fieldAllowed(static_cast<size_t>(fields) + 1, 0);
+  for (int32_t f = 1; f <= fields; ++f)
+    fieldAllowed[static_cast<size_t>(f)] =
+        PositionInSet(allowedColumns, fieldColumns[static_cast<size_t>(f)]) <= allowed;
+  // The candidates by field; each field's atoms must hold every row of the
+  // table between them (their supports are disjoint), as node creation
+  // over all rows makes them.
+  const int32_t n = UsableCount(atoms);
+  std::vector<std::vector<int32_t>> candidatesOf(static_cast<size_t>(fields) + 1);
+  std::vector<int64_t> rowsOf(static_cast<size_t>(fields) + 1, 0);
+  std::vector<int32_t> candidates;
+  for (int32_t p = 1; p <= n; ++p) {
+    const TCAtom& atom = atoms[static_cast<size_t>(p)];
+    if (atom.FieldPos < 1 || atom.FieldPos > fields || !fieldAllowed[static_cast<size_t>(atom.FieldPos)])
+      continue;
+    candidatesOf[static_cast<size_t>(atom.FieldPos)].push_back(static_cast<int32_t>(candidates.size()));
+    rowsOf[static_cast<size_t>(atom.FieldPos)] += atom.Count;
+    candidates.push_back(p);
+  }
+  std::vector<int32_t> usedFields;
+  for (int32_t f = 1; f <= fields; ++f) {
+    if (candidatesOf[static_cast<size_t>(f)].empty()) continue;
+    const int32_t col = fieldColumns[static_cast<size_t>(f)];
+    if (col < 0 || col >= table.FieldCount() || rowsOf[static_cast<size_t>(f)] != rowCount)
+      return std::nullopt;
+    usedFields.push_back(f);
+  }
+
+  // The group rows' codes of each field, counted in ranges of the group:
+  // enough pieces for every core twice over, none of fewer than 32K rows.
+  // Four sets of counts taken in turn keep a run of equal codes from
+  // waiting on one counter. The pieces of the first field also check that
+  // the group is a set of the table's rows: a row counted twice, or one the
+  // table does not have, the supports would count differently.
+  const size_t fieldCount = std::max<size_t>(usedFields.size(), 1);
+  const size_t ranges = std::max<size_t>(
+      1, std::min<size_t>((2 * threads + fieldCount - 1) / fieldCount, static_cast<size_t>(g) / 32768 + 1));
+  std::vector<std::vector<uint32_t>> countsIn(usedFields.size() * ranges);
+  std::atomic<bool> mismatch{false};
+  const int32_t* rows = group.data() + 1;
+  ForEachIndex(countsIn.size(), threads, [&](size_t piece, size_t) {
+    const size_t field = piece / ranges, range = piece % ranges;
+    const size_t begin = static_cast<size_t>(g) * range / ranges;
+    const size_t end = static_cast<size_t>(g) * (range + 1) / ranges;
+    if (field == 0)
+      for (size_t t = begin; t < end; ++t)
+        if (rows[t] < 1 || rows[t] > rowCount || (t > 0 && rows[t] <= rows[t - 1])) {
+          mismatch = true;
+          return;
+        }
+    const int col = fieldColumns[static_cast<size_t>(usedFields[field])];
+    const size_t distinct = table.Distinct(col).size();
+    std::vector<uint32_t> counts(4 * distinct, 0);
+    uint32_t* const sets[4] = {counts.data(), counts.data() + distinct, counts.data() + 2 * distinct,
+                               counts.data() + 3 * distinct};
+    const bool loadOrder = table.InLoadOrder();
+    table.PhysicalCodes(col).Visit([&](const auto* codes) {
+      size_t t = begin;
+      if (loadOrder) {
+        for (; t + 4 <= end; t += 4)
+          for (size_t k = 0; k < 4; ++k) ++sets[k][codes[static_cast<size_t>(rows[t + k]) - 1]];
+        for (; t < end; ++t) ++sets[0][codes[static_cast<size_t>(rows[t]) - 1]];
+      } else {
+        for (; t < end; ++t) ++sets[t & 3][codes[table.PhysicalRow(rows[t])]];
+      }
+    });
+    for (size_t code = 0; code < distinct; ++code)
+      counts[code] += sets[1][code] + sets[2][code] + sets[3][code];
+    counts.resize(distinct);
+    countsIn[piece] = std::move(counts);
+  });
+  if (mismatch) return std::nullopt;
+  std::vector<int32_t> shared(candidates.size(), 0);
+  ForEachIndex(usedFields.size(), threads, [&](size_t field, size_t) {
+    const int32_t f = usedFields[field];
+    const int col = fieldColumns[static_cast<size_t>(f)];
+    const std::vector<std::string>& texts = table.Distinct(col);
+    std::unordered_map<std::string_view, uint32_t> codeOf;
+    codeOf.reserve(texts.size());
+    for (size_t code = 0; code < texts.size(); ++code)
+      codeOf.emplace(texts[code], static_cast<uint32_t>(code));
+    for (int32_t c : candidatesOf[static_cast<size_t>(f)]) {
+      const auto it = codeOf.find(atoms[static_cast<size_t>(candidates[static_cast<size_t>(c)])].Value);
+      if (it == codeOf.end()) {
+        mismatch = true;
+        return;
+      }
+      int64_t inGroup = 0;
+      for (size_t range = 0; range < ranges; ++range) inGroup += countsIn[field * ranges + range][it->second];
+      shared[static_cast<size_t>(c)] = static_cast<int32_t>(inGroup);
+    }
+  });
+  if (mismatch) return std::nullopt;
+
+  Neighbourhood study;
+  study.Neighbours.reserve(candidates.size() + 1);
+  study.Distances.reserve(candidates.size() + 1);
+  study.Intersections.reserve(candidates.size() + 1);
+  const auto k = static_cast<int32_t>(candidates.size());
+  study.Neighbours.push_back(k);
+  study.Distances.push_back(k);
+  study.Intersections.push_back(k);
+  for (size_t c = 0; c < candidates.size(); ++c) {
+    const TCAtom& atom = atoms[static_cast<size_t>(candidates[c])];
+    study.Neighbours.push_back(atom.Id);
+    study.Distances.push_back(1.0 - AffinityOf(shared[c], g, atom.Count));
+    study.Intersections.push_back(shared[c]);
+  }
+  return study;
+}
+
+namespace {
+
+// Sorts a study's distances, moving its Order along.
+void SortStudy(Neighbourhood& study) {
+  const int32_t k = CountOf(study.Neighbours);
+  study.Order.resize(static_cast<size_t>(k) + 1);
+  study.Order[0] = k;
+  for (int32_t j = 1; j <= k; ++j) study.Order[static_cast<size_t>(j)] = j;
+  if (k > 0) QuickSortRI(study.Distances, study.Order, k);
+}
+
+}  // namespace
+
 Neighbourhood SortedNeighbourhood(const VectI& group, const AnalysisState& state) {
+  if (UsableCount(group) <= 0) throw VornError(kNoGroupMessage);
+  // Atoms of the table's current rows whose values were not edited since
+  // are the codes of the table: its columns give the counts directly.
+  const WorkTable* table = state.WorkDataSet.get();
+  if (table != nullptr && state.AtomsBuiltOn != 0 && state.AtomsBuiltOn == state.Versions.Current() &&
+      table->ValueChanges() == 0 && state.NumObs == table->RowCount()) {
+    if (std::optional<Neighbourhood> study =
+            GroupNeighboursFromCodes(group, state.AtomVec, *table, RecordedNodeColumns(state),
+                                     state.NodeFieldIdx, HardwareThreads())) {
+      SortStudy(*study);
+      return std::move(*study);
+    }
+  }
   return SortedNeighbourhood(group, state.AtomVec, RecordedNodeColumns(state), state.NodeFieldIdx);
 }
 
@@ -157,11 +305,7 @@ Neighbourhood SortedNeighbourhood(const VectI& group, const TCAtoms& atoms, cons
                                   const VectI& allowedColumns) {
   if (UsableCount(group) <= 0) throw VornError(kNoGroupMessage);
   Neighbourhood study = GroupNeighbours(group, atoms, fieldColumns, allowedColumns);
-  const int32_t k = CountOf(study.Neighbours);
-  study.Order.resize(static_cast<size_t>(k) + 1);
-  study.Order[0] = k;
-  for (int32_t j = 1; j <= k; ++j) study.Order[static_cast<size_t>(j)] = j;
-  if (k > 0) QuickSortRI(study.Distances, study.Order, k);
+  SortStudy(study);
   return study;
 }
 

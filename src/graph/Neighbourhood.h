@@ -3,17 +3,22 @@
 // the atom shares with the group), listed nearest first and drawn around
 // the group.
 //
-// Cost: one pass over the atoms' supports against a membership bitmap of the
-// group (one byte per row), not one merge per atom; only the sizes of the
-// intersections are kept, since nothing reads their members.
+// Cost: on the analysis state, one pass over the group rows' codes per node
+// field, fields on every core. From atoms alone, one pass over their
+// supports against a membership bitmap of the group (one bit per row), not
+// one merge per atom; only the sizes of the intersections are kept, since
+// nothing reads their members.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/ClasFund.h"
 #include "core/StringGrid.h"
+#include "data/WorkTable.h"
 
 namespace vorn {
 
@@ -40,7 +45,19 @@ Neighbourhood GroupNeighbours(const VectI& group, const TCAtoms& atoms, const Ve
 // Throws VornError(kNoGroupMessage) for an empty group.
 Neighbourhood SortedNeighbourhood(const VectI& group, const TCAtoms& atoms, const VectI& fieldColumns,
                                   const VectI& allowedColumns);
+// GroupNeighbours counted from the working table instead of the supports:
+// the group rows' codes of each node field, fields and ranges of the group
+// on `threads` threads, each code's count given to the atom of its text.
+// Only for atoms built on the table's current rows and values; nullopt
+// where the atoms show otherwise (a field's atoms not holding every row, an
+// atom's value not in its column) or the group is no set of the table's rows.
+std::optional<Neighbourhood> GroupNeighboursFromCodes(const VectI& group, const TCAtoms& atoms,
+                                                      const WorkTable& table, const VectI& fieldColumns,
+                                                      const VectI& allowedColumns, size_t threads);
 // The same on the analysis state: its recorded node columns and NodeFieldIdx.
+// Counted from the working table's codes while the atoms are of its current
+// version and no value was edited since it was read, from the supports
+// otherwise; the study is the same either way.
 Neighbourhood SortedNeighbourhood(const VectI& group, const AnalysisState& state);
 // The same with fieldIdx as node creation leaves NodeFieldIdx (the columns of
 // all node fields by FieldPos): every atom is a candidate.

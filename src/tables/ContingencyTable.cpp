@@ -4,6 +4,7 @@
 #include <atomic>
 #include <limits>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <unordered_map>
 
@@ -67,7 +68,7 @@ void AddTotals(MatR& counts, int32_t rows, int32_t cols) {
 
 // The ranges the rows are shared out in: one per core, none of fewer than
 // 64K rows, as a thread costs more than counting those.
-size_t RowParts(size_t rows) { return std::max<size_t>(1, std::min(HardwareThreads(), rows >> 16)); }
+size_t RowParts(size_t rows, size_t threads) { return std::max<size_t>(1, std::min(threads, rows >> 16)); }
 
 void CheckSize(int64_t rows, int64_t cols) {
   if ((rows + 1) * (cols + 1) > kMaxCells)
@@ -76,82 +77,170 @@ void CheckSize(int64_t rows, int64_t cols) {
                     "fields with fewer values.");
 }
 
+// Scratch held once per range of rows is kept below this many cells in all;
+// past it the ranges share one copy.
+constexpr size_t kScratchCells = size_t{1} << 24;
+
+// A per-row array that is not cleared when made: the passes over the rows
+// write every slot, each on the thread of its range, which also puts the
+// pages on that thread's memory.
+using RowArray = std::unique_ptr<int32_t[]>;
+
+// The indexes 0..count-1 cut into parts ranges; part p is [Begin(p), Begin(p + 1)).
+struct Ranges {
+  size_t count;
+  size_t parts;
+  size_t Begin(size_t part) const { return count * part / parts; }
+};
+
+template <typename Body>
+void ForRanges(const Ranges& ranges, const Body& body) {
+  ForEachIndex(ranges.parts, ranges.parts,
+               [&](size_t part, size_t) { body(part, ranges.Begin(part), ranges.Begin(part + 1)); });
+}
+
+// Which of the numbers 0..count-1 some row has: numberOf(r) is row r's
+// number, or -1 for none.
+template <typename NumberOf>
+std::vector<char> Occurring(size_t count, const Ranges& rows, const NumberOf& numberOf) {
+  std::vector<char> seen(count, 0);
+  if (rows.parts == 1 || count * rows.parts > kScratchCells) {
+    ForRanges(rows, [&](size_t, size_t begin, size_t end) {
+      for (size_t r = begin; r < end; ++r) {
+        const int64_t n = numberOf(r);
+        if (n < 0) continue;
+        std::atomic_ref<char> flag(seen[static_cast<size_t>(n)]);
+        if (!flag.load(std::memory_order_relaxed)) flag.store(1, std::memory_order_relaxed);
+      }
+    });
+    return seen;
+  }
+  std::vector<std::vector<char>> seenIn(rows.parts);
+  ForRanges(rows, [&](size_t part, size_t begin, size_t end) {
+    std::vector<char>& mine = seenIn[part];
+    mine.assign(count, 0);
+    for (size_t r = begin; r < end; ++r) {
+      const int64_t n = numberOf(r);
+      if (n >= 0) mine[static_cast<size_t>(n)] = 1;
+    }
+  });
+  ForRanges(Ranges{count, rows.parts}, [&](size_t, size_t begin, size_t end) {
+    for (const std::vector<char>& mine : seenIn)
+      for (size_t c = begin; c < end; ++c) seen[c] |= mine[c];
+  });
+  return seen;
+}
+
+// The numbers that occur, renumbered 0.. in ascending order: number[c] is
+// the new number of c (-1 where c does not occur), list the old numbers.
+struct Renumbering {
+  std::vector<int32_t> number;
+  std::vector<int64_t> list;
+};
+
+Renumbering RenumberOccurring(const std::vector<char>& seen, size_t parts) {
+  Renumbering result;
+  result.number.resize(seen.size());
+  const Ranges ranges{seen.size(), parts};
+  std::vector<std::vector<int64_t>> listIn(parts);
+  ForRanges(ranges, [&](size_t part, size_t begin, size_t end) {
+    for (size_t c = begin; c < end; ++c)
+      if (seen[c]) listIn[part].push_back(static_cast<int64_t>(c));
+  });
+  std::vector<size_t> offset(parts + 1, 0);
+  for (size_t part = 0; part < parts; ++part) offset[part + 1] = offset[part] + listIn[part].size();
+  ForRanges(ranges, [&](size_t part, size_t begin, size_t end) {
+    auto next = static_cast<int32_t>(offset[part]);
+    for (size_t c = begin; c < end; ++c) result.number[c] = seen[c] ? next++ : -1;
+  });
+  result.list.reserve(offset[parts]);
+  for (const std::vector<int64_t>& mine : listIn)
+    result.list.insert(result.list.end(), mine.begin(), mine.end());
+  return result;
+}
+
 // The combinations of one side: every row's combination (-1: the row lacks a
 // variable of the side) numbered in lexicographic atom order, and the atom
 // ids of each combination.
 struct SideCombinations {
-  std::vector<int32_t> ofRow;
+  RowArray ofRow;
   std::vector<std::vector<int32_t>> atomIds;
 };
 
-SideCombinations CombineSide(const std::vector<const std::vector<int32_t>*>& locals,
-                             const std::vector<const VectI*>& lists, size_t rowSlots) {
+SideCombinations CombineSide(const std::vector<const int32_t*>& locals,
+                             const std::vector<const VectI*>& lists, bool firstAllHeld, const Ranges& rows) {
   SideCombinations side;
-  side.ofRow.assign(rowSlots, -1);
-  const size_t parts = RowParts(rowSlots);
+  side.ofRow.reset(new int32_t[rows.count]);
+  int32_t* ofRow = side.ofRow.get();
+  // Each row's combination so far: while the first variable's atoms all
+  // hold rows, its places are the combinations' numbers as they stand.
+  const int32_t* current = ofRow;
   // First variable: its atoms in list order, those that occur.
   {
-    const std::vector<int32_t>& local = *locals[0];
+    const int32_t* local = locals[0];
     const VectI& ids = *lists[0];
-    const int32_t n = UsableCount(ids);
-    std::vector<int32_t> number(static_cast<size_t>(n), -1);
-    for (size_t r = 0; r < rowSlots; ++r)
-      if (local[r] >= 0) number[static_cast<size_t>(local[r])] = 0;
-    for (int32_t a = 0; a < n; ++a)
-      if (number[static_cast<size_t>(a)] == 0) {
-        number[static_cast<size_t>(a)] = static_cast<int32_t>(side.atomIds.size());
-        side.atomIds.push_back({ids[static_cast<size_t>(a) + 1]});
-      }
-    for (size_t r = 0; r < rowSlots; ++r)
-      if (local[r] >= 0) side.ofRow[r] = number[static_cast<size_t>(local[r])];
+    const auto n = static_cast<size_t>(UsableCount(ids));
+    if (firstAllHeld) {
+      for (size_t a = 0; a < n; ++a) side.atomIds.push_back({ids[a + 1]});
+      current = local;
+    } else {
+      const std::vector<char> seen = Occurring(n, rows, [&](size_t r) { return int64_t{local[r]}; });
+      std::vector<int32_t> number(n, -1);
+      for (size_t a = 0; a < n; ++a)
+        if (seen[a]) {
+          number[a] = static_cast<int32_t>(side.atomIds.size());
+          side.atomIds.push_back({ids[a + 1]});
+        }
+      ForRanges(rows, [&](size_t, size_t begin, size_t end) {
+        for (size_t r = begin; r < end; ++r)
+          ofRow[r] = local[r] < 0 ? -1 : number[static_cast<size_t>(local[r])];
+      });
+    }
   }
   // Each further variable: (combination, atom) pairs that occur, numbered in
   // the order of the pair, which keeps the lexicographic order.
   for (size_t v = 1; v < locals.size(); ++v) {
-    const std::vector<int32_t>& local = *locals[v];
+    const int32_t* local = locals[v];
     const VectI& ids = *lists[v];
     const int64_t width = std::max<int32_t>(UsableCount(ids), 1);
     const int64_t pairs = static_cast<int64_t>(side.atomIds.size()) * width;
-    std::vector<int64_t> pairOfRow(rowSlots, -1);
-    std::vector<int64_t> seen;
-    ForEachIndex(parts, parts, [&](size_t part, size_t) {
-      for (size_t r = rowSlots * part / parts; r < rowSlots * (part + 1) / parts; ++r) {
-        if (side.ofRow[r] < 0 || local[r] < 0) continue;
-        pairOfRow[r] = side.ofRow[r] * width + local[r];
-      }
-    });
-    std::vector<int32_t> dense;
+    auto pairOf = [&](size_t r) -> int64_t {
+      return current[r] < 0 || local[r] < 0 ? -1 : int64_t{current[r]} * width + local[r];
+    };
+    Renumbering dense;
     std::unordered_map<int64_t, int32_t> sparse;
-    const bool useDense = pairs <= int64_t{4} * static_cast<int64_t>(rowSlots) + 4096;
+    const bool useDense = pairs <= int64_t{4} * static_cast<int64_t>(rows.count) + 4096;
     if (useDense) {
-      dense.assign(static_cast<size_t>(pairs), -1);
-      for (size_t r = 0; r < rowSlots; ++r)
-        if (pairOfRow[r] >= 0) dense[static_cast<size_t>(pairOfRow[r])] = 0;
-      for (int64_t p = 0; p < pairs; ++p)
-        if (dense[static_cast<size_t>(p)] == 0) seen.push_back(p);
+      dense = RenumberOccurring(Occurring(static_cast<size_t>(pairs), rows, pairOf), rows.parts);
     } else {
-      for (size_t r = 0; r < rowSlots; ++r)
-        if (pairOfRow[r] >= 0 && sparse.emplace(pairOfRow[r], 0).second) seen.push_back(pairOfRow[r]);
-      std::sort(seen.begin(), seen.end());
+      // More pairs than rows several times over: only those met are held.
+      for (size_t r = 0; r < rows.count; ++r) {
+        const int64_t p = pairOf(r);
+        if (p >= 0 && sparse.emplace(p, 0).second) dense.list.push_back(p);
+      }
+      std::sort(dense.list.begin(), dense.list.end());
+      for (size_t k = 0; k < dense.list.size(); ++k) sparse[dense.list[k]] = static_cast<int32_t>(k);
     }
     std::vector<std::vector<int32_t>> atomIds;
-    atomIds.reserve(seen.size());
-    for (size_t k = 0; k < seen.size(); ++k) {
-      const int64_t p = seen[k];
+    atomIds.reserve(dense.list.size());
+    for (const int64_t p : dense.list) {
       std::vector<int32_t> combination = side.atomIds[static_cast<size_t>(p / width)];
       combination.push_back(ids[static_cast<size_t>(p % width) + 1]);
       atomIds.push_back(std::move(combination));
-      if (useDense)
-        dense[static_cast<size_t>(p)] = static_cast<int32_t>(k);
-      else
-        sparse[p] = static_cast<int32_t>(k);
     }
-    for (size_t r = 0; r < rowSlots; ++r) {
-      const int64_t p = pairOfRow[r];
-      side.ofRow[r] = p < 0 ? -1 : (useDense ? dense[static_cast<size_t>(p)] : sparse[p]);
-    }
+    ForRanges(rows, [&](size_t, size_t begin, size_t end) {
+      for (size_t r = begin; r < end; ++r) {
+        const int64_t p = pairOf(r);
+        ofRow[r] = p < 0 ? -1 : (useDense ? dense.number[static_cast<size_t>(p)] : sparse.find(p)->second);
+      }
+    });
     side.atomIds = std::move(atomIds);
+    current = ofRow;
   }
+  if (current != ofRow)
+    ForRanges(rows, [&](size_t, size_t begin, size_t end) {
+      std::copy(current + begin, current + end, ofRow + begin);
+    });
   return side;
 }
 
@@ -254,7 +343,8 @@ ContingencyTable TableFromCombinations(const TLRgTC& list, int32_t rowVarCount, 
 }
 
 ContingencyTable CountTable(const TCAtoms& atoms, const TListConj& varAtomLists, const VectI& rowVars,
-                            const VectI& colVars, const VectS& nodeFieldNames, const TextCollator& collator) {
+                            const VectI& colVars, const VectS& nodeFieldNames, const TextCollator& collator,
+                            size_t threads) {
   const int32_t nX = UsableCount(rowVars);
   const int32_t nY = UsableCount(colVars);
   if (nX == 0 || nY == 0) throw VornError("A table needs at least one row and one column variable.");
@@ -274,64 +364,107 @@ ContingencyTable CountTable(const TCAtoms& atoms, const TListConj& varAtomLists,
     const int32_t n = UsableCount(support);
     if (n > 0) lastRow = std::max(lastRow, support[static_cast<size_t>(n)]);
   }
-  const size_t rowSlots = static_cast<size_t>(lastRow) + 1;
-  std::map<int32_t, std::vector<int32_t>> localOf;
-  std::vector<const std::vector<int32_t>*> locals;
+  const Ranges rowRanges{static_cast<size_t>(lastRow) + 1,
+                         RowParts(static_cast<size_t>(lastRow) + 1, threads)};
+  std::map<int32_t, RowArray> localOf;
+  std::vector<const int32_t*> locals;
   std::vector<const VectI*> lists;
+  std::vector<int32_t*> fresh;
+  // (variable's array, place in its list, support): one piece of work each.
+  struct Scatter {
+    int32_t* local;
+    int32_t place;
+    const VectI* support;
+  };
+  std::vector<Scatter> scatters;
   for (int32_t pos : positions) {
     if (pos < 1 || static_cast<size_t>(pos) >= varAtomLists.size())
       throw VornError("Variable " + std::to_string(pos) + " is not a node field; choose the fields again.");
     const VectI& ids = varAtomLists[static_cast<size_t>(pos)];
-    auto [it, fresh] = localOf.try_emplace(pos);
-    if (fresh) {
-      it->second.assign(rowSlots, -1);
-      // The atoms of one node field hold disjoint rows: each writes its own.
-      std::vector<const decltype(TCAtom::Support)*> supports;
+    auto [it, isNew] = localOf.try_emplace(pos);
+    if (isNew) {
+      it->second.reset(new int32_t[rowRanges.count]);
+      fresh.push_back(it->second.get());
       for (int32_t k = 1; k <= UsableCount(ids); ++k)
-        supports.push_back(&AtomById(atoms, ids[static_cast<size_t>(k)]).Support);
-      std::vector<int32_t>& local = it->second;
-      ForEachIndex(supports.size(), HardwareThreads(), [&](size_t k, size_t) {
-        const auto& support = *supports[k];
-        for (int32_t s = 1; s <= UsableCount(support); ++s)
-          local[static_cast<size_t>(support[static_cast<size_t>(s)])] = static_cast<int32_t>(k);
-      });
+        scatters.push_back(
+            {it->second.get(), k - 1, &AtomById(atoms, ids[static_cast<size_t>(k)]).Support.Get()});
     }
-    locals.push_back(&it->second);
+    locals.push_back(it->second.get());
     lists.push_back(&ids);
   }
+  ForRanges(rowRanges, [&](size_t, size_t begin, size_t end) {
+    for (int32_t* local : fresh) std::fill(local + begin, local + end, -1);
+  });
+  // The atoms of one node field hold disjoint rows: each writes its own.
+  ForEachIndex(scatters.size(), threads, [&](size_t k, size_t) {
+    const Scatter& job = scatters[k];
+    const VectI& support = *job.support;
+    const int32_t n = UsableCount(support);
+    for (int32_t s = 1; s <= n; ++s)
+      job.local[static_cast<size_t>(support[static_cast<size_t>(s)])] = job.place;
+  });
 
-  const std::vector<const std::vector<int32_t>*> rowLocals(locals.begin(), locals.begin() + nX);
-  const std::vector<const std::vector<int32_t>*> colLocals(locals.begin() + nX, locals.end());
+  const std::vector<const int32_t*> rowLocals(locals.begin(), locals.begin() + nX);
+  const std::vector<const int32_t*> colLocals(locals.begin() + nX, locals.end());
   const std::vector<const VectI*> rowLists(lists.begin(), lists.begin() + nX);
   const std::vector<const VectI*> colLists(lists.begin() + nX, lists.end());
-  SideCombinations rows = CombineSide(rowLocals, rowLists, rowSlots);
-  SideCombinations cols = CombineSide(colLocals, colLists, rowSlots);
+  auto allHeld = [&](const VectI& ids) {
+    for (int32_t k = 1; k <= UsableCount(ids); ++k)
+      if (UsableCount(AtomById(atoms, ids[static_cast<size_t>(k)]).Support) == 0) return false;
+    return true;
+  };
+  const SideCombinations rows = CombineSide(rowLocals, rowLists, allHeld(*rowLists[0]), rowRanges);
+  const SideCombinations cols = CombineSide(colLocals, colLists, allHeld(*colLists[0]), rowRanges);
+  const int32_t* rowOf = rows.ofRow.get();
+  const int32_t* colOf = cols.ofRow.get();
 
   // A column's header is that of the first combination in full combination
   // order (row combination first): the first row combination it meets.
-  // Each range of rows marks its own lists; the lists are then joined.
-  const size_t parts = RowParts(rowSlots);
-  std::vector<std::vector<char>> rowUsedIn(parts);
-  std::vector<std::vector<int32_t>> firstRowOfColIn(parts);
-  ForEachIndex(parts, parts, [&](size_t part, size_t) {
-    std::vector<char>& used = rowUsedIn[part];
-    std::vector<int32_t>& firsts = firstRowOfColIn[part];
-    used.assign(rows.atomIds.size(), 0);
-    firsts.assign(cols.atomIds.size(), std::numeric_limits<int32_t>::max());
-    for (size_t r = rowSlots * part / parts; r < rowSlots * (part + 1) / parts; ++r) {
-      const int32_t rc = rows.ofRow[r], cc = cols.ofRow[r];
-      if (rc < 0 || cc < 0) continue;
-      used[static_cast<size_t>(rc)] = 1;
-      int32_t& first = firsts[static_cast<size_t>(cc)];
-      first = std::min(first, rc);
+  // Each range of rows marks its own lists while they are small, then the
+  // lists are joined; larger ones are shared.
+  const size_t parts = rowRanges.parts;
+  const size_t rowCombos = rows.atomIds.size(), colCombos = cols.atomIds.size();
+  constexpr int32_t kNever = std::numeric_limits<int32_t>::max();
+  std::vector<char> rowUsed;
+  std::vector<int32_t> firstRowOfCol;
+  if (parts > 1 && (rowCombos + colCombos) * parts <= kScratchCells) {
+    std::vector<std::vector<char>> rowUsedIn(parts);
+    std::vector<std::vector<int32_t>> firstRowOfColIn(parts);
+    ForRanges(rowRanges, [&](size_t part, size_t begin, size_t end) {
+      std::vector<char>& used = rowUsedIn[part];
+      std::vector<int32_t>& firsts = firstRowOfColIn[part];
+      used.assign(rowCombos, 0);
+      firsts.assign(colCombos, kNever);
+      for (size_t r = begin; r < end; ++r) {
+        const int32_t rc = rowOf[r], cc = colOf[r];
+        if (rc < 0 || cc < 0) continue;
+        used[static_cast<size_t>(rc)] = 1;
+        int32_t& first = firsts[static_cast<size_t>(cc)];
+        first = std::min(first, rc);
+      }
+    });
+    rowUsed = std::move(rowUsedIn[0]);
+    firstRowOfCol = std::move(firstRowOfColIn[0]);
+    for (size_t part = 1; part < parts; ++part) {
+      for (size_t c = 0; c < rowCombos; ++c) rowUsed[c] |= rowUsedIn[part][c];
+      for (size_t c = 0; c < colCombos; ++c)
+        firstRowOfCol[c] = std::min(firstRowOfCol[c], firstRowOfColIn[part][c]);
     }
-  });
-  std::vector<char> rowUsed = std::move(rowUsedIn[0]);
-  std::vector<int32_t> firstRowOfCol = std::move(firstRowOfColIn[0]);
-  for (size_t part = 1; part < parts; ++part) {
-    for (size_t c = 0; c < rowUsed.size(); ++c) rowUsed[c] |= rowUsedIn[part][c];
-    for (size_t c = 0; c < firstRowOfCol.size(); ++c)
-      firstRowOfCol[c] = std::min(firstRowOfCol[c], firstRowOfColIn[part][c]);
+  } else {
+    rowUsed.assign(rowCombos, 0);
+    firstRowOfCol.assign(colCombos, kNever);
+    ForRanges(rowRanges, [&](size_t, size_t begin, size_t end) {
+      for (size_t r = begin; r < end; ++r) {
+        const int32_t rc = rowOf[r], cc = colOf[r];
+        if (rc < 0 || cc < 0) continue;
+        std::atomic_ref<char> used(rowUsed[static_cast<size_t>(rc)]);
+        if (!used.load(std::memory_order_relaxed)) used.store(1, std::memory_order_relaxed);
+        std::atomic_ref<int32_t> first(firstRowOfCol[static_cast<size_t>(cc)]);
+        int32_t now = first.load(std::memory_order_relaxed);
+        while (rc < now && !first.compare_exchange_weak(now, rc, std::memory_order_relaxed)) {
+        }
+      }
+    });
   }
   auto keyOf = [&](const std::vector<int32_t>& ids) {
     std::string key;
@@ -339,28 +472,28 @@ ContingencyTable CountTable(const TCAtoms& atoms, const TListConj& varAtomLists,
     return key;
   };
   // Only combinations of both sides that occur together become categories.
-  std::vector<int32_t> rowIndex(rows.atomIds.size(), -1), colIndex(cols.atomIds.size(), -1);
+  std::vector<int32_t> rowIndex(rowCombos, -1), colIndex(colCombos, -1);
   std::vector<std::string> rowTexts, colTexts;
   std::vector<int32_t> rowOrder, colOrder;
-  for (size_t c = 0; c < rows.atomIds.size(); ++c)
+  for (size_t c = 0; c < rowCombos; ++c)
     if (rowUsed[c]) {
       rowIndex[c] = static_cast<int32_t>(rowTexts.size());
       rowTexts.push_back(keyOf(rows.atomIds[c]));
     }
   rowOrder.resize(rowTexts.size());
   std::iota(rowOrder.begin(), rowOrder.end(), 0);
-  std::vector<int32_t> colCombos;
-  for (size_t c = 0; c < cols.atomIds.size(); ++c)
-    if (firstRowOfCol[c] != std::numeric_limits<int32_t>::max()) {
+  std::vector<int32_t> colComboOf;
+  for (size_t c = 0; c < colCombos; ++c)
+    if (firstRowOfCol[c] != kNever) {
       colIndex[c] = static_cast<int32_t>(colTexts.size());
       colTexts.push_back(keyOf(cols.atomIds[c]));
-      colCombos.push_back(static_cast<int32_t>(c));
+      colComboOf.push_back(static_cast<int32_t>(c));
     }
   colOrder.resize(colTexts.size());
   std::iota(colOrder.begin(), colOrder.end(), 0);
   std::stable_sort(colOrder.begin(), colOrder.end(), [&](int32_t a, int32_t b) {
-    return firstRowOfCol[static_cast<size_t>(colCombos[static_cast<size_t>(a)])] <
-           firstRowOfCol[static_cast<size_t>(colCombos[static_cast<size_t>(b)])];
+    return firstRowOfCol[static_cast<size_t>(colComboOf[static_cast<size_t>(a)])] <
+           firstRowOfCol[static_cast<size_t>(colComboOf[static_cast<size_t>(b)])];
   });
 
   ContingencyTable table;
@@ -369,42 +502,122 @@ ContingencyTable CountTable(const TCAtoms& atoms, const TListConj& varAtomLists,
   table.TcNumRows = static_cast<int32_t>(table.RowKeys.size());
   table.TcNumCols = static_cast<int32_t>(table.ColKeys.size());
   CheckSize(table.TcNumRows, table.TcNumCols);
+  // The category of each combination: -1 where it is no category.
+  std::vector<int32_t> rowCategory(rowCombos, -1), colCategory(colCombos, -1);
+  for (size_t c = 0; c < rowCombos; ++c)
+    if (rowIndex[c] >= 0) rowCategory[c] = rowGroup[static_cast<size_t>(rowIndex[c])];
+  for (size_t c = 0; c < colCombos; ++c)
+    if (colIndex[c] >= 0) colCategory[c] = colGroup[static_cast<size_t>(colIndex[c])];
 
-  const size_t width = static_cast<size_t>(table.TcNumCols);
-  // Each range of rows counts into its own cells when they are few enough
-  // to be held once per range, else into shared cells one atomic add at a
-  // time; the counts are the same either way.
-  const size_t cellCount = static_cast<size_t>(table.TcNumRows) * width;
-  const size_t countParts = cellCount * parts <= (size_t{1} << 24) ? parts : 1;
-  std::vector<std::vector<int64_t>> cellsIn(countParts);
-  std::vector<int64_t> shared(countParts == parts ? 0 : cellCount, 0);
-  ForEachIndex(parts, parts, [&](size_t part, size_t) {
-    int64_t* cells = shared.data();
-    if (countParts == parts) {
-      cellsIn[part].assign(cellCount, 0);
-      cells = cellsIn[part].data();
-    }
-    for (size_t r = rowSlots * part / parts; r < rowSlots * (part + 1) / parts; ++r) {
-      const int32_t rc = rows.ofRow[r], cc = cols.ofRow[r];
-      if (rc < 0 || cc < 0) continue;
-      const auto i = static_cast<size_t>(rowGroup[static_cast<size_t>(rowIndex[static_cast<size_t>(rc)])]);
-      const auto j = static_cast<size_t>(colGroup[static_cast<size_t>(colIndex[static_cast<size_t>(cc)])]);
-      if (countParts == parts) {
-        ++cells[i * width + j];
-      } else {
-        std::atomic_ref<int64_t>(cells[i * width + j]).fetch_add(1, std::memory_order_relaxed);
+  const auto height = static_cast<size_t>(table.TcNumRows);
+  const auto width = static_cast<size_t>(table.TcNumCols);
+  const size_t cellCount = height * width;
+  // The cell of row r: row category i and column category j, or false.
+  auto cellOf = [&](size_t r, size_t& i, size_t& j) {
+    const int32_t rc = rowOf[r], cc = colOf[r];
+    if (rc < 0 || cc < 0) return false;
+    const int32_t ci = rowCategory[static_cast<size_t>(rc)], cj = colCategory[static_cast<size_t>(cc)];
+    if (ci < 0 || cj < 0) return false;
+    i = static_cast<size_t>(ci);
+    j = static_cast<size_t>(cj);
+    return true;
+  };
+  // The count matrix, one line per row category, each made, filled and
+  // summed by one thread.
+  table.TcCounts.resize(height + 1);
+  table.TcCounts[0].assign(width + 1, 0);
+  const Ranges lineRanges{height, std::max<size_t>(1, std::min(parts * 4, height))};
+  auto fillLines = [&](const int64_t* cells) {
+    ForRanges(lineRanges, [&](size_t, size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i) {
+        VectR& line = table.TcCounts[i + 1];
+        line.assign(width + 1, 0);
+        for (size_t j = 0; j < width; ++j) line[j + 1] = static_cast<double>(cells[i * width + j]);
+      }
+    });
+  };
+  if (parts == 1 || cellCount * parts <= kScratchCells) {
+    // Few cells: each range of rows counts into cells of its own.
+    std::vector<std::vector<int64_t>> cellsIn(parts);
+    ForRanges(rowRanges, [&](size_t part, size_t begin, size_t end) {
+      std::vector<int64_t>& cells = cellsIn[part];
+      cells.assign(cellCount, 0);
+      size_t i = 0, j = 0;
+      for (size_t r = begin; r < end; ++r)
+        if (cellOf(r, i, j)) ++cells[i * width + j];
+    });
+    ForRanges(Ranges{cellCount, parts}, [&](size_t, size_t begin, size_t end) {
+      for (size_t part = 1; part < parts; ++part)
+        for (size_t c = begin; c < end; ++c) cellsIn[0][c] += cellsIn[part][c];
+    });
+    fillLines(cellsIn[0].data());
+  } else if (height * parts <= kScratchCells) {
+    // Many cells: the rows are sorted by row category (counted per range,
+    // then placed), and each line of the matrix is counted by one thread
+    // from its own rows' column categories.
+    std::vector<std::vector<int64_t>> placeIn(parts);
+    ForRanges(rowRanges, [&](size_t part, size_t begin, size_t end) {
+      std::vector<int64_t>& place = placeIn[part];
+      place.assign(height, 0);
+      size_t i = 0, j = 0;
+      for (size_t r = begin; r < end; ++r)
+        if (cellOf(r, i, j)) ++place[i];
+    });
+    std::vector<int64_t> lineStart(height + 1, 0);
+    int64_t next = 0;
+    for (size_t i = 0; i < height; ++i) {
+      lineStart[i] = next;
+      for (size_t part = 0; part < parts; ++part) {
+        const int64_t here = placeIn[part][i];
+        placeIn[part][i] = next;
+        next += here;
       }
     }
+    lineStart[height] = next;
+    std::unique_ptr<int32_t[]> colsByLine(new int32_t[static_cast<size_t>(next)]);
+    ForRanges(rowRanges, [&](size_t part, size_t begin, size_t end) {
+      std::vector<int64_t>& place = placeIn[part];
+      size_t i = 0, j = 0;
+      for (size_t r = begin; r < end; ++r)
+        if (cellOf(r, i, j)) colsByLine[static_cast<size_t>(place[i]++)] = static_cast<int32_t>(j);
+    });
+    ForRanges(lineRanges, [&](size_t, size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i) {
+        VectR& line = table.TcCounts[i + 1];
+        line.assign(width + 1, 0);
+        for (int64_t k = lineStart[i]; k < lineStart[i + 1]; ++k)
+          ++line[static_cast<size_t>(colsByLine[k]) + 1];
+      }
+    });
+  } else {
+    std::vector<int64_t> shared(cellCount, 0);
+    ForRanges(rowRanges, [&](size_t, size_t begin, size_t end) {
+      size_t i = 0, j = 0;
+      for (size_t r = begin; r < end; ++r)
+        if (cellOf(r, i, j))
+          std::atomic_ref<int64_t>(shared[i * width + j]).fetch_add(1, std::memory_order_relaxed);
+    });
+    fillLines(shared.data());
+  }
+  // Totals: the counts are whole numbers, so any order of adding gives them exactly.
+  ForRanges(lineRanges, [&](size_t, size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      VectR& line = table.TcCounts[i + 1];
+      double total = 0;
+      for (size_t j = 1; j <= width; ++j) total += line[j];
+      line[0] = total;
+    }
   });
-  std::vector<int64_t> cells = countParts == parts ? std::move(cellsIn[0]) : std::move(shared);
-  for (size_t part = 1; part < countParts; ++part)
-    for (size_t c = 0; c < cellCount; ++c) cells[c] += cellsIn[part][c];
-  table.TcCounts.assign(static_cast<size_t>(table.TcNumRows) + 1, VectR(width + 1, 0));
-  for (size_t i = 0; i < static_cast<size_t>(table.TcNumRows); ++i)
-    for (size_t j = 0; j < width; ++j)
-      table.TcCounts[i + 1][j + 1] = static_cast<double>(cells[i * width + j]);
-  AddTotals(table.TcCounts, table.TcNumRows, table.TcNumCols);
-  table.Picture = DrawingOf(atoms, locals, lists, positions, nodeFieldNames, rowSlots);
+  ForRanges(Ranges{width, std::max<size_t>(1, std::min(parts, width))},
+            [&](size_t, size_t begin, size_t end) {
+              VectR& totals = table.TcCounts[0];
+              for (size_t i = 1; i <= height; ++i) {
+                const VectR& line = table.TcCounts[i];
+                for (size_t j = begin; j < end; ++j) totals[j + 1] += line[j + 1];
+              }
+            });
+  for (size_t i = 1; i <= height; ++i) table.TcCounts[0][0] += table.TcCounts[i][0];
+  table.Picture = DrawingOf(atoms, locals, lists, positions, nodeFieldNames, rowRanges.count, parts);
   return table;
 }
 

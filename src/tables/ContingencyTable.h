@@ -24,6 +24,7 @@
 
 #include "core/ClasFund.h"
 #include "core/Collation.h"
+#include "core/Parallel.h"
 #include "tables/ParallelSets.h"
 
 namespace vorn {
@@ -63,10 +64,12 @@ struct ContingencyTable {
 };
 
 // The table of the given row and column variables (positions in
-// NodeFieldNames, counted) over the atoms, in one pass over the rows. Throws
+// NodeFieldNames, counted) over the atoms, in passes over the rows shared
+// out on `threads` threads (the table is the same for any number). Throws
 // VornError when the table would not fit in memory.
 ContingencyTable CountTable(const TCAtoms& atoms, const TListConj& varAtomLists, const VectI& rowVars,
-                            const VectI& colVars, const VectS& nodeFieldNames, const TextCollator& collator);
+                            const VectI& colVars, const VectS& nodeFieldNames, const TextCollator& collator,
+                            size_t threads = HardwareThreads());
 // The same table from the plain product of intersections: keys inserted in
 // combination order into a sorted list that keeps the first of equal keys,
 // counts of combinations with equal keys summed. Slow; the reference.

@@ -1,12 +1,15 @@
 #include "tables/ParallelSets.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <tuple>
+#include <utility>
 
 #include "core/Errors.h"
 #include "core/Format.h"
+#include "core/Parallel.h"
 
 namespace vorn {
 
@@ -45,9 +48,9 @@ std::string XmlEscaped(const std::string& cp1252) {
 
 }  // namespace
 
-ParallelSets DrawingOf(const TCAtoms& atoms, const std::vector<const std::vector<int32_t>*>& locals,
+ParallelSets DrawingOf(const TCAtoms& atoms, const std::vector<const int32_t*>& locals,
                        const std::vector<const VectI*>& lists, const std::vector<int32_t>& fieldPositions,
-                       const VectS& nodeFieldNames, size_t rowSlots) {
+                       const VectS& nodeFieldNames, size_t rowSlots, size_t parts) {
   ParallelSets picture;
   for (size_t k = 0; k < locals.size(); ++k) {
     ParallelAxis axis;
@@ -59,43 +62,126 @@ ParallelSets DrawingOf(const TCAtoms& atoms, const std::vector<const std::vector
     axis.Counts.assign(axis.Values.size(), 0);
     picture.Axes.push_back(std::move(axis));
   }
-  const std::vector<int32_t>& first = *locals[0];
+  const size_t axes = locals.size();
   auto complete = [&](size_t r) {
-    for (const auto* local : locals)
-      if ((*local)[r] < 0) return false;
+    for (const int32_t* local : locals)
+      if (local[r] < 0) return false;
     return true;
   };
-  std::vector<char> counted(rowSlots, 0);
-  for (size_t r = 0; r < rowSlots; ++r) {
-    if (!complete(r)) continue;
-    counted[r] = 1;
-    ++picture.Total;
-    for (size_t k = 0; k < locals.size(); ++k) ++picture.Axes[k].Counts[static_cast<size_t>((*locals[k])[r])];
+  // Band k counts the triples (first, left, right) of axes 0, k and k + 1
+  // (band 0 the pairs of axes 0 and 1, whose first value is the left one),
+  // densely while the triples are few (atoms of a node field rarely number
+  // more than a few hundred), else as keys sorted and counted.
+  const int64_t nf = static_cast<int64_t>(picture.Axes[0].Values.size());
+  std::vector<int64_t> nfirst(axes, 1), nl(axes, 0), nr(axes, 0);
+  std::vector<size_t> bandStart(axes, 0);
+  size_t triples = 0;
+  bool dense = true;
+  for (size_t k = 0; k + 1 < axes; ++k) {
+    nfirst[k] = k == 0 ? 1 : nf;
+    nl[k] = static_cast<int64_t>(picture.Axes[k].Values.size());
+    nr[k] = static_cast<int64_t>(picture.Axes[k + 1].Values.size());
+    bandStart[k] = triples;
+    const int64_t size = nfirst[k] * nl[k] * nr[k];
+    dense = dense && size <= int64_t{1} << 22;
+    triples += static_cast<size_t>(size);
   }
-  for (size_t k = 0; k + 1 < locals.size(); ++k) {
-    const int64_t nf = static_cast<int64_t>(picture.Axes[0].Values.size());
-    const int64_t nl = static_cast<int64_t>(picture.Axes[k].Values.size());
-    const int64_t nr = static_cast<int64_t>(picture.Axes[k + 1].Values.size());
-    const std::vector<int32_t>& left = *locals[k];
-    const std::vector<int32_t>& right = *locals[k + 1];
-    // Dense counts while the triples are few (atoms of a node field rarely
-    // number more than a few hundred), a map otherwise.
+  size_t valueCount = 0;
+  std::vector<size_t> axisStart(axes, 0);
+  for (size_t k = 0; k < axes; ++k) {
+    axisStart[k] = valueCount;
+    valueCount += picture.Axes[k].Values.size();
+  }
+  auto tripleOf = [&](size_t k, size_t r) {
+    return ((k == 0 ? 0 : locals[0][r]) * nl[k] + locals[k][r]) * nr[k] + locals[k + 1][r];
+  };
+  // Each range of rows counts into counts of its own while they stay small
+  // (a count of one range fits in 32 bits), then the ranges are added up;
+  // past that the ranges share one set of counts.
+  parts = std::max<size_t>(1, std::min(parts, rowSlots));
+  const bool ownCounts = !dense || parts == 1 || triples * parts <= size_t{1} << 24;
+  std::vector<std::vector<uint32_t>> triplesIn(dense && ownCounts ? parts : 0);
+  std::vector<int64_t> sharedTriples(dense && !ownCounts ? triples : 0, 0);
+  // Without dense counts: per range and band, (key, count) in key order.
+  using KeyCounts = std::vector<std::pair<int64_t, int64_t>>;
+  std::vector<std::vector<KeyCounts>> keysIn(dense ? 0 : parts, std::vector<KeyCounts>(axes));
+  std::vector<std::vector<int64_t>> valuesIn(parts);
+  std::vector<int64_t> totalIn(parts, 0);
+  ForEachIndex(parts, parts, [&](size_t part, size_t) {
+    std::vector<int64_t>& values = valuesIn[part];
+    values.assign(valueCount, 0);
+    uint32_t* own = nullptr;
+    if (dense && ownCounts) {
+      triplesIn[part].assign(triples, 0);
+      own = triplesIn[part].data();
+    }
+    std::vector<std::vector<int64_t>> keys(dense ? 0 : axes);
+    int64_t total = 0;
+    for (size_t r = rowSlots * part / parts; r < rowSlots * (part + 1) / parts; ++r) {
+      if (!complete(r)) continue;
+      ++total;
+      for (size_t k = 0; k < axes; ++k) ++values[axisStart[k] + static_cast<size_t>(locals[k][r])];
+      for (size_t k = 0; k + 1 < axes; ++k) {
+        const int64_t key = tripleOf(k, r);
+        if (!dense)
+          keys[k].push_back(key);
+        else if (own)
+          ++own[bandStart[k] + static_cast<size_t>(key)];
+        else
+          std::atomic_ref<int64_t>(sharedTriples[bandStart[k] + static_cast<size_t>(key)])
+              .fetch_add(1, std::memory_order_relaxed);
+      }
+    }
+    totalIn[part] = total;
+    for (size_t k = 0; k < keys.size(); ++k) {
+      std::sort(keys[k].begin(), keys[k].end());
+      KeyCounts& counted = keysIn[part][k];
+      for (size_t at = 0; at < keys[k].size();) {
+        size_t next = at;
+        while (next < keys[k].size() && keys[k][next] == keys[k][at]) ++next;
+        counted.emplace_back(keys[k][at], static_cast<int64_t>(next - at));
+        at = next;
+      }
+      std::vector<int64_t>().swap(keys[k]);
+    }
+  });
+  for (size_t part = 0; part < parts; ++part) {
+    picture.Total += totalIn[part];
+    for (size_t k = 0; k < axes; ++k)
+      for (size_t v = 0; v < picture.Axes[k].Counts.size(); ++v)
+        picture.Axes[k].Counts[v] += valuesIn[part][axisStart[k] + v];
+  }
+  if (dense && ownCounts) {
+    sharedTriples.assign(triples, 0);
+    ForEachIndex(parts, parts, [&](size_t part, size_t) {
+      for (size_t key = triples * part / parts; key < triples * (part + 1) / parts; ++key)
+        for (const std::vector<uint32_t>& mine : triplesIn) sharedTriples[key] += mine[key];
+    });
+  }
+  for (size_t k = 0; k + 1 < axes; ++k) {
     std::vector<ParallelBand> list;
     auto add = [&](int64_t key, int64_t count) {
-      list.push_back({static_cast<int32_t>(key / (nl * nr)), static_cast<int32_t>((key / nr) % nl),
-                      static_cast<int32_t>(key % nr), count});
+      const auto left = static_cast<int32_t>((key / nr[k]) % nl[k]);
+      list.push_back({k == 0 ? left : static_cast<int32_t>(key / (nl[k] * nr[k])), left,
+                      static_cast<int32_t>(key % nr[k]), count});
     };
-    if (nf * nl * nr <= int64_t{1} << 22) {
-      std::vector<int64_t> counts(static_cast<size_t>(nf * nl * nr), 0);
-      for (size_t r = 0; r < rowSlots; ++r)
-        if (counted[r]) ++counts[static_cast<size_t>((first[r] * nl + left[r]) * nr + right[r])];
-      for (size_t key = 0; key < counts.size(); ++key)
-        if (counts[key] > 0) add(static_cast<int64_t>(key), counts[key]);
+    if (dense) {
+      const size_t size = static_cast<size_t>(nfirst[k] * nl[k] * nr[k]);
+      for (size_t key = 0; key < size; ++key)
+        if (const int64_t count = sharedTriples[bandStart[k] + key]; count > 0)
+          add(static_cast<int64_t>(key), count);
     } else {
-      std::map<int64_t, int64_t> bands;
-      for (size_t r = 0; r < rowSlots; ++r)
-        if (counted[r]) ++bands[(first[r] * nl + left[r]) * nr + right[r]];
-      for (const auto& [key, count] : bands) add(key, count);
+      KeyCounts all;
+      for (size_t part = 0; part < parts; ++part)
+        all.insert(all.end(), keysIn[part][k].begin(), keysIn[part][k].end());
+      std::sort(all.begin(), all.end());
+      for (size_t at = 0; at < all.size();) {
+        int64_t count = 0;
+        size_t next = at;
+        for (; next < all.size() && all[next].first == all[at].first; ++next) count += all[next].second;
+        add(all[at].first, count);
+        at = next;
+      }
     }
     picture.Bands.push_back(std::move(list));
   }

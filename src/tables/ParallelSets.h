@@ -35,12 +35,13 @@ struct ParallelSets {
 };
 
 // The picture of the rows that hold an atom of every variable. locals[k][r]
-// is row r's place (0-based) in lists[k], the atom ids of variable k, or -1;
-// fieldPositions[k] is the variable's position in nodeFieldNames. One pass
-// over the rows per pair of neighbouring axes.
-ParallelSets DrawingOf(const TCAtoms& atoms, const std::vector<const std::vector<int32_t>*>& locals,
+// is row r's place (0-based) in lists[k], the atom ids of variable k, or -1,
+// for r in 0..rowSlots-1; fieldPositions[k] is the variable's position in
+// nodeFieldNames. One pass over the rows, shared out in `parts` ranges while
+// each range's counts stay small.
+ParallelSets DrawingOf(const TCAtoms& atoms, const std::vector<const int32_t*>& locals,
                        const std::vector<const VectI*>& lists, const std::vector<int32_t>& fieldPositions,
-                       const VectS& nodeFieldNames, size_t rowSlots);
+                       const VectS& nodeFieldNames, size_t rowSlots, size_t parts = 1);
 
 struct DrawnBand {
   double x0 = 0, top0 = 0, bottom0 = 0;  // where it leaves the left axis

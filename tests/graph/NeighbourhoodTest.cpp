@@ -9,12 +9,15 @@
 #include "GraphFixtures.h"
 #include "GridEquality.h"
 #include "TestTables.h"
+#include "core/Collation.h"
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "core/SetOps.h"
 #include "core/Sorting.h"
+#include "data/TableSort.h"
 #include "graph/Atoms.h"
 #include "graph/Neighbourhood.h"
+#include "graph/Nodes.h"
 
 namespace vorn {
 namespace {
@@ -265,6 +268,59 @@ TEST(NeighbourhoodTest, RenderedRowsEqualTheGridWrittenCellByCell) {
     }
     EXPECT_EQ(extent.RowCount, r);
     testing::ExpectSameGridText(rendered, plain);
+  }
+}
+
+// The count from the working table's codes against the count through the
+// supports, on random tables and groups: in load order, after a sort, with
+// some fields left out of the interpretation, and after an edit (which the
+// codes no longer match, so the supports count).
+TEST(NeighbourhoodTest, CodesOfTheTableCountWhatTheSupportsCount) {
+  for (const int size : {300, 150000}) {
+    std::vector<std::vector<std::string>> rows;
+    uint64_t s = 7;
+    for (int r = 0; r < size; ++r) {
+      std::vector<std::string> row;
+      for (int f = 0; f < 5; ++f) {
+        s = s * 6364136223846793005ULL + 1442695040888963407ULL;
+        row.push_back("v" + std::to_string((s >> 33) % (2 + 7 * f)));
+      }
+      rows.push_back(row);
+    }
+    AnalysisState state;
+    state.WorkDataSet = std::make_shared<WorkTable>(MakeTable({"F0", "F1", "F2", "F3", "F4"}, rows));
+    state.NumObs = state.WorkDataSet->RowCount();
+    state.NumVars = state.WorkDataSet->FieldCount();
+    state.Versions.Read("random.dbf");
+    // F0 is no node field: the node columns are 1..4.
+    CreateNodes(state, NodeFieldsByColumn(*state.WorkDataSet, {1, 2, 3, 4}));
+    BrowserState browser;
+    // byCodes: the table's codes still are the atoms' values.
+    auto compare = [&](const std::string& what, bool byCodes) {
+      for (int step : {1, 2, 5, 97}) {
+        SCOPED_TRACE(std::to_string(size) + " rows, " + what + ", every " + std::to_string(step) + " rows");
+        VectI group = EmptyVectI();
+        for (int r = step; r <= size; r += step) AppendCounted(group, r);
+        const VectI columns = RecordedNodeColumns(state);
+        if (byCodes)
+          EXPECT_TRUE(GroupNeighboursFromCodes(group, state.AtomVec, *state.WorkDataSet, columns,
+                                               state.NodeFieldIdx, 8)
+                          .has_value());
+        const Neighbourhood fast = SortedNeighbourhood(group, state);
+        const Neighbourhood plain = SortedNeighbourhood(group, state.AtomVec, columns, state.NodeFieldIdx);
+        EXPECT_EQ(fast.Neighbours, plain.Neighbours);
+        EXPECT_EQ(fast.Intersections, plain.Intersections);
+        EXPECT_EQ(fast.Distances, plain.Distances);
+        EXPECT_EQ(fast.Order, plain.Order);
+      }
+    };
+    compare("in load order", true);
+    SortWorkDataSet(state, browser, "F3;F1;", TextCollator("en_US"));
+    compare("sorted", true);
+    state.NodeFieldIdx = MakeVectI({2, 4});
+    compare("two fields interpreted", true);
+    state.WorkDataSet->SetValue(2, 1, state.WorkDataSet->Value(2, 2) == "v0" ? "v1" : "v0");
+    compare("edited", false);
   }
 }
 

@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../graph/GraphFixtures.h"
@@ -328,6 +330,89 @@ TEST(SeeTable, OnePassEqualsTheProductOfIntersections) {
   }
 }
 
+// Tables shared out on many threads against the same table on one: many
+// values per field make tables of millions of cells, counted through rows
+// sorted by category, and pairs of row values too many for dense marking.
+TEST(SeeTable, EveryCoreCountsWhatOneThreadCounts) {
+  uint64_t seed = 777;
+  auto next = [&] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<uint32_t>(seed >> 33);
+  };
+  struct Case {
+    int rows;
+    std::vector<uint32_t> values;  // per field
+    std::vector<int32_t> rowVars, colVars;
+  };
+  const Case cases[] = {
+      {300000, {7, 5, 40, 3}, {1, 2}, {3, 4}},     // few cells: a copy per range
+      {300000, {2100, 2100, 9, 2}, {1}, {2}},      // millions of cells
+      {140000, {800, 800, 9, 2}, {1, 2}, {3, 4}},  // more row pairs than rows
+      {200000, {60, 60, 60, 60}, {3, 4}, {1, 2}},  // the shape of the window's tables
+  };
+  for (const Case& c : cases) {
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 0; r < c.rows; ++r) {
+      std::vector<std::string> row;
+      // Skewed: low values are met far more often.
+      for (uint32_t n : c.values) row.push_back("v" + std::to_string((next() % n) * (next() % n) / n));
+      rows.push_back(row);
+    }
+    Study s({"F1", "F2", "F3", "F4"}, rows);
+    SCOPED_TRACE(std::to_string(c.values[0]) + " values, " + std::to_string(c.rowVars.size()) + " x " +
+                 std::to_string(c.colVars.size()));
+    const TListConj lists = AtomsByVariable(s.analysis.NumVars, s.analysis.AtomVec);
+    auto count = [&](size_t threads) {
+      return CountTable(s.analysis.AtomVec, lists, MakeVectI(c.rowVars), MakeVectI(c.colVars),
+                        s.analysis.NodeFieldNames, s.collator, threads);
+    };
+    const ContingencyTable one = count(1);
+    // The picture's bands by their definition: rows counted by the places
+    // of their values on the first axis and on axes k and k + 1.
+    std::vector<int32_t> vars = c.rowVars;
+    vars.insert(vars.end(), c.colVars.begin(), c.colVars.end());
+    std::vector<std::map<std::string, int32_t>> placeOf(vars.size());
+    for (size_t k = 0; k < vars.size(); ++k) {
+      const VectI& ids = lists[static_cast<size_t>(vars[k])];
+      for (int32_t a = 1; a <= CountOf(ids); ++a) placeOf[k][s.analysis.AtomVec[ids[a]].Value] = a - 1;
+    }
+    for (size_t k = 0; k + 1 < vars.size(); ++k) {
+      std::map<std::tuple<int32_t, int32_t, int32_t>, int64_t> bands;
+      for (const auto& row : rows) {
+        auto place = [&](size_t axis) { return placeOf[axis].at(row[static_cast<size_t>(vars[axis]) - 1]); };
+        ++bands[{place(0), place(k), place(k + 1)}];
+      }
+      ASSERT_EQ(one.Picture.Bands[k].size(), bands.size());
+      size_t b = 0;
+      for (const auto& [key, n] : bands) {
+        const ParallelBand& band = one.Picture.Bands[k][b++];
+        EXPECT_EQ(std::tie(band.First, band.Left, band.Right, band.Count),
+                  std::tie(std::get<0>(key), std::get<1>(key), std::get<2>(key), n));
+      }
+    }
+    for (size_t threads : {size_t{3}, size_t{16}}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads");
+      const ContingencyTable many = count(threads);
+      EXPECT_EQ(many.RowKeys, one.RowKeys);
+      EXPECT_EQ(many.ColKeys, one.ColKeys);
+      EXPECT_EQ(many.TcCounts, one.TcCounts);
+      EXPECT_EQ(many.TcCounts[0][0], c.rows);
+      EXPECT_EQ(many.Picture.Total, one.Picture.Total);
+      ASSERT_EQ(many.Picture.Axes.size(), one.Picture.Axes.size());
+      for (size_t k = 0; k < one.Picture.Axes.size(); ++k)
+        EXPECT_EQ(many.Picture.Axes[k].Counts, one.Picture.Axes[k].Counts);
+      ASSERT_EQ(many.Picture.Bands.size(), one.Picture.Bands.size());
+      for (size_t k = 0; k < one.Picture.Bands.size(); ++k) {
+        ASSERT_EQ(many.Picture.Bands[k].size(), one.Picture.Bands[k].size());
+        for (size_t b = 0; b < one.Picture.Bands[k].size(); ++b) {
+          const ParallelBand &x = many.Picture.Bands[k][b], &y = one.Picture.Bands[k][b];
+          EXPECT_EQ(std::tie(x.First, x.Left, x.Right, x.Count), std::tie(y.First, y.Left, y.Right, y.Count));
+        }
+      }
+    }
+  }
+}
+
 // Atoms made by hand: large tables without building a working table.
 TCAtoms HandAtoms(const std::vector<std::tuple<int32_t, std::string, std::vector<int32_t>>>& atoms) {
   std::vector<AtomSpec> specs;
@@ -356,6 +441,29 @@ std::vector<int32_t> Range(int32_t first, int32_t last, int32_t step = 1) {
   std::vector<int32_t> rows;
   for (int32_t r = first; r <= last; r += step) rows.push_back(r);
   return rows;
+}
+
+// An atom that holds no row (made by hand; node creation makes none) is
+// no category, whichever side it stands on.
+TEST(SeeTable, AnAtomWithoutRowsIsNoCategory) {
+  const TCAtoms atoms = HandAtoms({{1, "x", {1, 2, 4}},
+                                   {1, "none", {}},
+                                   {1, "y", {3}},
+                                   {2, "p", {1, 3}},
+                                   {2, "gone", {}},
+                                   {2, "q", {2, 4}}});
+  const TListConj lists = AtomsByVariable(2, atoms);
+  const TextCollator collator("en_US");
+  const ContingencyTable fast =
+      CountTable(atoms, lists, MakeVectI({1}), MakeVectI({2}), MakeVectS({"R", "C"}), collator);
+  TLRgTC combinations = FirstCombinations(lists[1], atoms);
+  combinations = ExpandCombinations(combinations, lists[2], atoms);
+  const ContingencyTable plain = TableFromCombinations(combinations, 1, atoms, collator);
+  EXPECT_EQ(fast.RowKeys, (std::vector<std::string>{"R=x,", "R=y,"}));
+  EXPECT_EQ(fast.ColKeys, (std::vector<std::string>{"C=p,", "C=q,"}));
+  EXPECT_EQ(fast.RowKeys, plain.RowKeys);
+  EXPECT_EQ(fast.ColKeys, plain.ColKeys);
+  EXPECT_EQ(fast.TcCounts, plain.TcCounts);
 }
 
 TEST(SeeTable, TotalsOfAMillionAndAboveStayExact) {
