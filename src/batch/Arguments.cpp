@@ -274,6 +274,16 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
     } else if (option == "--sort-key") {
       parsed.sortKey = MatchedText(option, takeValue());
       parsed.haveSortKey = true;
+    } else if (option == "--table") {
+      parsed.dbTable = takeValue();
+      if (parsed.dbTable.empty()) throw UsageError{"--table needs the name of a table or view"};
+    } else if (option == "--order-by") {
+      parsed.orderBy = takeValue();
+      if (parsed.orderBy.empty()) throw UsageError{"--order-by needs the name of a column"};
+    } else if (option == "--in-database") {
+      allowed({"nodes", "edges", "weights", "degrees", "freq", "table", "chi2", "cells"});
+      if (inlineValue) throw UsageError{"--in-database takes no value"};
+      parsed.inDatabase = true;
     } else if (option == "--field") {
       allowed({"freq"});
       parsed.field = FieldRefOf(option, takeValue());
@@ -307,6 +317,12 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
   if (name == "neighbours" && parsed.haveGroup == !parsed.terms.empty())
     throw UsageError{"neighbours needs a group (--group or --group-file) or a query (--term), not both"};
   if (writesFile && !parsed.haveOut && !parsed.styled) throw UsageError{name + " needs OUT"};
+  if (parsed.inDatabase && parsed.support)
+    throw UsageError{"--in-database counts the atoms without their supports: it does not go with --support"};
+  if (parsed.inDatabase && parsed.haveSortKey)
+    throw UsageError{
+        "--in-database does not read the rows, so it cannot sort them: give --order-by instead "
+        "of --sort-key"};
   return parsed;
 }
 

@@ -24,6 +24,7 @@
 #include "core/Progress.h"
 #include "core/StringGrid.h"
 #include "data/DBaseFile.h"
+#include "data/Database.h"
 #include "data/FieldFreqs.h"
 #include "data/TableSort.h"
 #include "data/WorkTable.h"
@@ -531,13 +532,32 @@ std::string UsageText() {
   return text + kUsageDetails;
 }
 
+// The command counted in the database (--in-database): the grouped counts
+// run as SQL there and the same grids are built from them.
+void RunInDatabase(const Arguments& args, StepTimer& steps) {
+  (void)steps;
+  throw vorn::VornError("--in-database: " + std::string(args.command->name) +
+                        " cannot count in the database yet.");
+}
+
 void RunCommand(const Arguments& args) {
   vorn::Session session;
   vorn::AnalysisState& state = session.Analysis;
   StepTimer steps(args.timings);
   std::vector<std::string> notes;
+  const bool database = vorn::IsDatabaseSource(args.table);
+  if (!database && (!args.dbTable.empty() || !args.orderBy.empty() || args.inDatabase)) {
+    throw vorn::FileError(vorn::Quoted(args.table) +
+                          " is no database (a postgresql:// URI or an SQLite file): --table, --order-by and "
+                          "--in-database apply to databases only.");
+  }
+  if (args.inDatabase) {
+    RunInDatabase(args, steps);
+    return;
+  }
   steps.Run("read", [&](vorn::StepProgress& progress) {
-    notes = vorn::LoadWorkDataSet(state, args.table, &progress);
+    notes = database ? vorn::LoadDatabaseTable(state, {args.table, args.dbTable, args.orderBy}, &progress)
+                     : vorn::LoadWorkDataSet(state, args.table, &progress);
   });
   for (std::string note : notes) {
     std::replace(note.begin(), note.end(), '\n', ' ');  // one line per note

@@ -12,6 +12,7 @@
 #include "core/Progress.h"
 #include "data/DBaseFile.h"
 #include "data/DBaseHooks.h"
+#include "data/Database.h"
 #include "data/TableReaders.h"
 
 namespace vorn {
@@ -129,6 +130,7 @@ std::string NoReaderMessage(const std::string& path,
 
 std::shared_ptr<WorkTable> ReadTableFile(const std::string& path, std::vector<std::string>* notes,
                                          StepProgress* progress) {
+  if (IsDatabaseSource(path)) return ReadDatabaseTable({path, "", ""}, notes, progress);
   // What the dBase reader found wrong: that the file is no dBase table, or,
   // for a file that looked like one, that it is damaged. Text that happens
   // to start like a dBase header can look damaged, so the other readers
