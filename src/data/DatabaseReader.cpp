@@ -483,10 +483,14 @@ class Sqlite : public Engine {
 
   std::vector<std::string> Tables() override {
     std::vector<std::string> names;
+    views_.clear();
     Stream(
-        "SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name NOT LIKE 'sqlite\\_%' "
+        "SELECT name, type FROM sqlite_master WHERE type IN ('table','view') AND name NOT LIKE 'sqlite\\_%' "
         "ESCAPE '\\' ORDER BY name",
-        [&](const std::vector<const char*>& v, const std::vector<size_t>&) { names.emplace_back(v[0]); });
+        [&](const std::vector<const char*>& v, const std::vector<size_t>&) {
+          names.emplace_back(v[0]);
+          if (std::strcmp(v[1], "view") == 0) views_.push_back(QuoteIdentifier(v[0]));
+        });
     return names;
   }
 
@@ -535,6 +539,7 @@ class Sqlite : public Engine {
 
   std::string RowIdentity(const std::string& relation) override {
     // Views and tables WITHOUT ROWID have none.
+    if (std::find(views_.begin(), views_.end(), relation) != views_.end()) return {};
     sqlite3_stmt* statement = nullptr;
     const std::string sql = "SELECT rowid FROM " + relation + " LIMIT 0";
     const bool has = sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK;
@@ -603,6 +608,7 @@ class Sqlite : public Engine {
   }
 
   sqlite3* db_ = nullptr;
+  std::vector<std::string> views_;  // quoted, as Tables() last found them
 };
 
 std::unique_ptr<Engine> Connect(const std::string& source) {
