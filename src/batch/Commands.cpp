@@ -28,6 +28,7 @@
 #include "data/FieldFreqs.h"
 #include "data/TableSort.h"
 #include "data/WorkTable.h"
+#include "graph/DatabaseGraph.h"
 #include "graph/Dot.h"
 #include "graph/Edges.h"
 #include "graph/GraphStats.h"
@@ -535,9 +536,39 @@ std::string UsageText() {
 // The command counted in the database (--in-database): the grouped counts
 // run as SQL there and the same grids are built from them.
 void RunInDatabase(const Arguments& args, StepTimer& steps) {
-  (void)steps;
-  throw vorn::VornError("--in-database: " + std::string(args.command->name) +
-                        " cannot count in the database yet.");
+  vorn::Session session;
+  vorn::AnalysisState& state = session.Analysis;
+  std::unique_ptr<vorn::DatabaseCounter> counter;
+  steps.Run("read", [&] {
+    counter = std::make_unique<vorn::DatabaseCounter>(
+        vorn::DatabaseRequest{args.table, args.dbTable, args.orderBy});
+  });
+  const Command& command = *args.command;
+  const std::string name = command.name;
+  Printer out;
+  Study study{session, args, steps, out};
+  const vorn::WorkTable fieldsOnly(counter->Fields());
+  if (name == "freq") {
+    const int col = args.field.column >= 0 ? args.field.column : vorn::ColumnOf(fieldsOnly, args.field);
+    if (col < 0) throw vorn::VornError("The table has no field \"" + args.field.name + "\".");
+    vorn::StringGrid grid;
+    steps.Run("freq", [&] {
+      const vorn::ValueFreqs freqs =
+          vorn::FieldValueFreqsInDatabase(*counter, col, vorn::TextCollator::ForUser());
+      vorn::FreqTableInOrder(freqs.distinct, freqs.counts, grid, vorn::UserDecimalSeparatorText());
+    });
+    out.Grid(grid);
+    return;
+  }
+  if (name != "nodes" && name != "edges" && name != "weights" && name != "degrees")
+    throw vorn::VornError("--in-database: " + name +
+                          " is not counted in the database yet; leave --in-database out "
+                          "to read the rows.");
+  steps.Run("nodes",
+            [&] { vorn::CreateNodesInDatabase(state, *counter, ChosenFields(fieldsOnly, args.fields)); });
+  if (command.needsEdges)
+    steps.Run("edges", [&] { vorn::CreateEdgesInDatabase(state, *counter, args.limit); });
+  command.run(study);
 }
 
 void RunCommand(const Arguments& args) {

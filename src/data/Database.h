@@ -114,4 +114,12 @@ class DatabaseCounter {
   std::unique_ptr<Impl> impl_;
 };
 
+// The browser's frequencies of the field in 0-based column col, counted in
+// the database: the same distinct values (case ignored, each in the form met
+// first in the row order), in the same order, with the same counts as
+// FieldValueFreqs over the rows read.
+struct ValueFreqs;
+class TextCollator;
+ValueFreqs FieldValueFreqsInDatabase(DatabaseCounter& counter, int col, const TextCollator& collator);
+
 }  // namespace vorn

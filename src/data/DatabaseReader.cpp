@@ -12,11 +12,13 @@
 #include <optional>
 
 #include "core/CodePage.h"
+#include "core/Collation.h"
 #include "core/Errors.h"
 #include "core/Files.h"
 #include "core/Format.h"
 #include "core/Progress.h"
 #include "data/Database.h"
+#include "data/FieldFreqs.h"
 #include "data/TableFile.h"
 #include "data/TableReaders.h"
 
@@ -937,6 +939,37 @@ std::vector<GroupCount> DatabaseCounter::Count(const std::vector<int>& columns) 
     }
   });
   return counted;
+}
+
+ValueFreqs FieldValueFreqsInDatabase(DatabaseCounter& counter, int col, const TextCollator& collator) {
+  const std::vector<FieldDef>& fields = counter.Fields();
+  if (col < 0 || col >= static_cast<int>(fields.size()))
+    throw VornError("The table has no column " + std::to_string(col + 1) + " (its columns are 1 to " +
+                    std::to_string(fields.size()) + ").");
+  std::vector<GroupCount> groups = counter.Count({col});
+  std::sort(groups.begin(), groups.end(),
+            [](const GroupCount& a, const GroupCount& b) { return a.firstRow < b.firstRow; });
+  // One row per distinct value, in the order of their first rows: the
+  // frequencies of that table list the same values in the same forms.
+  WorkTable distinct({fields[static_cast<size_t>(col)]});
+  CodePage utf8("UTF-8");
+  const std::string where = counter.SourceName() + " (table " + counter.TableName() + ")";
+  for (const GroupCount& group : groups)
+    distinct.AppendRow({readers::ConvertTextToCp1252(
+        group.values[0], utf8, where, "field " + Cp1252ToUtf8(fields[static_cast<size_t>(col)].Name))});
+  distinct.FinishLoading();
+  ValueFreqs freqs = FieldValueFreqs(distinct, 0, collator);
+  std::map<std::string, size_t> entryOf;
+  for (size_t k = 0; k < freqs.distinct.size(); ++k) entryOf[collator.SortKey(freqs.distinct[k])] = k;
+  std::vector<int64_t> counts(freqs.distinct.size(), 0);
+  for (int32_t r = 1; r <= distinct.RowCount(); ++r)
+    counts[entryOf.at(collator.SortKey(distinct.Value(0, r)))] += groups[static_cast<size_t>(r - 1)].count;
+  for (size_t k = 0; k < counts.size(); ++k) {
+    if (counts[k] > std::numeric_limits<int32_t>::max())
+      throw VornError("A value occurs in more rows than a frequency table can count (2,147,483,647).");
+    freqs.counts[k + 1] = static_cast<int32_t>(counts[k]);
+  }
+  return freqs;
 }
 
 }  // namespace vorn

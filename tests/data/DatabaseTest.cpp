@@ -4,6 +4,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "TempDirTest.h"
 #include "core/ClasFund.h"
 #include "core/Errors.h"
+#include "core/Format.h"
 #include "data/Database.h"
 #include "data/TableFile.h"
 
@@ -56,6 +58,8 @@ std::string ErrorOf(const DatabaseRequest& request) {
   }
   return "(read without an error)";
 }
+
+std::string LowerExtensionOf(const std::string& name) { return name.substr(name.rfind('.') + 1); }
 
 class DatabaseTest : public TempDirTest {
  protected:
@@ -236,6 +240,113 @@ TEST_F(DatabaseTest, FailuresSayWhatToDoAndKeepTheOldTable) {
     EXPECT_EQ(message.find("secret"), std::string::npos) << message;
     EXPECT_EQ(state.WorkDataSet, old);
     EXPECT_EQ(state.NumObs, 1);
+  }
+}
+
+// vorn-batch's standard output for these arguments.
+std::string Batch(const std::vector<std::string>& args) {
+  std::string command = VORN_BATCH;
+  for (const std::string& arg : args) {
+    std::string quoted = "'";
+    for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    command += " " + quoted + "'";
+  }
+  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  std::string out;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  const int status = pclose(pipe);
+  return "status " + std::to_string(status) + "\n" + out;
+}
+
+// The example table, its fields as text columns after an integer key, into
+// both engines: the PostgreSQL table is ordered by the key, the SQLite one
+// by its rowid (the rows are inserted in order).
+void LoadExample(const WorkTable& table, const std::string& name, const std::string& sqlitePath) {
+  std::string columns = "vorn_key integer";
+  std::string marks = "$1", liteMarks = "?";
+  for (int col = 0; col < table.FieldCount(); ++col) {
+    columns += ", \"" + Cp1252ToUtf8(table.Field(col).Name) + "\" text";
+    marks += ", $" + std::to_string(col + 2);
+    liteMarks += ", ?";
+  }
+  Pg("DROP TABLE IF EXISTS " + name + "; CREATE TABLE " + name + " (" + columns + ")");
+  Lite(sqlitePath, "CREATE TABLE " + name + " (" + columns + ")");
+  PGconn* conn = PQconnectdb(ServerUri().c_str());
+  PQclear(PQexec(conn, "BEGIN"));
+  sqlite3* db = nullptr;
+  sqlite3_open(sqlitePath.c_str(), &db);
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(db, ("INSERT INTO " + name + " VALUES (" + liteMarks + ")").c_str(), -1, &insert,
+                     nullptr);
+  for (int32_t row = 1; row <= table.RowCount(); ++row) {
+    std::vector<std::string> values{std::to_string(row)};
+    for (int col = 0; col < table.FieldCount(); ++col) values.push_back(Cp1252ToUtf8(table.Value(col, row)));
+    std::vector<const char*> params;
+    for (const std::string& v : values) params.push_back(v.c_str());
+    PGresult* result =
+        PQexecParams(conn, ("INSERT INTO " + name + " VALUES (" + marks + ")").c_str(),
+                     static_cast<int>(params.size()), nullptr, params.data(), nullptr, nullptr, 0);
+    ASSERT_EQ(PQresultStatus(result), PGRES_COMMAND_OK) << PQresultErrorMessage(result);
+    PQclear(result);
+    for (size_t k = 0; k < values.size(); ++k)
+      sqlite3_bind_text(insert, static_cast<int>(k) + 1, values[k].c_str(), -1, SQLITE_TRANSIENT);
+    ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+    sqlite3_reset(insert);
+  }
+  sqlite3_finalize(insert);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  PQclear(PQexec(conn, "COMMIT"));
+  PQfinish(conn);
+}
+
+TEST_F(DatabaseTest, CountingInTheDatabaseGivesTheGridsOfTheRowsRead) {
+  for (const std::string example : {"titanic.dbf", "haireye.dbf", "titanic.csv"}) {
+    SCOPED_TRACE(example);
+    const std::string file = std::string(VORN_EXAMPLES_DIR) + "/" + example;
+    auto table = ReadTableFile(file);
+    const std::string name =
+        "example_" + example.substr(0, example.find('.')) + "_" + LowerExtensionOf(example);
+    const std::string lite = PathOf(name + ".sqlite");
+    LoadExample(*table, name, lite);
+    std::string fields;
+    for (int col = 0; col < table->FieldCount(); ++col)
+      fields += (col == 0 ? "" : ",") + Cp1252ToUtf8(table->Field(col).Name);
+    std::vector<std::vector<std::string>> commands = {
+        {"nodes", "--fields", fields},
+        {"nodes", "--fields", fields, "--order", "freq"},
+        {"nodes", "--fields", fields, "--order", "atom"},
+        {"edges", "--fields", fields},
+        {"edges", "--fields", fields, "--limit", "0"},
+        {"edges", "--fields", fields, "--limit", "100"},
+        {"weights", "--fields", fields},
+        {"degrees", "--fields", fields},
+    };
+    for (int col = 0; col < table->FieldCount(); ++col)
+      commands.push_back({"freq", "--field", Cp1252ToUtf8(table->Field(col).Name)});
+    for (const auto& source :
+         std::vector<std::vector<std::string>>{{uri_, "--order-by", "vorn_key"}, {lite}}) {
+      for (std::vector<std::string> command : commands) {
+        SCOPED_TRACE(command[0] + " " + command.back() + " on " + source[0]);
+        // The same command on the file itself, read from the database and
+        // counted in the database.
+        const std::string fromFile = Batch([&] {
+          std::vector<std::string> args = command;
+          args.insert(args.begin() + 1, file);
+          return args;
+        }());
+        command.insert(command.begin() + 1, source.begin(), source.end());
+        command.insert(command.begin() + 2, {"--table", name});
+        const std::string read = Batch(command);
+        command.push_back("--in-database");
+        const std::string counted = Batch(command);
+        EXPECT_EQ(read.substr(0, 9), "status 0\n");
+        EXPECT_EQ(counted, read);
+        EXPECT_EQ(read, fromFile);
+      }
+    }
   }
 }
 
