@@ -4,6 +4,11 @@
 //
 //   xvfb-run -a -s "-screen 0 1400x900x24" vorn-window-steps TABLE.dbf [PICTURE_DIR]
 //
+// The contingency table is the first node field against the last; with
+// VORN_TABLE_ROWS and VORN_TABLE_COLS (field names joined by commas, such as
+// F19,F20 and F17,F18) it is those fields instead, and after See Table and
+// CHI2 Test the four views and a scroll of the table grid are timed too.
+//
 // With PICTURE_DIR, a picture of the graph window is saved there after each
 // step (graph-1-data.png, ...), to look at the windows as a user sees them.
 //
@@ -21,6 +26,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <cstdio>
+#include <cstdlib>
 
 #include "WindowStepsRun.h"
 #include "app/AppWindows.h"
@@ -35,6 +41,22 @@ using namespace vorn::ui;
 using vorn::bench::Timed;
 
 namespace {
+
+// Selects the entries of the list whose field name is one of names (comma
+// separated); false when one of them is not in the list.
+bool SelectFields(QListWidget& list, const char* names) {
+  const QStringList wanted = QString::fromLocal8Bit(names).split(QLatin1Char(','), Qt::SkipEmptyParts);
+  int found = 0;
+  for (int i = 0; i < list.count(); ++i) {
+    // Entries read "name ( kind)".
+    const QString name = list.item(i)->text().section(QLatin1Char('('), 0, 0).trimmed();
+    if (wanted.contains(name)) {
+      list.item(i)->setSelected(true);
+      ++found;
+    }
+  }
+  return found == wanted.size();
+}
 
 void ScrollToEndAndBack(QTableView* view) {
   view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
@@ -86,7 +108,28 @@ int main(int argc, char** argv) {
   tables.show();
   QApplication::processEvents();
   tables.BitBtReiniciar->click();
-  if (tables.LbX->count() >= 2) {
+  const char* rowFields = std::getenv("VORN_TABLE_ROWS");
+  const char* colFields = std::getenv("VORN_TABLE_COLS");
+  if (rowFields && colFields) {
+    if (!SelectFields(*tables.LbX, rowFields) || !SelectFields(*tables.LbY, colFields)) {
+      std::fprintf(stderr, "vorn-window-steps: the fields %s x %s are not all node fields\n", rowFields,
+                   colFields);
+      return 1;
+    }
+    Timed("See Table (chosen fields)", [&] { tables.BitBtn2->click(); });
+    picture(tables, "tables-1-table.png");
+    Timed("scroll table grid", [&] { ScrollToEndAndBack(tables.StgrdTabCont); });
+    Timed("CHI2 Test", [&] { tables.BitBtnTestChi2->click(); });
+    picture(tables, "tables-2-chi2.png");
+    Timed("scroll meaning of cells grid", [&] { ScrollToEndAndBack(tables.StringGrid1); });
+    Timed("view: relative frequencies", [&] { tables.BitBtnFrqRelat->click(); });
+    Timed("view: logarithms", [&] { tables.BitBtnLog->click(); });
+    Timed("view: residuals", [&] { tables.BitBtnResid->click(); });
+    Timed("view: absolute frequencies", [&] { tables.BitBtnFrqAbs->click(); });
+    Timed("open the picture page (paints it)",
+          [&] { tables.PageControl1->setCurrentWidget(tables.TbShtGrafCParall); });
+    picture(tables, "tables-3-picture.png");
+  } else if (tables.LbX->count() >= 2) {
     tables.LbX->item(0)->setSelected(true);
     tables.LbY->item(tables.LbY->count() - 1)->setSelected(true);
     Timed("See Table (first x last field)", [&] { tables.BitBtn2->click(); });

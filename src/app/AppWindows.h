@@ -4,6 +4,7 @@
 // keep their contents between openings.
 #pragma once
 
+#include <QStringList>
 #include <memory>
 
 namespace vorn {
@@ -64,5 +65,10 @@ struct VornWindows {
 // state, and tells each one the windows it opens. The main program and the
 // window tests use the same set. The session and the prompts must outlive it.
 std::unique_ptr<VornWindows> CreateWindows(vorn::Session& session, Prompts& prompts);
+
+// The program's arguments after its name: the one file given is opened as a
+// dropped file is (a study, or a table read as Read Data reads it). Errors
+// go to the error box; the windows stay as they are.
+void OpenFromCommandLine(VornWindows& windows, Prompts& prompts, const QStringList& files);
 
 }  // namespace vorn::ui

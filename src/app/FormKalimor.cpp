@@ -3,17 +3,28 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
+#include <QUrl>
 #include <algorithm>
+#include <memory>
 #include <utility>
 
+#include "app/Study.h"
 #include "app/WindowPlacement.h"
+#include "core/Errors.h"
 #include "data/DBaseFile.h"
 #include "data/FormLerDados.h"
+#include "data/SheetChooser.h"
 #include "ui/ButtonPictures.h"
 #include "ui/Controls.h"
 #include "ui/F_mens.h"
@@ -27,6 +38,26 @@ namespace {
 
 constexpr int kClientWidth = 503;
 constexpr int kClientHeight = 408;
+// How many tables the recent list keeps.
+constexpr int kRecentTables = 8;
+constexpr const char* kRecentKey = "recentTables";
+constexpr const char* kFolderKey = "lastTableFolder";
+
+// The program's own settings (the recent tables and the last folder only).
+std::unique_ptr<QSettings> Settings() {
+  return std::make_unique<QSettings>(QStringLiteral("Vorn"), QStringLiteral("vorn"));
+}
+
+// The one local file a drag carries; empty when it carries anything else.
+QString DraggedFile(const QMimeData* data) {
+  if (!data || !data->hasUrls() || data->urls().size() != 1) return {};
+  const QUrl url = data->urls().front();
+  return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+bool IsStudyFile(const QString& path) {
+  return path.endsWith(QString::fromLatin1(vorn::kStudyExtension), Qt::CaseInsensitive);
+}
 
 // A caption on the background, in a dark box so that it reads on any part of
 // the gradient; the letter after "&" is underlined, as the Alt key of the
@@ -153,6 +184,32 @@ TFormKalimor::TFormKalimor(vorn::AnalysisState& state, Prompts& prompts, QWidget
   ConnectClick(BitBtn3, this, prompts_, &TFormKalimor::BitBtn3Click);
   connect(BitBtn5, &QPushButton::clicked, this, &QWidget::close);
 
+  // The study and the recent tables, between INFO and Close.
+  BitBtSaveStudy = new QPushButton(QStringLiteral("&Save Study..."), this);
+  BitBtSaveStudy->setObjectName(QStringLiteral("BitBtSaveStudy"));
+  BitBtSaveStudy->setGeometry(170, 356, 88, 24);
+  BitBtSaveStudy->setToolTip(QStringLiteral("Save the fields, limit, group, query and tables of this study"));
+  BitBtOpenStudy = new QPushButton(QStringLiteral("&Open Study..."), this);
+  BitBtOpenStudy->setObjectName(QStringLiteral("BitBtOpenStudy"));
+  BitBtOpenStudy->setGeometry(170, 382, 88, 24);
+  BitBtOpenStudy->setToolTip(QStringLiteral("Read a study's table and replay its steps"));
+  // On two lines: in one, the caption and the menu's arrow do not fit the
+  // button's width and the caption was cut at both ends.
+  BitBtRecent = new QPushButton(QStringLiteral("Re&cent\nTables"), this);
+  BitBtRecent->setObjectName(QStringLiteral("BitBtRecent"));
+  BitBtRecent->setGeometry(262, 356, 84, 50);
+  RecentTables = new QMenu(BitBtRecent);
+  RecentTables->setObjectName(QStringLiteral("RecentTables"));
+  BitBtRecent->setMenu(RecentTables);
+  connect(RecentTables, &QMenu::aboutToShow, this, &TFormKalimor::FillRecentTables);
+  FillRecentTables();
+  ConnectClick(BitBtSaveStudy, this, prompts_, &TFormKalimor::BitBtSaveStudyClick);
+  ConnectClick(BitBtOpenStudy, this, prompts_, &TFormKalimor::BitBtOpenStudyClick);
+  GiveShortcut(*BitBtSaveStudy, QKeySequence::Save);
+
+  // A table or a study dropped here is opened as if chosen.
+  setAcceptDrops(true);
+
   // Only this window ends the program (closeEvent below). Qt would otherwise
   // end it when the last window it counts is closed, and a tool window is not
   // counted: closing the data browser would then quit with every result lost.
@@ -162,23 +219,56 @@ TFormKalimor::TFormKalimor(vorn::AnalysisState& state, Prompts& prompts, QWidget
 void TFormKalimor::SetSteps(LauncherSteps steps, TFormLerDados* browser) {
   steps_ = std::move(steps);
   browser_ = browser;
+  // A file dropped on the browser is read as one dropped here.
+  browser_->setAcceptDrops(true);
+  browser_->installEventFilter(this);
 }
 
 // Read Data.
 void TFormKalimor::BitBtn1Click() {
   vorn::ForgetAtomsBeforeRead(state_);
-  const QString path = prompts_.OpenFileName(this);
-  if (!path.isEmpty()) {
+  ReadAndShow(prompts_.OpenFileNameIn(this, LastTableFolder()));
+}
+
+void TFormKalimor::ReadTableFile(const QString& path, const std::string& sheet) {
+  vorn::ForgetAtomsBeforeRead(state_);
+  ReadAndShow(path, sheet);
+}
+
+void TFormKalimor::OpenFromOutside(const QString& path) {
+  if (IsStudyFile(path)) {
+    if (steps_.OpenStudy) steps_.OpenStudy(path);
+  } else {
+    ReadTableFile(path);
+  }
+}
+
+void TFormKalimor::ReadAndShow(const QString& path, std::string sheet) {
+  const std::string file = PathFromQString(path);
+  // A workbook of several sheets: the user says which one holds the table;
+  // Cancel there reads nothing, as Cancel in the file dialog does.
+  bool read = !path.isEmpty();
+  if (read && sheet.empty()) {
+    std::vector<std::string> sheets;
+    try {
+      sheets = vorn::TableSheets(file);
+    } catch (const vorn::FileError&) {
+      // Not listed: the reading below says what is wrong with the file.
+    }
+    if (sheets.size() > 1) read = ChooseSheet(prompts_, this, path, sheets, sheet);
+  }
+  if (read) {
     // Read on a worker, with progress and Cancel on a large table. Throws
     // when the file cannot be read whole (or the user cancels); the table, n
     // and p and the grids then stay as they were.
-    const std::string file = PathFromQString(path);
     std::shared_ptr<vorn::WorkTable> table;
     std::vector<std::string> notes;
     prompts_.RunStep(this, QStringLiteral("Read Data"), [&](vorn::StepProgress& progress) {
-      table = vorn::ReadTableFile(file, &notes, &progress);
+      table = vorn::ReadTableFile(file, &notes, &progress, sheet);
     });
     vorn::SetWorkDataSet(state_, std::move(table), file);
+    RememberTable(path);
+    if (steps_.TableFileRead) steps_.TableFileRead(file, sheet);
     if (steps_.TableRead) steps_.TableRead(state_.NumObs, state_.NumVars);
     // The table was read, but not everything in the file reached it: say so.
     for (const std::string& note : notes) {
@@ -228,6 +318,77 @@ void TFormKalimor::PlaceBrowserBeside() {
 
 void TFormKalimor::BitBtn3Click() {
   if (steps_.ShowAboutBox) steps_.ShowAboutBox();
+}
+
+void TFormKalimor::BitBtSaveStudyClick() {
+  if (steps_.SaveStudy) steps_.SaveStudy();
+}
+
+void TFormKalimor::BitBtOpenStudyClick() {
+  const QString path = prompts_.OpenFileNameIn(this, LastTableFolder(), QStringLiteral("Open Study"),
+                                               QStringLiteral("Vorn studies (*.vornstudy);;All files (*)"));
+  if (!path.isEmpty() && steps_.OpenStudy) steps_.OpenStudy(path);
+}
+
+QStringList TFormKalimor::RecentTableFiles() const {
+  return Settings()->value(QString::fromLatin1(kRecentKey)).toStringList();
+}
+
+QString TFormKalimor::LastTableFolder() const {
+  return Settings()->value(QString::fromLatin1(kFolderKey)).toString();
+}
+
+void TFormKalimor::RememberTable(const QString& path) {
+  const QString absolute = QFileInfo(path).absoluteFilePath();
+  const std::unique_ptr<QSettings> settings = Settings();
+  QStringList recent = settings->value(QString::fromLatin1(kRecentKey)).toStringList();
+  recent.removeAll(absolute);
+  recent.prepend(absolute);
+  while (recent.size() > kRecentTables) recent.removeLast();
+  settings->setValue(QString::fromLatin1(kRecentKey), recent);
+  settings->setValue(QString::fromLatin1(kFolderKey), QFileInfo(absolute).absolutePath());
+}
+
+void TFormKalimor::FillRecentTables() {
+  RecentTables->clear();
+  const QStringList recent = RecentTableFiles();
+  for (const QString& path : recent) {
+    QAction* action = RecentTables->addAction(QFileInfo(path).fileName());
+    action->setToolTip(path);
+    action->setStatusTip(path);
+    connect(action, &QAction::triggered, this,
+            [this, path] { RunHandler(prompts_, this, [this, path] { ReadTableFile(path); }); });
+  }
+  if (recent.isEmpty()) RecentTables->addAction(QStringLiteral("(no table read yet)"))->setEnabled(false);
+  RecentTables->setToolTipsVisible(true);
+}
+
+void TFormKalimor::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DraggedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TFormKalimor::dropEvent(QDropEvent* event) {
+  const QString path = DraggedFile(event->mimeData());
+  if (path.isEmpty()) return;
+  event->acceptProposedAction();
+  RunHandler(prompts_, this, [this, path] { OpenFromOutside(path); });
+}
+
+bool TFormKalimor::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == browser_ && event->type() == QEvent::DragEnter) {
+    dragEnterEvent(static_cast<QDragEnterEvent*>(event));
+    return event->isAccepted();
+  }
+  if (watched == browser_ && event->type() == QEvent::DragMove) {
+    auto* move = static_cast<QDragMoveEvent*>(event);
+    if (!DraggedFile(move->mimeData()).isEmpty()) move->acceptProposedAction();
+    return true;
+  }
+  if (watched == browser_ && event->type() == QEvent::Drop) {
+    dropEvent(static_cast<QDropEvent*>(event));
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void TFormKalimor::closeEvent(QCloseEvent* event) {

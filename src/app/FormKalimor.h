@@ -8,8 +8,10 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 class QLabel;
+class QMenu;
 class QPushButton;
 
 namespace vorn {
@@ -33,6 +35,12 @@ struct LauncherSteps {
   // After Read Data, also after a cancel: the graph window's grid shows the
   // working table there is.
   std::function<void()> ShowWorkingTable;
+  // A table was read from this file, from this sheet of a workbook (UTF-8;
+  // empty when none was named), before TableRead.
+  std::function<void(const std::string& path, const std::string& sheet)> TableFileRead;
+  // Save Study, and Open Study once its file is chosen (or dropped).
+  std::function<void()> SaveStudy;
+  std::function<void(const QString& path)> OpenStudy;
 };
 
 class TFormKalimor : public QWidget {
@@ -51,6 +59,22 @@ class TFormKalimor : public QWidget {
   QPushButton* BitBtEstBas;
   QPushButton* BitBtn3;
   QPushButton* BitBtn5;
+  // Beside the prescribed buttons: the study and the recent tables.
+  QPushButton* BitBtSaveStudy;
+  QPushButton* BitBtOpenStudy;
+  QPushButton* BitBtRecent;  // its menu lists the recent tables
+  QMenu* RecentTables;
+
+  // Reads the table in this file as Read Data does once a file is chosen;
+  // throws when it cannot be read, and the table there was stays. A sheet
+  // given (a study's) is read without asking which one.
+  void ReadTableFile(const QString& path, const std::string& sheet = {});
+  // A file given from outside (the command line, a drop): a study is opened,
+  // anything else read as a table.
+  void OpenFromOutside(const QString& path);
+  // The recent tables, newest first, and the folder Read Data starts in.
+  QStringList RecentTableFiles() const;
+  QString LastTableFolder() const;
 
  public Q_SLOTS:
   void BitBtn1Click();
@@ -58,12 +82,21 @@ class TFormKalimor : public QWidget {
   void BitBtn4Click();
   void BitBtEstBasClick();
   void BitBtn3Click();
+  void BitBtSaveStudyClick();
+  void BitBtOpenStudyClick();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void PlaceBrowserBeside();
+  // What Read Data does after the dialog, also after a cancel (empty path).
+  void ReadAndShow(const QString& path, std::string sheet = {});
+  void RememberTable(const QString& path);
+  void FillRecentTables();
 
   vorn::AnalysisState& state_;
   Prompts& prompts_;

@@ -6,6 +6,7 @@
 // statics, no hidden singletons. Qt-free, so vorn-batch builds it too.
 #pragma once
 
+#include "app/Study.h"
 #include "core/ClasFund.h"
 #include "data/TableSort.h"
 #include "graph/Dot.h"
@@ -42,6 +43,8 @@ struct Session {
   QueryState Query;
   // The variables chosen for interpretation in the discretization dialog.
   DiscretState Discretization;
+  // The file the working table was read from, for saving the study.
+  StudySource Study;
 };
 
 }  // namespace vorn

@@ -1,9 +1,10 @@
-// Vorn: start values, the windows, the event loop. The program ends when its
+// Vorn: start values, the windows, the event loop; `vorn FILE` opens FILE. The program ends when its
 // main window is closed; the windows and the session go with it.
 #include <QApplication>
 #include <QIcon>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTimer>
 
 #include "app/AppWindows.h"
 #include "app/FormKalimor.h"
@@ -27,5 +28,12 @@ int main(int argc, char** argv) {
   vorn::ui::QtPrompts prompts;
   const auto windows = vorn::ui::CreateWindows(session, prompts);
   windows->FormKalimor->show();
+  // `vorn FILE`: the file is read (or the study opened) once the window is
+  // up. QApplication has taken its own options (-style, ...) out of argv.
+  QStringList files;
+  for (int i = 1; i < argc; ++i) files << QString::fromLocal8Bit(argv[i]);
+  QTimer::singleShot(0, windows->FormKalimor.get(), [&windows, &prompts, files] {
+    vorn::ui::OpenFromCommandLine(*windows, prompts, files);
+  });
   return QApplication::exec();
 }

@@ -118,8 +118,18 @@ std::vector<int32_t> ParseRows(const std::string& text) {
   return rows;
 }
 
-Arguments ParseArguments(const std::vector<std::string>& args) {
-  if (args.empty()) throw UsageError{"no command given"};
+namespace {
+
+// What a saved study gives in place of the command's own options.
+const std::set<std::string> kStudyGives = {
+    "--fields",     "--limit", "--rows",  "--cols",       "--view",     "--group",
+    "--group-file", "--term",  "--or",    "--title",      "--size",     "--node-color",
+    "--fill-color", "--shape", "--style", "--edge-color", "--sort-key", "--sheet"};
+
+// The command args[0] and its options. From a study, there is no TABLE and
+// the study's own state stands for the options it gives; what the command
+// needs of them is checked once the study is read.
+Arguments ParseCommand(const std::vector<std::string>& args, bool fromStudy) {
   Arguments parsed;
   const std::string name = args[0];
   const Command* command = FindCommand(name);
@@ -130,7 +140,7 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
   // --term, --or and --sort add up.
   std::set<std::string> given;
 
-  bool haveTable = false;
+  bool haveTable = fromStudy;
   for (size_t i = 1; i < args.size(); ++i) {
     std::string option = args[i];
     std::string value;
@@ -143,6 +153,8 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
         inlineValue = true;
       }
     }
+    if (fromStudy && kStudyGives.count(option) != 0)
+      throw UsageError{option + " does not apply to a study: the study gives it"};
     auto takeValue = [&]() -> std::string {
       static const std::set<std::string> repeatable = {"--group", "--group-file", "--term", "--or", "--sort"};
       if (repeatable.count(option) == 0 && !given.insert(option).second)
@@ -271,6 +283,9 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
         parsed.params.SizeX = SizeValue(text.substr(0, comma));
         parsed.params.SizeY = SizeValue(text.substr(comma + 1));
       }
+    } else if (option == "--sheet") {
+      parsed.sheet = takeValue();
+      if (parsed.sheet.empty()) throw UsageError{"--sheet needs the name of a sheet"};
     } else if (option == "--sort-key") {
       parsed.sortKey = MatchedText(option, takeValue());
       parsed.haveSortKey = true;
@@ -309,13 +324,6 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
     }
   }
   if (!haveTable) throw UsageError{"no TABLE given"};
-  if (command->needsFields && !parsed.haveFields) throw UsageError{name + " needs --fields"};
-  if (name == "freq" && !parsed.haveField) throw UsageError{"freq needs --field"};
-  if (name == "query" && parsed.terms.empty()) throw UsageError{"query needs at least one --term"};
-  if (name == "describe" && parsed.haveGroup == !parsed.terms.empty())
-    throw UsageError{"describe needs a group (--group or --group-file) or a query (--term), not both"};
-  if (name == "neighbours" && parsed.haveGroup == !parsed.terms.empty())
-    throw UsageError{"neighbours needs a group (--group or --group-file) or a query (--term), not both"};
   if (writesFile && !parsed.haveOut && !parsed.styled) throw UsageError{name + " needs OUT"};
   if (parsed.inDatabase && parsed.support)
     throw UsageError{"--in-database counts the atoms without their supports: it does not go with --support"};
@@ -323,6 +331,27 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
     throw UsageError{
         "--in-database does not read the rows, so it cannot sort them: give --order-by instead "
         "of --sort-key"};
+  if (fromStudy) return parsed;
+  if (command->needsFields && !parsed.haveFields) throw UsageError{name + " needs --fields"};
+  if (name == "freq" && !parsed.haveField) throw UsageError{"freq needs --field"};
+  if (name == "query" && parsed.terms.empty()) throw UsageError{"query needs at least one --term"};
+  if (name == "describe" && parsed.haveGroup == !parsed.terms.empty())
+    throw UsageError{"describe needs a group (--group or --group-file) or a query (--term), not both"};
+  if (name == "neighbours" && parsed.haveGroup == !parsed.terms.empty())
+    throw UsageError{"neighbours needs a group (--group or --group-file) or a query (--term), not both"};
+  return parsed;
+}
+
+}  // namespace
+
+Arguments ParseArguments(const std::vector<std::string>& args) {
+  if (args.empty()) throw UsageError{"no command given"};
+  if (args[0] != "study") return ParseCommand(args, false);
+  if (args.size() < 2) throw UsageError{"study needs FILE.vornstudy and a COMMAND"};
+  if (args.size() < 3) throw UsageError{"study needs a COMMAND after the study file"};
+  if (args[2] == "study") throw UsageError{"study runs another command, not study"};
+  Arguments parsed = ParseCommand(std::vector<std::string>(args.begin() + 2, args.end()), true);
+  parsed.studyFile = args[1];
   return parsed;
 }
 

@@ -24,6 +24,7 @@ struct UsageError {
 struct Arguments {
   const Command* command = nullptr;
   std::string table;
+  std::string sheet;  // --sheet: a workbook's sheet (empty: the first)
   std::vector<FieldRef> fields;
   bool haveFields = false;
   int order = vorn::ByVariable;
@@ -61,6 +62,9 @@ struct Arguments {
   bool inDatabase = false;
   int32_t from = 0;  // rows; 0: not given
   int32_t to = 0;
+  // `study FILE COMMAND`: the study file whose state stands for the table and
+  // the options it gives; empty for a command run on its own.
+  std::string studyFile;
 };
 
 // The arguments after the program's name. Throws UsageError.

@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/Session.h"
+#include "app/Study.h"
 #include "batch/Output.h"
 #include "batch/Picture.h"
 #include "core/ClasFund.h"
@@ -26,6 +28,7 @@
 #include "data/DBaseFile.h"
 #include "data/Database.h"
 #include "data/FieldFreqs.h"
+#include "data/TableFile.h"
 #include "data/TableSort.h"
 #include "data/WorkTable.h"
 #include "graph/DatabaseGraph.h"
@@ -181,7 +184,8 @@ vorn::VectI ApplyQuery(Study& study) {
 // The group of the arguments, or the support of their query, as the query
 // window's OK hands it over.
 vorn::VectI GroupOrQuery(Study& study) {
-  return study.args.terms.empty() ? GivenGroup(study.args, study.State().NumObs) : ApplyQuery(study);
+  // A study holds both: its group is the one under study.
+  return study.args.haveGroup ? GivenGroup(study.args, study.State().NumObs) : ApplyQuery(study);
 }
 
 // --- the commands -------------------------------------------------------------
@@ -423,17 +427,48 @@ const Command kCommands[] = {
     {"rows", "TABLE [--from I] [--to J] [--timings]", false, false, false, Rows},
 };
 
+// Words filled into lines of at most width characters.
+std::string Wrapped(const std::string& text, size_t width) {
+  std::string wrapped;
+  size_t lineLength = 0;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = std::min(text.find(' ', at), text.size());
+    const std::string word = text.substr(at, end - at);
+    if (lineLength > 0 && lineLength + 1 + word.size() > width) {
+      wrapped += '\n';
+      lineLength = 0;
+    } else if (lineLength > 0) {
+      wrapped += ' ';
+      ++lineLength;
+    }
+    wrapped += word;
+    lineLength += word.size();
+    at = end + 1;
+  }
+  return wrapped + '\n';
+}
+
+// What TABLE may be, from the table of the kinds of file Read Data reads.
+std::string TableWords() {
+  return Wrapped("TABLE is any table Read Data reads: " + vorn::TableKindsInWords() +
+                     "; each but a workbook or a database may also be compressed with " +
+                     vorn::CompressionsInWords() +
+                     ". --sheet NAME reads that sheet of a workbook (by default its first). A dBase table "
+                     "is read in any code page it declares.",
+                 78);
+}
+
 // What the usage text says after the list of commands.
 constexpr const char* kUsageDetails =
     "\n"
-    "TABLE is any table Read Data reads: dBase (any declared code page), delimited\n"
-    "text (.csv, .tsv, .txt), SPSS (.sav, .zsav, .por), Stata (.dta) or SAS\n"
-    "(.sas7bdat, .xpt), an SQLite file, or a PostgreSQL URI (postgresql://user@host:port/db;\n"
-    "a password only through ~/.pgpass, PGPASSWORD or a service file). --table NAME\n"
-    "names the database's table or view, --order-by COLUMN the key column that\n"
-    "orders its rows (default SQLite's rowid; PostgreSQL needs it). --in-database\n"
-    "(nodes without --support, edges, weights, degrees, freq) counts with SQL in\n"
-    "the database instead of reading the rows; the output is the same.\n"
+    "A database TABLE is an SQLite file or a PostgreSQL URI\n"
+    "(postgresql://user@host:port/db; a password only through ~/.pgpass,\n"
+    "PGPASSWORD or a service file). --table NAME names the database's table or\n"
+    "view, --order-by COLUMN the key column that orders its rows (default\n"
+    "SQLite's rowid; PostgreSQL needs it). --in-database (nodes without\n"
+    "--support, edges, weights, degrees, freq) counts with SQL in the database\n"
+    "instead of reading the rows; the output is the same.\n"
     "Output is UTF-8, tab-separated, one grid row per line;\n"
     "a tab, line feed, carriage return or backslash inside a cell is written as\n"
     "\\t, \\n, \\r or \\\\ (linear TSV), so one line is always one row.\n"
@@ -446,7 +481,8 @@ constexpr const char* kUsageDetails =
     "\n"
     "info   the number of rows (line \"n\"), of fields (line \"p\"), then one line per\n"
     "       field: name, dBase type letter, width, decimals; then \"reader\" and\n"
-    "       the reader that read the table (dbase, delimited, spss, stata, sas), and\n"
+    "       the reader that read the table (dbase, delimited, spss, stata, sas,\n"
+    "       xlsx, ods), and\n"
     "       \"codepage\" and the code page its texts were converted from.\n"
     "nodes  Create Nodes on the given fields (taken in column order), then the node\n"
     "       grid in the given order (default var): the title row and one row per\n"
@@ -513,6 +549,15 @@ constexpr const char* kUsageDetails =
     "       different fields.\n"
     "What reading the table left out (records after those its header declares,\n"
     "memo texts without their memo file) is said on stderr, for every command.\n"
+    "study  runs COMMAND on the state a study saved by Vorn holds: its table (and\n"
+    "       sheet), the browser's sorts (made first, in order), node fields,\n"
+    "       interpretation variables, limit, group, query, contingency fields and\n"
+    "       view, and drawing parameters stand for TABLE and the options that give\n"
+    "       them (--sheet, --sort-key, --fields, --limit, --group, --term, --rows,\n"
+    "       --cols, --view, the styled options: bad usage with a study). The\n"
+    "       command's other options (OUT, --sort, --order, --picture, ...) apply.\n"
+    "       A study whose table changed since it was saved (size or time) is\n"
+    "       refused, as is a damaged study or one of a newer Vorn.\n"
     "\n"
     "Exit status: 0 done, 1 the work failed (the reason is on stderr), 2 bad usage.\n";
 
@@ -535,14 +580,67 @@ std::string UsageText() {
       text += std::string("|") + kCommands[j].name;
     text += std::string(" ") + kCommands[i].synopsis + "\n";
   }
+  text += "  vorn-batch study FILE.vornstudy COMMAND [OUT] [command options]\n";
   text += "  vorn-batch --help\n";
-  return text + kUsageDetails;
+  return text + "\n" + TableWords() + kUsageDetails;
 }
+
+namespace {
+
+FieldRef ColumnRef(const vorn::StudyField& field) {
+  FieldRef ref;
+  ref.column = field.Column;
+  return ref;
+}
+
+std::vector<FieldRef> ColumnRefs(const std::vector<vorn::StudyField>& fields) {
+  std::vector<FieldRef> refs;
+  for (const vorn::StudyField& field : fields) refs.push_back(ColumnRef(field));
+  return refs;
+}
+
+// The command's arguments with the study's state in place of the options
+// it gives. The study is refused when its table changed since it was saved:
+// nobody is there to be asked whether its steps still mean the same.
+Arguments WithStudy(const Arguments& given, const vorn::StudyFile& study) {
+  const vorn::TableFileMark now = vorn::MarkOfFile(study.Table.Path);
+  if (vorn::TableChanged(study.Table, now))
+    throw vorn::FileError(vorn::TableChangedText(study.Table, now) +
+                          " Open the study in Vorn, which asks before replaying it, and save it again.");
+  Arguments args = given;
+  const std::string name = args.command->name;
+  args.table = study.Table.Path;
+  args.sheet = study.Sheet;
+  args.dbTable = study.DatabaseTable;
+  args.orderBy = study.OrderBy;
+  args.fields = ColumnRefs(study.NodeFields);
+  args.haveFields = !study.NodeFields.empty();
+  args.limit = study.Limit;
+  if (study.Group && !study.Group->empty()) {
+    args.groupRows = *study.Group;
+    args.haveGroup = true;
+  }
+  for (const vorn::StudyTerm& term : study.QueryTerms)
+    args.terms.push_back({ColumnRef(term.Field), term.Values});
+  args.rows = ColumnRefs(study.TableRows);
+  args.cols = ColumnRefs(study.TableCols);
+  args.view = study.View;
+  args.params = study.Drawing;
+  if (args.command->needsFields && !args.haveFields)
+    throw vorn::VornError("The study holds no node fields: " + name + " needs them.");
+  if (name == "query" && args.terms.empty()) throw vorn::VornError("The study holds no query.");
+  if ((name == "describe" || name == "neighbours") && !args.haveGroup && args.terms.empty())
+    throw vorn::VornError("The study holds neither a group nor a query.");
+  if ((name == "table" || name == "chi2" || name == "cells" || name == "save-table") && !study.HaveTable)
+    throw vorn::VornError("The study holds no contingency table.");
+  return args;
+}
+
+}  // namespace
 
 // The command counted in the database (--in-database): the grouped counts
 // run as SQL there and the same grids are built from them.
-void RunInDatabase(const Arguments& args, StepTimer& steps) {
-  vorn::Session session;
+void RunInDatabase(const Arguments& args, vorn::Session& session, StepTimer& steps) {
   vorn::AnalysisState& state = session.Analysis;
   std::unique_ptr<vorn::DatabaseCounter> counter;
   steps.Run("read", [&] {
@@ -579,6 +677,13 @@ void RunInDatabase(const Arguments& args, StepTimer& steps) {
 
 void RunCommand(const Arguments& args) {
   vorn::Session session;
+  RunCommand(args, session);
+}
+
+void RunCommand(const Arguments& given, vorn::Session& session) {
+  std::optional<vorn::StudyFile> saved;
+  if (!given.studyFile.empty()) saved = vorn::ReadStudyFile(given.studyFile);
+  Arguments args = saved ? WithStudy(given, *saved) : given;
   vorn::AnalysisState& state = session.Analysis;
   StepTimer steps(args.timings);
   std::vector<std::string> notes;
@@ -588,23 +693,40 @@ void RunCommand(const Arguments& args) {
                           " is no database (a postgresql:// URI or an SQLite file): --table, --order-by and "
                           "--in-database apply to databases only.");
   }
+  if (database && !args.sheet.empty())
+    throw vorn::FileError(vorn::Quoted(vorn::ConnectionTextWithoutPassword(args.table)) +
+                          " is a database, which has tables rather than sheets: name one with --table.");
+  if (args.inDatabase && saved && !saved->SortKeys.empty())
+    throw vorn::FileError(
+        "The study sorts the table, and --in-database does not read the rows, so it cannot sort them: "
+        "leave --in-database out.");
   if (args.inDatabase) {
-    RunInDatabase(args, steps);
+    RunInDatabase(args, session, steps);
     return;
   }
   steps.Run("read", [&](vorn::StepProgress& progress) {
     notes = database ? vorn::LoadDatabaseTable(state, {args.table, args.dbTable, args.orderBy}, &progress)
-                     : vorn::LoadWorkDataSet(state, args.table, &progress);
+                     : vorn::LoadWorkDataSet(state, args.table, &progress, args.sheet);
   });
   for (std::string note : notes) {
     std::replace(note.begin(), note.end(), '\n', ' ');  // one line per note
     std::fprintf(stderr, "vorn-batch: %s\n", note.c_str());
   }
-  if (args.haveSortKey) {
-    steps.Run("sort", [&] {
-      vorn::SortWorkDataSet(state, session.Browser, args.sortKey, vorn::TextCollator::ForUser());
-    });
+  // Before any step: the study's columns must still hold its fields.
+  if (saved) vorn::CheckStudyFitsTable(*saved, *state.WorkDataSet);
+  // A study's sorts, in the order they were made, or --sort-key.
+  std::vector<std::string> sortKeys;
+  if (saved)
+    sortKeys = saved->SortKeys;
+  else if (args.haveSortKey)
+    sortKeys.push_back(args.sortKey);
+  for (const std::string& key : sortKeys) {
+    steps.Run("sort",
+              [&] { vorn::SortWorkDataSet(state, session.Browser, key, vorn::TextCollator::ForUser()); });
   }
+  // The study's group is numbered as the file is read; the sorts renumbered it.
+  if (saved && args.haveGroup)
+    args.groupRows = vorn::MembersOf(vorn::GroupInTableOrder(*state.WorkDataSet, args.groupRows));
   const Command& command = *args.command;
   if (command.needsFields) {
     steps.Run("nodes", [&](vorn::StepProgress& progress) {
@@ -614,6 +736,11 @@ void RunCommand(const Arguments& args) {
   if (command.needsEdges)
     steps.Run("edges",
               [&](vorn::StepProgress& progress) { vorn::CreateEdges(state, args.limit, &progress); });
+  if (saved) {
+    // The interpretation variables chosen in the study describe its group.
+    if (command.needsFields && saved->InterpretationColumns)
+      state.NodeFieldIdx = vorn::MakeVectI(*saved->InterpretationColumns);
+  }
   Printer out;
   Study study{session, args, steps, out};
   command.run(study);

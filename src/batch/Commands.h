@@ -6,6 +6,10 @@
 
 #include "batch/Arguments.h"
 
+namespace vorn {
+struct Session;
+}  // namespace vorn
+
 namespace vorn::batch {
 
 struct Study;
@@ -30,5 +34,8 @@ std::string UsageText();
 // Reads the table and runs the command's steps, printing on stdout. Throws
 // what the steps throw.
 void RunCommand(const Arguments& args);
+// The same on the caller's session, which holds what the steps built when it
+// returns (the process may then leave without freeing it).
+void RunCommand(const Arguments& args, Session& session);
 
 }  // namespace vorn::batch

@@ -1,8 +1,11 @@
 #include "core/ClasFund.h"
 
 #include <charconv>
+#include <map>
+#include <set>
 
 #include "core/Errors.h"
+#include "core/Parallel.h"
 
 namespace vorn {
 
@@ -98,11 +101,29 @@ void CarryThroughRowChange(AnalysisState& state, TableVersion before) {
   if (!state.Versions.LastKeepsRows()) return;
   if (state.AtomsBuiltOn == before && before != 0) {
     // Every support is renumbered before anything is replaced.
+    // Supports made from their field's codes are not carried member by
+    // member: the same atoms over the sorted frame make them again when read,
+    // and they come out as the carried sets would.
     TCAtomList atoms;
     const int32_t count = UsableCount(state.AtomVec);
     atoms.reserve(static_cast<size_t>(count));
+    std::map<const RowFrame*, std::shared_ptr<const RowFrame>> frames;
+    std::map<const FieldSupports*, std::shared_ptr<const FieldSupports>> fields;
     for (int32_t i = 1; i <= count; ++i) {
       TCAtom atom = state.AtomVec[static_cast<size_t>(i)];
+      if (const auto& field = atom.Support.Field()) {
+        auto& sorted = fields[field.get()];
+        if (!sorted) {
+          if (before + 1 != state.Versions.Current()) return;
+          auto& frame = frames[field->Frame().get()];
+          if (!frame) frame = field->Frame()->Renumbered(state.Versions.LastRenumbering());
+          if (!frame) return;
+          sorted = field->InFrame(frame);
+        }
+        atom.Support = SharedVectI(sorted, atom.Support.Local());
+        atoms.push_back(std::move(atom));
+        continue;
+      }
       VectI support = atom.Support.Get();
       TableVersion builtOn = before;
       if (!state.Versions.CarryRows(support, builtOn)) return;
@@ -119,6 +140,23 @@ void CarryThroughRowChange(AnalysisState& state, TableVersion before) {
     state.AtomsBuiltOn = state.Versions.Current();
     if (state.EdgesBuiltOn == before) state.EdgesBuiltOn = state.Versions.Current();
   }
+}
+
+void MakeSupports(const TCAtoms& atoms, const std::vector<int32_t>& ids) {
+  std::set<const FieldSupports*> seen;
+  std::vector<const FieldSupports*> fields;
+  for (int32_t id : ids) {
+    if (id < 1 || id > UsableCount(atoms)) continue;
+    const FieldSupports* field = atoms[static_cast<size_t>(id)].Support.Field().get();
+    if (field && seen.insert(field).second) fields.push_back(field);
+  }
+  ForEachIndex(fields.size(), HardwareThreads(), [&](size_t f, size_t) { fields[f]->Build(); });
+}
+
+void MakeSupports(const TCAtoms& atoms) {
+  std::vector<int32_t> ids(static_cast<size_t>(UsableCount(atoms)));
+  for (size_t k = 0; k < ids.size(); ++k) ids[k] = static_cast<int32_t>(k) + 1;
+  MakeSupports(atoms, ids);
 }
 
 VectI RecordedNodeColumns(const AnalysisState& state) {

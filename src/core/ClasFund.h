@@ -11,6 +11,7 @@
 // order is ordinal byte order unless a routine says otherwise.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -18,13 +19,13 @@
 #include <string_view>
 #include <vector>
 
+#include "core/FieldSupports.h"
 #include "core/TableVersions.h"
 
 namespace vorn {
 
 class WorkTable;
 
-using VectI = std::vector<int32_t>;
 using VectR = std::vector<double>;
 using VectS = std::vector<std::string>;
 using MatR = std::vector<VectR>;
@@ -73,6 +74,10 @@ std::vector<std::string> MembersOf(const VectS& v);
 // It reads like a const VectI (and converts to one), and assigning a VectI to
 // it stores a fresh shared copy. A handle that was never given a vector reads
 // as a vector of length 0, "not built yet".
+//
+// The support of an atom of a field that covers every row may instead be
+// one of its field's FieldSupports, made on the first read (see
+// FieldSupports.h); it reads the same, and its count is known without it.
 class SharedVectI {
  public:
   using value_type = int32_t;
@@ -82,16 +87,31 @@ class SharedVectI {
   SharedVectI() = default;
   SharedVectI(VectI members)  // NOLINT: implicit, a VectI is what it holds
       : members_(std::make_shared<const VectI>(std::move(members))) {}
+  // Atom `local` of a field's supports, made when first read.
+  SharedVectI(std::shared_ptr<const FieldSupports> field, int32_t local)
+      : field_(std::move(field)), local_(local) {}
 
-  const VectI& Get() const { return members_ ? *members_ : Empty(); }
+  const VectI& Get() const {
+    if (field_) return field_->Support(local_);
+    return members_ ? *members_ : Empty();
+  }
   operator const VectI&() const { return Get(); }  // NOLINT: reads as the vector it holds
   int32_t operator[](size_t i) const { return Get()[i]; }
-  size_t size() const { return Get().size(); }
-  bool empty() const { return Get().empty(); }
+  size_t size() const { return field_ ? static_cast<size_t>(field_->Count(local_)) + 1 : Get().size(); }
+  bool empty() const { return !field_ && Get().empty(); }
   const_iterator begin() const { return Get().begin(); }
   const_iterator end() const { return Get().end(); }
   // Whether both handles hold the very same vector (not merely equal ones).
-  bool SharesWith(const SharedVectI& other) const { return members_ && members_ == other.members_; }
+  bool SharesWith(const SharedVectI& other) const {
+    if (field_) return field_ == other.field_ && local_ == other.local_;
+    return members_ && members_ == other.members_;
+  }
+  // The field's supports this one is made from, and its atom among them
+  // (null and -1 for a support held as it is).
+  const std::shared_ptr<const FieldSupports>& Field() const { return field_; }
+  int32_t Local() const { return local_; }
+  // The count of members, made or not: element 0 of the support.
+  int32_t Count() const { return field_ ? field_->Count(local_) : CountOf(Get()); }
 
   friend bool operator==(const SharedVectI& a, const SharedVectI& b) { return a.Get() == b.Get(); }
   friend bool operator==(const SharedVectI& a, const VectI& b) { return a.Get() == b; }
@@ -102,10 +122,15 @@ class SharedVectI {
     return none;
   }
   std::shared_ptr<const VectI> members_;
+  std::shared_ptr<const FieldSupports> field_;
+  int32_t local_ = -1;
 };
 
-inline int32_t CountOf(const SharedVectI& v) { return CountOf(v.Get()); }
-inline int32_t UsableCount(const SharedVectI& v) { return UsableCount(v.Get()); }
+// A made-on-read support is exactly count + 1 long, so neither reads it.
+inline int32_t CountOf(const SharedVectI& v) { return v.Count(); }
+inline int32_t UsableCount(const SharedVectI& v) {
+  return v.Field() ? std::max(v.Count(), 0) : UsableCount(v.Get());
+}
 
 // One atom: a (node field, value) pair and the rows that hold it.
 struct TCAtom {
@@ -217,6 +242,13 @@ void RequireCurrentGroup(const AnalysisState& state);
 // sort the atoms' supports are too and the edges (whose weights a sort does
 // not change) with them. What is not carried keeps its older version.
 void CarryThroughRowChange(AnalysisState& state, TableVersion before);
+
+// Makes, on every core, the supports of the atoms atoms[1..n] that are
+// still to be made from their fields' codes, for steps about to read many of
+// them (one field per thread, rather than one field after another).
+void MakeSupports(const TCAtoms& atoms);
+// The same for the atoms atoms[ids[k]] only (0-based list of positions).
+void MakeSupports(const TCAtoms& atoms, const std::vector<int32_t>& ids);
 
 // The column of each node field by FieldPos (counted): NodeColumns, or, in a
 // state that has not recorded them, NodeFieldIdx as node creation leaves it.

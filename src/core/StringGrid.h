@@ -128,6 +128,9 @@ class StringGrid {
   // The text of a cell; empty outside the grid or where nothing was written.
   std::string Cell(int col, int row) const;
   void SetCell(int col, int row, std::string text);
+  // True when some row at or below firstRow holds a text written with
+  // SetCell (which a band's rendering of that cell gives way to).
+  bool StoredCellsBelow(int firstRow) const { return storedLastRow_ >= firstRow; }
 
   // Attaches typed rows that render rows first..first+count-1. One band per
   // grid; a new band replaces the old one (and its row order).

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/Errors.h"
+#include "core/Format.h"
 
 namespace vorn {
 
@@ -13,10 +14,18 @@ TableVersion TableVersions::Read(std::string fileName) {
   return Current();
 }
 
-TableVersion TableVersions::Reordered(std::string key, std::vector<int32_t> newRowOf) {
-  changes_.push_back({"before the sort by " + std::move(key), true});
+TableVersion TableVersions::Reordered(std::string_view key, std::vector<int32_t> newRowOf) {
+  // Phrases are UTF-8 like the file names they sit beside.
+  changes_.push_back({"before the sort by " + Cp1252ToUtf8(key), true, std::string(key)});
   lastNewRowOf_ = std::move(newRowOf);
   return Current();
+}
+
+std::vector<std::string> TableVersions::SortKeysSince(TableVersion since) const {
+  std::vector<std::string> keys;
+  for (size_t v = static_cast<size_t>(since); v < changes_.size(); ++v)
+    if (changes_[v].keepsRows) keys.push_back(changes_[v].sortKey);
+  return keys;
 }
 
 TableVersion TableVersions::Deleted(int32_t count, std::vector<int32_t> newRowOf) {
@@ -31,6 +40,13 @@ bool TableVersions::SameRows(TableVersion builtOn) const {
   for (TableVersion v = builtOn; v < Current(); ++v)
     if (!changes_[v].keepsRows) return false;
   return true;
+}
+
+TableVersion TableVersions::LastWithSameRows(TableVersion builtOn) const {
+  if (builtOn == 0) return 0;
+  TableVersion v = builtOn;
+  while (v < Current() && changes_[v].keepsRows) ++v;
+  return v;
 }
 
 bool TableVersions::CarryRows(std::vector<int32_t>& rows, TableVersion& builtOn) const {
@@ -61,7 +77,7 @@ std::string TableVersions::BuiltOnText(TableVersion builtOn) const {
 }
 
 std::string TableVersions::OldNote(TableVersion builtOn, std::string_view rebuild) const {
-  return "Built on " + BuiltOnText(builtOn) + "; press " + std::string(rebuild);
+  return "Built on " + BuiltOnText(builtOn) + "; press " + Cp1252ToUtf8(rebuild);
 }
 
 namespace {
@@ -69,12 +85,13 @@ namespace {
 [[noreturn]] void RefuseOld(const TableVersions& versions, TableVersion builtOn, std::string_view what,
                             std::string_view redo) {
   const bool plural = !what.empty() && what.back() == 's';
+  const std::string subject = Cp1252ToUtf8(what);
+  const std::string step = Cp1252ToUtf8(redo);
   if (builtOn == 0)
-    throw VornError(std::string(what) + (plural ? " have" : " has") + " not been built yet: press " +
-                    std::string(redo) + " first. Nothing was changed.");
-  throw VornError(std::string(what) + (plural ? " were" : " was") + " built on " +
-                  versions.BuiltOnText(builtOn) + ": press " + std::string(redo) +
-                  " first. Nothing was changed.");
+    throw Utf8Error(subject + (plural ? " have" : " has") + " not been built yet: press " + step +
+                    " first. Nothing was changed.");
+  throw Utf8Error(subject + (plural ? " were" : " was") + " built on " + versions.BuiltOnText(builtOn) +
+                  ": press " + step + " first. Nothing was changed.");
 }
 
 }  // namespace
@@ -87,7 +104,7 @@ void RequireCurrent(const TableVersions& versions, TableVersion builtOn, std::st
 
 void RequireSameRows(const TableVersions& versions, TableVersion builtOn, std::string_view what,
                      std::string_view redo) {
-  if (!versions.SameRows(builtOn)) RefuseOld(versions, builtOn, what, redo);
+  if (!versions.SameRows(builtOn)) RefuseOld(versions, versions.LastWithSameRows(builtOn), what, redo);
 }
 
 }  // namespace vorn

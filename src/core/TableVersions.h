@@ -30,11 +30,12 @@ class TableVersions {
   // The version of the rows as they are now; 0 before the first read.
   TableVersion Current() const { return static_cast<TableVersion>(changes_.size()); }
 
-  // A new table was read from the file of this name (its base name).
+  // A new table was read from the file of this name (its base name, as the
+  // file system has it: UTF-8).
   TableVersion Read(std::string fileName);
-  // The rows were put into a new order. newRowOf[r - 1] is the new number of
-  // the row numbered r before.
-  TableVersion Reordered(std::string key, std::vector<int32_t> newRowOf);
+  // The rows were put into a new order by this key (cp1252 field names).
+  // newRowOf[r - 1] is the new number of the row numbered r before.
+  TableVersion Reordered(std::string_view key, std::vector<int32_t> newRowOf);
   // Rows were deleted. newRowOf[r - 1] is the new number of the row numbered
   // r before, 0 for a deleted row.
   TableVersion Deleted(int32_t count, std::vector<int32_t> newRowOf);
@@ -42,6 +43,15 @@ class TableVersions {
   // Whether state built on `builtOn` still counts the same rows: it is the
   // current version, or only sorts came after it.
   bool SameRows(TableVersion builtOn) const;
+  // The last version that counts the same rows as `builtOn` (only sorts in
+  // between): what a note of a counting result names, so that it says the
+  // deletion or read that made it old rather than a sort before it.
+  TableVersion LastWithSameRows(TableVersion builtOn) const;
+  // The keys of the sorts made after `since`, in the order they were made
+  // (cp1252, as Reordered was given them). Deletions in between keep the
+  // order of the rows that stay, so these sorts, made again on the rows as
+  // read, give the order the rows are in now.
+  std::vector<std::string> SortKeysSince(TableVersion since) const;
   // Whether the change that made the current version kept every row (a sort).
   bool LastKeepsRows() const { return !changes_.empty() && changes_.back().keepsRows; }
 
@@ -51,27 +61,34 @@ class TableVersions {
   // changes nothing, when the set is of another version; a set already
   // current is left as it is (true).
   bool CarryRows(std::vector<int32_t>& rows, TableVersion& builtOn) const;
+  // The renumbering that made the current version: element r - 1 is the new
+  // number of the row numbered r before (0: deleted); empty after a read.
+  const std::vector<int32_t>& LastRenumbering() const { return lastNewRowOf_; }
 
   // "the table read before titanic.dbf", "the table before the sort by A;B",
   // "the table before 3 rows were deleted": what came after `builtOn`.
+  // UTF-8, since it may name a file: windows show it with QString::fromUtf8.
   std::string BuiltOnText(TableVersion builtOn) const;
 
-  // The note an old result shows: "Built on the table read before
-  // haireye.dbf; press IG - Create Nodes".
+  // The note an old result shows, in UTF-8: "Built on the table read before
+  // haireye.dbf; press IG - Create Nodes". rebuild is cp1252.
   std::string OldNote(TableVersion builtOn, std::string_view rebuild) const;
 
  private:
   struct Change {
     std::string phrase;  // how BuiltOnText names the change
     bool keepsRows = false;
+    std::string sortKey;  // the key of a sort
   };
   std::vector<Change> changes_;        // changes_[v - 1] made version v
   std::vector<int32_t> lastNewRowOf_;  // the renumbering that made Current(); empty after a read
 };
 
-// Throws VornError when state built on `builtOn` is not of the current
-// version: "<what> <was/were> built on the table read before x.dbf: press
-// <redo> first. Nothing was changed." `what` names the state ("The atoms").
+// Throws Utf8Error (a VornError whose text is UTF-8, as it may name a file)
+// when state built on `builtOn` is not of the current version: "<what>
+// <was/were> built on the table read before x.dbf: press <redo> first.
+// Nothing was changed." `what` names the state ("The atoms"); what and redo
+// are cp1252.
 void RequireCurrent(const TableVersions& versions, TableVersion builtOn, std::string_view what,
                     std::string_view redo);
 

@@ -17,6 +17,7 @@
 namespace vorn {
 
 class StepProgress;
+class TableInput;
 
 // Reads the dBase table at exactly this path into a new working table.
 // Throws FileError naming the file and what is wrong (cannot be opened, not a
@@ -27,5 +28,20 @@ class StepProgress;
 // records read and stops with StepCancelled when asked to.
 std::shared_ptr<WorkTable> ReadDBaseTable(const std::string& path, std::vector<std::string>* notes = nullptr,
                                           StepProgress* progress = nullptr);
+// The same for a file already opened (and decompressed, TableInput.h).
+std::shared_ptr<WorkTable> ReadDBaseTable(const TableInput& input, std::vector<std::string>* notes = nullptr,
+                                          StepProgress* progress = nullptr);
+
+// How the reading shares out the records: ranges of about rangeBytes bytes
+// of records, read on up to threads threads. The table read is the same
+// whatever the sharing; the defaults are what ReadDBaseTable uses.
+struct RecordRanges {
+  size_t threads = 0;  // 0: every core
+  size_t rangeBytes = size_t{1} << 20;
+};
+std::shared_ptr<WorkTable> ReadDBaseTable(const std::string& path, std::vector<std::string>* notes,
+                                          StepProgress* progress, const RecordRanges& ranges);
+std::shared_ptr<WorkTable> ReadDBaseTable(const TableInput& input, std::vector<std::string>* notes,
+                                          StepProgress* progress, const RecordRanges& ranges);
 
 }  // namespace vorn

@@ -6,17 +6,23 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "core/CodePage.h"
 #include "core/Errors.h"
 #include "core/Format.h"
+#include "core/Parallel.h"
 #include "core/Progress.h"
 #include "data/DBaseFile.h"
 #include "data/DBaseHooks.h"
+#include "data/TableInput.h"
 #include "data/TableReaders.h"
 
 namespace vorn {
@@ -569,188 +575,422 @@ class RawCodeCache {
   std::vector<Entry> entries_;
 };
 
-// Copies the live records into blocks and encodes each block column by
-// column: one column's loop stays tight (one cache, one dictionary), and the
-// codes come out in row order exactly as a row-by-row pass would give them.
-//
-// One thread on purpose: measured on 1M x 20 tables, sharing the columns of a
-// block among worker threads gained nothing, as the reading thread then pays
-// for moving every block between cores.
-class BlockLoader {
+// A column's distinct texts within one record range, numbered in order of
+// first appearance there. Texts live in one buffer, so a range of a million
+// records costs a few allocations, not one per value.
+class RangeDictionary {
  public:
-  BlockLoader(WorkTable& table, DBFHandle dbf, const TableLayout& layout, std::vector<ColumnPlan> columns,
-              const std::string& path, HookContext& context, MemoFile* memo, StepProgress* progress)
+  uint32_t Code(std::string_view text) {
+    if (slots_.empty() || 2 * (starts_.size() - 1) >= slots_.size()) Grow();
+    const uint64_t hash = Hash(text);
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      const uint32_t slot = slots_[i];
+      if (slot == 0) {
+        const auto code = static_cast<uint32_t>(starts_.size() - 1);
+        bytes_.append(text);
+        starts_.push_back(bytes_.size());
+        hashes_.push_back(hash);
+        slots_[i] = code + 1;
+        return code;
+      }
+      if (hashes_[slot - 1] == hash && Text(slot - 1) == text) return slot - 1;
+    }
+  }
+  size_t Size() const { return starts_.size() - 1; }
+  // Empties the dictionary and keeps its memory for the next range.
+  void Clear() {
+    bytes_.clear();
+    starts_.assign(1, 0);
+    hashes_.clear();
+    std::fill(slots_.begin(), slots_.end(), 0);
+  }
+  std::string_view Text(uint32_t code) const {
+    return {bytes_.data() + starts_[code], starts_[code + 1] - starts_[code]};
+  }
+
+ private:
+  static uint64_t Hash(std::string_view text) {
+    uint64_t h = 0xCBF29CE484222325ULL ^ text.size();
+    for (char c : text) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
+    return h ^ (h >> 29);
+  }
+  void Grow() {
+    slots_.assign(std::max<size_t>(64, 2 * slots_.size()), 0);
+    const size_t mask = slots_.size() - 1;
+    for (size_t code = 0; code < hashes_.size(); ++code) {
+      size_t i = hashes_[code] & mask;
+      while (slots_[i] != 0) i = (i + 1) & mask;
+      slots_[i] = static_cast<uint32_t>(code + 1);
+    }
+  }
+
+  std::string bytes_;
+  std::vector<size_t> starts_{0};
+  std::vector<uint64_t> hashes_;
+  std::vector<uint32_t> slots_;  // code + 1, 0 = free
+};
+
+// Reads the live records on every core. The records are fixed width, so the
+// file splits into ranges of records: each range is read and encoded on its
+// own with its own dictionaries, then merged into the table in file order,
+// column by column, each range's texts going to Encode in their order of
+// first appearance in it. Codes thus come out numbered in order of first
+// appearance in the file, exactly as reading the records one by one gives.
+//
+// Any thread does whatever is ready: merging a column of the next range of
+// that column (columns merge independently of one another), else reading a
+// range ahead, at most a window of ranges past the slowest column, so that
+// the ranges in memory stay few whatever the file's size. The calling thread
+// takes part and reports the progress.
+class RangeLoader {
+ public:
+  RangeLoader(WorkTable& table, int fd, const TableLayout& layout, std::vector<ColumnPlan> columns,
+              const std::string& path, MemoFile* memo, StepProgress* progress, const RecordRanges& ranges)
       : progress_(progress),
         table_(table),
-        dbf_(dbf),
+        fd_(fd),
         layout_(layout),
         columns_(std::move(columns)),
         path_(path),
-        context_(context),
         memo_(memo) {
-    blockRecords_ = std::max<size_t>(1, kBlockBytes / layout.recordLength);
-    if (layout.records < blockRecords_) blockRecords_ = std::max<size_t>(1, layout.records);
-    for (const ColumnPlan& column : columns_) {
-      caches_.emplace_back(column.width <= RawCodeCache::kMaxWidth && column.kind != CellKind::Memo
-                               ? std::make_unique<RawCodeCache>(column.width)
-                               : nullptr);
-    }
+    rangeRecords_ = std::max<size_t>(1, ranges.rangeBytes / layout.recordLength);
+    ranges_ = (layout.records + rangeRecords_ - 1) / rangeRecords_;
+    tasks_ = std::max<size_t>(1, columns_.size());
+    threads_ =
+        std::min(ranges.threads == 0 ? HardwareThreads() : ranges.threads, std::max<size_t>(1, ranges_));
+    window_ = threads_ + 4;
+    slots_.resize(std::min(window_, std::max<size_t>(1, ranges_)));
+    merged_.assign(tasks_, 0);
+    busy_.assign(tasks_, 0);
     memoCodes_.resize(columns_.size());
     overflows_.assign(columns_.size(), 0);
   }
 
   void Run() {
-    Block block;
-    std::vector<uint32_t> codes;
-    while (Fill(block)) {
-      if (columns_.empty()) {
-        for (size_t r = 0; r < block.records; ++r) table_.AppendCodes(nullptr);
+    if (ranges_ > 0) {
+      std::vector<std::thread> pool;
+      try {
+        for (size_t t = 1; t < threads_; ++t) pool.emplace_back([this] { Work(false); });
+      } catch (const std::system_error&) {
+        // Fewer threads: those there are do the work.
       }
-      for (size_t col = 0; col < columns_.size(); ++col) EncodeColumn(block, col, codes);
-      // A block is a fraction of a millisecond of work: Cancel is heard at once.
-      if (progress_) progress_->SetDone(next_);
-      CheckStop(progress_);
+      Work(true);
+      for (std::thread& thread : pool) thread.join();
+      if (failure_) std::rethrow_exception(failure_);
     }
     table_.CommitColumnRows();
   }
 
  private:
-  StepProgress* progress_;
-  // Small enough that the block stays in the core's cache while each of its
-  // columns is encoded in turn.
-  static constexpr size_t kBlockBytes = size_t{256} << 10;
-
-  struct Block {
-    std::vector<char> bytes;
-    size_t records = 0;
-    std::vector<uint32_t> recordOf;  // the file record of each live record, for messages
+  struct Range {
+    size_t index = 0;
+    size_t records = 0;                              // live records
+    std::vector<uint32_t> recordOf;                  // the file record of each live record, for messages
+    std::vector<std::vector<uint32_t>> codes;        // per column: the range's own codes
+    std::vector<RangeDictionary> texts;              // per column: their texts (raw bytes for memos)
+    std::vector<std::vector<uint32_t>> firstRecord;  // per memo column: file record of each code's first
+    size_t pending = 0;                              // columns still to merge
+    // A damaged record: the range ends before it, and the fault is raised
+    // once the records before it are merged (their own faults come first).
+    std::exception_ptr fault;
+    std::vector<char> bytes;          // the records while they are encoded
+    std::vector<uint64_t> overflows;  // per column: numbers written as asterisks
   };
 
-  // Fills the block with the next live records; false when none are left.
-  bool Fill(Block& block) {
-    const size_t length = layout_.recordLength;
-    // The padding lets the cache read 16 bytes from any field start.
-    if (block.bytes.size() < blockRecords_ * length + RawCodeCache::kMaxWidth) {
-      block.bytes.assign(blockRecords_ * length + RawCodeCache::kMaxWidth, ' ');
-      block.recordOf.assign(blockRecords_, 0);
-    }
-    block.records = 0;
-    while (block.records < blockRecords_ && next_ < layout_.records) {
-      const uint32_t record = next_++;
-      const char* raw = DBFReadTuple(dbf_, static_cast<int>(record));
-      if (raw == nullptr) {
-        const std::string& reason = !context_.ioError.empty() ? context_.ioError : context_.libraryError;
-        throw FileError(Quoted(path_) + " is damaged: record " + std::to_string(record + 1) +
-                        " cannot be read" + (reason.empty() ? "" : " (" + reason + ")"));
+  // One thread's loop; the failure of any part stops every thread, and the
+  // one of the earliest range is kept, as a record-by-record reading meets it.
+  void Work(bool reporting) {
+    std::unique_lock<std::mutex> hold(lock_);
+    for (;;) {
+      if (reporting) {
+        if (progress_)
+          progress_->SetDone(std::min<uint64_t>(layout_.records, MergedRanges() * rangeRecords_));
+        if (progress_ && progress_->StopRequested()) Fail(std::make_exception_ptr(StepCancelled()), 0);
       }
-      if (raw[0] == '*') continue;  // deleted
-      if (raw[0] != ' ') {
-        throw FileError(Quoted(path_) + " is damaged: record " + std::to_string(record + 1) +
-                        " starts with " + Hex(static_cast<unsigned char>(raw[0])) +
-                        " where a deletion flag belongs");
+      if (Finished()) {
+        changed_.notify_all();
+        return;
       }
-      std::memcpy(block.bytes.data() + block.records * length, raw, length);
-      block.recordOf[block.records] = record;
-      ++block.records;
+      // A column whose next range is read: merge it.
+      bool did = false;
+      for (size_t task = 0; task < tasks_ && !did; ++task) {
+        const size_t k = merged_[task];
+        if (busy_[task] || k >= stopAt_) continue;
+        Range* range = slots_[k % slots_.size()].get();
+        if (range == nullptr || range->index != k) continue;
+        busy_[task] = 1;
+        hold.unlock();
+        try {
+          Merge(*range, task);
+        } catch (...) {
+          hold.lock();
+          busy_[task] = 0;
+          Fail(std::current_exception(), 3 * k + 1);
+          did = true;
+          break;
+        }
+        hold.lock();
+        busy_[task] = 0;
+        ++merged_[task];
+        if (--range->pending == 0) {
+          if (range->fault) Fail(range->fault, 3 * k + 2);
+          // Kept for a later range: its buffers are the size they will need.
+          spare_.push_back(std::move(slots_[k % slots_.size()]));
+        }
+        did = true;
+      }
+      if (did) {
+        changed_.notify_all();
+        continue;
+      }
+      // Else read the next range when there is room for it.
+      if (next_ < ranges_ && next_ < stopAt_ && next_ < MergedRanges() + slots_.size()) {
+        const size_t k = next_++;
+        ++reading_;
+        std::unique_ptr<Range> range;
+        if (!spare_.empty()) {
+          range = std::move(spare_.back());
+          spare_.pop_back();
+        }
+        hold.unlock();
+        if (!range) range = std::make_unique<Range>();
+        range->index = k;
+        range->fault = nullptr;
+        std::exception_ptr failed;
+        try {
+          Read(*range);
+        } catch (...) {
+          failed = std::current_exception();
+        }
+        hold.lock();
+        --reading_;
+        if (failed) {
+          Fail(failed, 3 * k);
+        } else {
+          if (range->fault) stopAt_ = std::min(stopAt_, k + 1);
+          range->pending = tasks_;
+          slots_[k % slots_.size()] = std::move(range);
+        }
+        changed_.notify_all();
+        continue;
+      }
+      if (reporting) {
+        changed_.wait_for(hold, std::chrono::milliseconds(50));
+      } else {
+        changed_.wait(hold);
+      }
     }
-    return block.records > 0;
   }
 
-  void EncodeColumn(const Block& block, size_t col, std::vector<uint32_t>& codes) {
+  size_t MergedRanges() const { return *std::min_element(merged_.begin(), merged_.end()); }
+
+  bool Finished() const {
+    const size_t end = std::min(ranges_, stopAt_);
+    for (size_t task = 0; task < tasks_; ++task)
+      if (busy_[task] || merged_[task] < end) return false;
+    // After a failure, the ranges being read are waited for.
+    return reading_ == 0;
+  }
+
+  // Called with the lock held. order: 3 * range for its reading, + 1 for
+  // its merging, + 2 for the damaged record that ends it.
+  void Fail(std::exception_ptr error, size_t order) {
+    if (!failure_ || order < failureOrder_) {
+      failure_ = error;
+      failureOrder_ = order;
+    }
+    stopAt_ = std::min(stopAt_, order / 3);
+  }
+
+  // Reads range k's records and encodes each column in its own numbering.
+  void Read(Range& range) {
+    const size_t length = layout_.recordLength;
+    const uint64_t first = static_cast<uint64_t>(range.index) * rangeRecords_;
+    size_t count = static_cast<size_t>(std::min<uint64_t>(rangeRecords_, layout_.records - first));
+    // The padding lets the cache read 16 bytes from any field start.
+    errno = 0;
+    std::vector<char>& bytes = range.bytes;
+    bytes.resize(count * length + RawCodeCache::kMaxWidth);
+    std::fill(bytes.end() - RawCodeCache::kMaxWidth, bytes.end(), ' ');
+    if (!ReadFully(fd_, bytes.data(), count * length, layout_.headerLength + first * length)) {
+      // The records up to the first that cannot be read are kept.
+      const std::string reason = errno != 0 ? std::strerror(errno) : "the file ends before it";
+      size_t good = 0;
+      while (good < count && ReadFully(fd_, bytes.data() + good * length, length,
+                                       layout_.headerLength + (first + good) * length))
+        ++good;
+      range.fault = std::make_exception_ptr(FileError(Quoted(path_) + " is damaged: record " +
+                                                      std::to_string(first + good + 1) + " cannot be read (" +
+                                                      reason + ")"));
+      count = good;
+    }
+    range.recordOf.resize(count);
+    size_t live = 0;
+    for (size_t r = 0; r < count; ++r) {
+      const char* raw = bytes.data() + r * length;
+      const auto record = static_cast<uint32_t>(first + r);
+      if (raw[0] == '*') continue;  // deleted
+      if (raw[0] != ' ') {
+        range.fault = std::make_exception_ptr(
+            FileError(Quoted(path_) + " is damaged: record " + std::to_string(record + 1) + " starts with " +
+                      Hex(static_cast<unsigned char>(raw[0])) + " where a deletion flag belongs"));
+        break;
+      }
+      if (live != r) std::memmove(bytes.data() + live * length, raw, length);
+      range.recordOf[live] = record;
+      ++live;
+    }
+    range.records = live;
+    range.recordOf.resize(live);
+    // The padding after the last live record, for the cache's reads.
+    std::fill(bytes.begin() + static_cast<ptrdiff_t>(live * length),
+              bytes.begin() + static_cast<ptrdiff_t>(live * length + RawCodeCache::kMaxWidth), ' ');
+    range.codes.resize(columns_.size());
+    range.texts.resize(columns_.size());
+    range.firstRecord.resize(columns_.size());
+    for (RangeDictionary& texts : range.texts) texts.Clear();
+    for (std::vector<uint32_t>& records : range.firstRecord) records.clear();
+    for (size_t col = 0; col < columns_.size(); ++col) {
+      EncodeColumn(range, bytes.data(), col);
+      CheckStop(progress_);
+    }
+  }
+
+  void EncodeColumn(Range& range, const char* bytes, size_t col) {
     const ColumnPlan& plan = columns_[col];
     const size_t length = layout_.recordLength;
-    const char* p = block.bytes.data() + plan.offset;
-    codes.resize(block.records);
-    char scratch[kScratch];
-    const int column = static_cast<int>(col);
+    const char* p = bytes + plan.offset;
+    std::vector<uint32_t>& codes = range.codes[col];
+    RangeDictionary& texts = range.texts[col];
+    codes.resize(range.records);
     if (plan.kind == CellKind::Memo) {
-      EncodeMemoColumn(block, col, codes);
+      // A memo cell's text depends on its block number alone: the range
+      // keeps the stored bytes, and the merge reads each new one's text.
+      std::vector<uint32_t>& firstRecord = range.firstRecord[col];
+      for (size_t r = 0; r < range.records; ++r, p += length) {
+        codes[r] = texts.Code({p, plan.width});
+        if (codes[r] == firstRecord.size()) firstRecord.push_back(range.recordOf[r]);
+      }
       return;
     }
-    if (RawCodeCache* cache = caches_[col].get()) {
-      for (size_t r = 0; r < block.records; ++r, p += length) {
+    char scratch[kScratch];
+    if (plan.width <= RawCodeCache::kMaxWidth) {
+      RawCodeCache cache(plan.width);
+      for (size_t r = 0; r < range.records; ++r, p += length) {
         uint32_t code;
         size_t slot;
         uint64_t w0;
         uint64_t w1;
-        if (!cache->Find(p, code, slot, w0, w1)) {
-          code = table_.Encode(column, CellText(plan.kind, p, plan.width, scratch));
-          cache->Store(slot, w0, w1, code);
+        if (!cache.Find(p, code, slot, w0, w1)) {
+          code = texts.Code(CellText(plan.kind, p, plan.width, scratch));
+          cache.Store(slot, w0, w1, code);
         }
         codes[r] = code;
       }
     } else {
-      for (size_t r = 0; r < block.records; ++r, p += length) {
-        codes[r] = table_.Encode(column, CellText(plan.kind, p, plan.width, scratch));
-      }
+      for (size_t r = 0; r < range.records; ++r, p += length)
+        codes[r] = texts.Code(CellText(plan.kind, p, plan.width, scratch));
     }
-    if (plan.kind == CellKind::Numeric) CountOverflows(block, col, codes);
-    table_.AppendColumnCodes(column, codes.data(), codes.size());
+    if (plan.kind == CellKind::Numeric) CountOverflows(range, bytes, col);
   }
 
   // Counts the numbers of the column written as asterisks: they share the
   // code of the empty value, so only cells of that code are looked at.
-  void CountOverflows(const Block& block, size_t col, const std::vector<uint32_t>& codes) {
+  void CountOverflows(Range& range, const char* bytes, size_t col) {
     const ColumnPlan& plan = columns_[col];
     const size_t length = layout_.recordLength;
-    const char* p = block.bytes.data() + plan.offset;
+    const char* p = bytes + plan.offset;
+    const std::vector<uint32_t>& codes = range.codes[col];
+    if (range.overflows.size() != columns_.size()) range.overflows.assign(columns_.size(), 0);
+    uint64_t& count = range.overflows[col];
+    count = 0;
     uint32_t emptyCode = kNoEmptyCode;
-    for (size_t r = 0; r < block.records; ++r, p += length) {
+    for (size_t r = 0; r < range.records; ++r, p += length) {
       if (emptyCode == kNoEmptyCode) {
         const std::string_view stored = TrimBoth(p, plan.width);
         if (stored.empty() || IsOverflow(stored)) emptyCode = codes[r];
-        if (IsOverflow(stored)) ++overflows_[col];
+        if (IsOverflow(stored)) ++count;
       } else if (codes[r] == emptyCode && IsOverflow(TrimBoth(p, plan.width))) {
-        ++overflows_[col];
+        ++count;
       }
     }
   }
+
+  static constexpr uint32_t kNoEmptyCode = UINT32_MAX;
+  std::vector<uint64_t> overflows_;
 
  public:
   // Per column how many numbers were written as asterisks.
   const std::vector<uint64_t>& Overflows() const { return overflows_; }
 
  private:
-  static constexpr uint32_t kNoEmptyCode = UINT32_MAX;
-  std::vector<uint64_t> overflows_;
-
-  // A memo cell's code depends on its block number alone: each distinct
-  // number's text is read from the memo file once. Without a memo file the
-  // values are empty (the caller says so).
-  void EncodeMemoColumn(const Block& block, size_t col, std::vector<uint32_t>& codes) {
-    const ColumnPlan& plan = columns_[col];
-    const size_t length = layout_.recordLength;
-    const char* p = block.bytes.data() + plan.offset;
-    const int column = static_cast<int>(col);
-    auto& known = memoCodes_[col];
-    for (size_t r = 0; r < block.records; ++r, p += length) {
-      if (memo_ == nullptr) {
-        codes[r] = table_.Encode(column, {});
-        continue;
-      }
-      std::string key(p, plan.width);
-      auto found = known.find(key);
-      if (found == known.end()) {
-        memo_->Text(p, plan.width, plan.name, block.recordOf[r], memoText_);
-        found = known.emplace(std::move(key), table_.Encode(column, memoText_)).first;
-      }
-      codes[r] = found->second;
+  // Appends one column of a range to the table, its texts encoded in their
+  // order of first appearance in the range.
+  void Merge(const Range& range, size_t col) {
+    if (columns_.empty()) {
+      for (size_t r = 0; r < range.records; ++r) table_.AppendCodes(nullptr);
+      return;
     }
-    table_.AppendColumnCodes(column, codes.data(), codes.size());
+    const ColumnPlan& plan = columns_[col];
+    const RangeDictionary& texts = range.texts[col];
+    if (col < range.overflows.size()) overflows_[col] += range.overflows[col];
+    const int column = static_cast<int>(col);
+    std::vector<uint32_t> map(texts.Size());
+    if (plan.kind == CellKind::Memo) {
+      auto& known = memoCodes_[col];
+      for (uint32_t code = 0; code < map.size(); ++code) {
+        if (memo_ == nullptr) {
+          map[code] = table_.Encode(column, {});
+          continue;
+        }
+        const std::string_view key = texts.Text(code);
+        auto found = known.find(std::string(key));
+        if (found == known.end()) {
+          std::string text;
+          {
+            // The memo file counts what it has read, for all memo columns.
+            std::lock_guard<std::mutex> hold(memoLock_);
+            memo_->Text(key.data(), plan.width, plan.name, range.firstRecord[col][code], text);
+          }
+          found = known.emplace(std::string(key), table_.Encode(column, text)).first;
+        }
+        map[code] = found->second;
+      }
+    } else {
+      for (uint32_t code = 0; code < map.size(); ++code) map[code] = table_.Encode(column, texts.Text(code));
+    }
+    const std::vector<uint32_t>& codes = range.codes[col];
+    table_.AppendMappedCodes(column, CodeColumn(codes.data(), codes.size(), 4), map);
   }
 
+  StepProgress* progress_;
   WorkTable& table_;
-  DBFHandle dbf_;
+  int fd_;
   const TableLayout& layout_;
   std::vector<ColumnPlan> columns_;
-  std::vector<std::unique_ptr<RawCodeCache>> caches_;  // per column; null for wide fields
   const std::string& path_;
-  HookContext& context_;
   MemoFile* memo_;
+  std::mutex memoLock_;
   std::vector<std::unordered_map<std::string, uint32_t>> memoCodes_;  // per column, memo columns only
-  std::string memoText_;
-  size_t blockRecords_ = 1;
-  uint32_t next_ = 0;
+  size_t rangeRecords_ = 1;
+  size_t ranges_ = 0;
+  size_t tasks_ = 1;  // columns to merge (one task for a table of no fields)
+  size_t threads_ = 1;
+  size_t window_ = 2;
+
+  // Under lock_:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::vector<std::unique_ptr<Range>> slots_;  // range k in slot k % size
+  std::vector<std::unique_ptr<Range>> spare_;  // merged ranges, for reuse
+  std::vector<size_t> merged_;                 // per column: the ranges merged
+  std::vector<char> busy_;                     // per column: being merged now
+  size_t next_ = 0;                            // the next range to read
+  size_t reading_ = 0;                         // ranges being read now
+  size_t stopAt_ = SIZE_MAX;                   // no range from here on is read or merged
+  std::exception_ptr failure_;
+  size_t failureOrder_ = SIZE_MAX;
 };
 
 }  // namespace
@@ -771,8 +1011,9 @@ std::string Megabytes(uint64_t bytes) {
 // table names, else the one its language driver byte declares, else cp1252
 // (what the program has always taken them for). A declaration this program
 // does not know is said in a note and the texts are taken as cp1252.
-std::string DeclaredCodePage(const std::string& path, unsigned char driver, std::vector<std::string>* notes) {
-  const std::string base = WithoutExtension(path);
+std::string DeclaredCodePage(const std::string& path, const std::string& named, unsigned char driver,
+                             std::vector<std::string>* notes) {
+  const std::string base = WithoutExtension(named);
   for (const char* extension : {".cpg", ".CPG"}) {
     const std::string cpg = base + extension;
     struct stat info {};
@@ -809,16 +1050,19 @@ std::string DeclaredCodePage(const std::string& path, unsigned char driver, std:
   return "cp1252";
 }
 
-std::shared_ptr<WorkTable> ReadTable(const std::string& path, std::vector<std::string>* notes,
-                                     StepProgress* progress) {
-  uint64_t fileSize = 0;
-  const int fd = OpenRegularFile(path, fileSize, "a dBase table");
-  FdCloser fdCloser(fd);
+std::shared_ptr<WorkTable> ReadTable(const TableInput& input, std::vector<std::string>* notes,
+                                     StepProgress* progress, const RecordRanges& ranges) {
+  const std::string& path = input.Path();
+  // Files beside the table (.cpg, memo files) go by the table's own name,
+  // "t.dbf" for "t.dbf.gz".
+  const std::string named = input.NamedPath();
+  const uint64_t fileSize = input.Size();
+  const int fd = input.Fd();
   const TableLayout layout = CheckHeader(path, fd, fileSize);
 
   HookContext context;
   context.tablePath = path;
-  context.sidecarBase = WithoutExtension(path);
+  context.sidecarBase = WithoutExtension(named);
   context.tableFd = fd;
   ContextGuard guard(context);
   SAHooks hooks = MakeHooks();
@@ -844,7 +1088,7 @@ std::shared_ptr<WorkTable> ReadTable(const std::string& path, std::vector<std::s
     columns.push_back({kind, field.offset, width, field.def.Name});
     defs.push_back(field.def);
   }
-  std::unique_ptr<MemoFile> memo = memoFields.empty() ? nullptr : MemoFile::Find(path, layout.version);
+  std::unique_ptr<MemoFile> memo = memoFields.empty() ? nullptr : MemoFile::Find(named, layout.version);
 
   auto table = std::make_shared<WorkTable>(std::move(defs));
   // The header's count alone could be a lie (a sparse file reads as zeros):
@@ -854,12 +1098,12 @@ std::shared_ptr<WorkTable> ReadTable(const std::string& path, std::vector<std::s
   if (fstat(fd, &info) == 0) stored = std::min<uint64_t>(stored, static_cast<uint64_t>(info.st_blocks) * 512);
   table->ReserveRows(static_cast<size_t>(std::min<uint64_t>(layout.records, stored / layout.recordLength)));
   SetStage(progress, "Reading the table", layout.records);
-  BlockLoader loader(*table, dbf.get(), layout, std::move(columns), path, context, memo.get(), progress);
+  RangeLoader loader(*table, fd, layout, std::move(columns), path, memo.get(), progress, ranges);
   loader.Run();
   table->FinishLoading();
 
   // The texts as the working table holds them: cp1252.
-  CodePage codePage(DeclaredCodePage(path, layout.languageDriver, notes));
+  CodePage codePage(DeclaredCodePage(path, named, layout.languageDriver, notes));
   readers::ConvertTableToCp1252(*table, codePage, path);
   table->SetOrigin({"dbase", codePage.Name()});
 
@@ -895,7 +1139,7 @@ std::shared_ptr<WorkTable> ReadTable(const std::string& path, std::vector<std::s
       const bool one = memoFields.size() == 1;
       notes->push_back("The memo field" + std::string(one ? " " : "s ") + names + " of " + Quoted(path) +
                        " lost " + (one ? "its" : "their") + " texts:\nno memo file (" +
-                       Quoted(MemoFile::ExpectedName(path)) + " or .fpt) is beside the table, so " +
+                       Quoted(MemoFile::ExpectedName(named)) + " or .fpt) is beside the table, so " +
                        (one ? "its" : "their") + " values are left empty.");
     }
   }
@@ -904,20 +1148,36 @@ std::shared_ptr<WorkTable> ReadTable(const std::string& path, std::vector<std::s
 
 }  // namespace
 
-std::shared_ptr<WorkTable> ReadDBaseTable(const std::string& path, std::vector<std::string>* notes,
+std::shared_ptr<WorkTable> ReadDBaseTable(const TableInput& input, std::vector<std::string>* notes,
                                           StepProgress* progress) {
+  return ReadDBaseTable(input, notes, progress, RecordRanges{});
+}
+
+std::shared_ptr<WorkTable> ReadDBaseTable(const TableInput& input, std::vector<std::string>* notes,
+                                          StepProgress* progress, const RecordRanges& ranges) {
   std::vector<std::string> found;
   try {
-    auto table = ReadTable(path, &found, progress);
+    auto table = ReadTable(input, &found, progress, ranges);
     if (notes != nullptr) *notes = std::move(found);
     return table;
   } catch (const std::bad_alloc&) {
-    uint64_t size = 0;
-    struct stat info {};
-    if (stat(path.c_str(), &info) == 0) size = static_cast<uint64_t>(info.st_size);
-    throw FileError("Not enough memory to read the table " + Quoted(path) + ": its " + Megabytes(size) +
-                    " need about " + Megabytes(2 * size) + " while they are read.");
+    // The size that has to fit is the decompressed one.
+    const uint64_t size = input.Size();
+    const bool compressed = input.GetCompression() != Compression::None;
+    throw FileError("Not enough memory to read the table " + Quoted(input.Path()) + ": its " +
+                    Megabytes(size) + (compressed ? " decompressed" : "") + " need about " +
+                    Megabytes(2 * size) + " while they are read.");
   }
+}
+
+std::shared_ptr<WorkTable> ReadDBaseTable(const std::string& path, std::vector<std::string>* notes,
+                                          StepProgress* progress, const RecordRanges& ranges) {
+  return ReadDBaseTable(TableInput::Open(path, "a dBase table", progress), notes, progress, ranges);
+}
+
+std::shared_ptr<WorkTable> ReadDBaseTable(const std::string& path, std::vector<std::string>* notes,
+                                          StepProgress* progress) {
+  return ReadDBaseTable(TableInput::Open(path, "a dBase table", progress), notes, progress);
 }
 
 }  // namespace vorn

@@ -39,6 +39,7 @@
 #include "core/Files.h"
 #include "core/Parallel.h"
 #include "core/Progress.h"
+#include "data/TableInput.h"
 #include "data/TableReaders.h"
 
 namespace vorn::readers {
@@ -51,9 +52,9 @@ constexpr char kCandidates[4] = {',', ';', '\t', '|'};
 // header alone can be longer than that.
 constexpr size_t kSampleLines = 20;
 constexpr size_t kSampleBytes = size_t{64} << 10;
-// Zero bytes after the file's own, so that the scanners can stop on a
-// sentinel and the hash can read whole words.
-constexpr size_t kPadding = 16;
+// The input's kPadding zero bytes after the file's own (TableInput.h) let
+// the scanners stop on a sentinel and the hash read whole words.
+static_assert(kPadding >= 16);
 // The delimiter of a one-column table: no byte equals it.
 constexpr int kNoDelimiter = 256;
 
@@ -522,45 +523,6 @@ std::string ErrorText(const ParseError& error, size_t lineBase, int fieldCount, 
 
 // --- the file -----------------------------------------------------------------
 
-struct FileBytes {
-  std::unique_ptr<char[]> data;
-  size_t size = 0;
-};
-
-FileBytes ReadWhole(const std::string& path) {
-  uint64_t size = 0;
-  const int fd = OpenRegularFile(path, size, "delimited text");
-  FdCloser closer(fd);
-  if (size > SIZE_MAX - kPadding) throw FileError(Quoted(path) + " cannot be read: it is too large");
-  FileBytes file;
-  file.size = static_cast<size_t>(size);
-  file.data = std::make_unique_for_overwrite<char[]>(file.size + kPadding);
-  std::memset(file.data.get() + file.size, 0, kPadding);
-  // Pieces read in parallel: copying from the page cache is then no longer
-  // the slowest part of reading.
-  constexpr size_t kPiece = size_t{16} << 20;
-  const size_t pieces = (file.size + kPiece - 1) / kPiece;
-  std::vector<int> errors(pieces, 0);
-  ForEachIndex(pieces, std::min<size_t>(HardwareThreads(), 8), [&](size_t piece, size_t) {
-    const size_t from = piece * kPiece;
-    const size_t to = std::min(file.size, from + kPiece);
-    for (size_t done = from; done < to;) {
-      const ssize_t n = pread(fd, file.data.get() + done, to - done, static_cast<off_t>(done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        errors[piece] = n == 0 ? -1 : errno;
-        return;
-      }
-      done += static_cast<size_t>(n);
-    }
-  });
-  for (const int error : errors) {
-    if (error == -1) throw FileError(Quoted(path) + " cannot be read: it became shorter while it was read");
-    if (error != 0) throw FileError(Quoted(path) + " cannot be read: " + std::strerror(error));
-  }
-  return file;
-}
-
 // --- types ----------------------------------------------------------------------
 
 // A decimal number, blanks around it allowed: an optional sign, then digits
@@ -721,13 +683,9 @@ std::string Megabytes(uint64_t bytes) {
   return text;
 }
 
-// True when the path ends in .tsv, in any case.
-bool NamedTabSeparated(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string extension = path.substr(path.size() - 4);
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension == ".tsv";
-}
+// True when the path ends in .tsv, in any case, seen through a compression
+// suffix ("t.tsv.gz").
+bool NamedTabSeparated(const std::string& path) { return TableExtension(path) == "tsv"; }
 
 // True when the text holds a well-formed multi-byte UTF-8 character: a file
 // that does is likely UTF-8 spoilt by a few bytes of another code page.
@@ -761,12 +719,13 @@ size_t FirstNonUtf8Line(std::string_view text) {
   return 0;
 }
 
-std::shared_ptr<WorkTable> Read(const std::string& path, std::vector<std::string>* notes,
+std::shared_ptr<WorkTable> Read(const TableInput& input, std::vector<std::string>* notes,
                                 StepProgress* progress, const DelimitedOptions& options) {
+  const std::string& path = input.Path();
   const auto Refuse = [&path](const std::string& reason) {
     return FileError(Quoted(path) + " cannot be read: " + reason);
   };
-  const FileBytes file = ReadWhole(path);
+  const PaddedBytes file = input.ReadPadded();
   SetStage(progress, "Reading the table", file.size);
   CheckStop(progress);
   const char* buffer = file.data.get();
@@ -963,19 +922,28 @@ bool LooksLikeDelimitedText(const std::string& head) {
   return noDelimiters && !sample.emptyLine && sample.longest <= 200;
 }
 
-std::shared_ptr<WorkTable> ReadDelimitedText(const std::string& path, std::vector<std::string>* notes,
+std::shared_ptr<WorkTable> ReadDelimitedText(const TableInput& input, std::vector<std::string>* notes,
                                              StepProgress* progress, const DelimitedOptions& options) {
   try {
-    return Read(path, notes, progress, options);
+    return Read(input, notes, progress, options);
   } catch (const std::bad_alloc&) {
-    uint64_t size = 0;
-    try {
-      FdCloser closer(OpenRegularFile(path, size, "delimited text"));
-    } catch (const FileError&) {
-    }
-    throw FileError(Quoted(path) + " cannot be read: there is not enough memory for it (its " +
-                    Megabytes(size) + " need about " + Megabytes(2 * size) + " while they are read).");
+    // The size that has to fit is the decompressed one.
+    const uint64_t size = input.Size();
+    const bool compressed = input.GetCompression() != Compression::None;
+    throw FileError(Quoted(input.Path()) + " cannot be read: there is not enough memory for it (its " +
+                    Megabytes(size) + (compressed ? " decompressed" : "") + " need about " +
+                    Megabytes(2 * size) + " while they are read).");
   }
+}
+
+std::shared_ptr<WorkTable> ReadDelimitedText(const std::string& path, std::vector<std::string>* notes,
+                                             StepProgress* progress, const DelimitedOptions& options) {
+  return ReadDelimitedText(TableInput::Open(path, "delimited text", progress), notes, progress, options);
+}
+
+std::shared_ptr<WorkTable> ReadDelimitedText(const TableInput& input, std::vector<std::string>* notes,
+                                             StepProgress* progress) {
+  return ReadDelimitedText(input, notes, progress, DelimitedOptions{});
 }
 
 std::shared_ptr<WorkTable> ReadDelimitedText(const std::string& path, std::vector<std::string>* notes,

@@ -20,6 +20,7 @@
 namespace vorn {
 
 class StepProgress;
+class TableInput;
 
 namespace readers {
 
@@ -31,6 +32,8 @@ struct DelimitedOptions {
 };
 
 std::shared_ptr<WorkTable> ReadDelimitedText(const std::string& path, std::vector<std::string>* notes,
+                                             StepProgress* progress, const DelimitedOptions& options);
+std::shared_ptr<WorkTable> ReadDelimitedText(const TableInput& input, std::vector<std::string>* notes,
                                              StepProgress* progress, const DelimitedOptions& options);
 
 // The delimiter the first lines of a text show (',', ';', '\t' or '|'), or

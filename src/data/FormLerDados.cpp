@@ -232,7 +232,55 @@ TFormLerDados::TFormLerDados(vorn::AnalysisState& state, Prompts& prompts, QWidg
 TFormLerDados::~TFormLerDados() = default;
 
 void TFormLerDados::BindTable(std::shared_ptr<vorn::WorkTable> table) {
+  const std::shared_ptr<vorn::WorkTable> before = DataGridModel->Table();
+  if (before && table && before != table) {
+    // A key or a summary of fields the new table lacks would name fields
+    // that are not there.
+    const std::string key = FromQString(EditNomCamps->text());
+    if (!vorn::KeyFieldsKept(*before, *table, key)) EditNomCamps->clear();
+    if (freqBuiltOn_ != 0 && !vorn::HasSameField(*table, freqField_)) ClearFrequencies();
+  }
   DataGridModel->SetTable(std::move(table));
+  MarkOldResults();
+}
+
+void TFormLerDados::ClearFrequencies() {
+  vorn::StringGrid empty;
+  empty.ClearSelection();
+  freqGridModel_->SetGrid(std::move(empty));
+  Series1->clear();
+  GarfBarras->chart()->setTitle(QString());
+  GarfBarras->hide();
+  freqs_ = vorn::ValueFreqs{};
+  freqField_ = vorn::FieldDef{};
+  freqBuiltOn_ = 0;
+  chartMarked_ = false;
+}
+
+void TFormLerDados::MarkOldResults() {
+  const bool old = freqBuiltOn_ != 0 && !state_.Versions.SameRows(freqBuiltOn_);
+  const QString note = old ? QString::fromUtf8(state_.Versions.OldNote(
+                                 state_.Versions.LastWithSameRows(freqBuiltOn_), "Basic statistics"))
+                           : QString();
+  const int index = PgCtrlDados->indexOf(TbShtTabFreqs);
+  PgCtrlDados->setTabText(index,
+                          QStringLiteral("Frequency Table") + (old ? QStringLiteral(" *") : QString()));
+  PgCtrlDados->setTabToolTip(index, note);
+  GradeFreqs->setToolTip(note);
+  GarfBarras->setToolTip(note);
+  if (freqBuiltOn_ != 0 && old != chartMarked_) DrawChart(old);
+}
+
+void TFormLerDados::DrawChart(bool old) {
+  // The title carries the mark, so that a saved or copied chart has it too.
+  QStringList title{ToQString(freqField_.Name) + (old ? QStringLiteral(" *") : QString())};
+  const auto values = static_cast<int>(freqs_.distinct.size());
+  if (values > kMaxChartBars)
+    title << QStringLiteral("(the first %1 of %2 values; the table lists them all)")
+                 .arg(kMaxChartBars)
+                 .arg(values);
+  FreqChartInOrder(*GarfBarras, title, *Series1, freqs_.counts, freqs_.distinct);
+  chartMarked_ = old;
 }
 
 void TFormLerDados::SetPanel2Width(int width) {
@@ -309,32 +357,33 @@ void TFormLerDados::BitBtn1Click() {
   const std::string field = FirstSelectedItem(*chooser_->ListBox1, position);
   if (position == 0) return;  // a table without fields has nothing to summarise
 
-  const vorn::ValueFreqs freqs =
-      vorn::FieldValueFreqs(*state_.WorkDataSet, field, vorn::TextCollator::ForUser());
+  vorn::ValueFreqs freqs = vorn::FieldValueFreqs(*state_.WorkDataSet, field, vorn::TextCollator::ForUser());
   SetPanel2Width(400);
   vorn::StringGrid grid = freqGridModel_->Grid();
   vorn::FreqTableInOrder(freqs.distinct, freqs.counts, grid, vorn::UserDecimalSeparatorText());
   freqGridModel_->SetGrid(std::move(grid));
   SetSaveName(*GradeFreqs, QStringLiteral("frequencies-") + ToQString(field));
   SetSaveName(*GarfBarras, QStringLiteral("frequencies-") + ToQString(field));
+  freqs_ = std::move(freqs);
+  freqField_ = state_.WorkDataSet->Field(state_.WorkDataSet->FieldIndex(field));
+  freqBuiltOn_ = state_.Versions.Current();
   GarfBarras->show();
-  QStringList title{ToQString(field)};
-  const auto values = static_cast<int>(freqs.distinct.size());
-  if (values > kMaxChartBars)
-    title << QStringLiteral("(the first %1 of %2 values; the table lists them all)")
-                 .arg(kMaxChartBars)
-                 .arg(values);
-  FreqChartInOrder(*GarfBarras, title, *Series1, freqs.counts, freqs.distinct);
+  DrawChart(false);
+  MarkOldResults();
 }
 
 void TFormLerDados::BtSelDadosClick() { ShowDataTab(); }
 
 void TFormLerDados::DeleteRecords() {
   if (DeleteSelectedRecords(*DBGrid1, state_, prompts_, this) == 0) return;
+  MarkOldResults();
   emit RowsDeleted();
 }
 
-void TFormLerDados::TableChanged() { DataGridModel->SetTable(state_.WorkDataSet); }
+void TFormLerDados::TableChanged() {
+  DataGridModel->SetTable(state_.WorkDataSet);
+  MarkOldResults();
+}
 
 void TFormLerDados::SaveChart() {
   QString path = prompts_.SaveFileName(this, QStringLiteral("chart.png"));

@@ -13,6 +13,8 @@
 
 #include "core/ClasFund.h"
 #include "core/StringGrid.h"
+#include "data/FieldFreqs.h"
+#include "data/WorkTable.h"
 
 class QChart;
 class QChartView;
@@ -57,7 +59,9 @@ class TFormLerDados : public QWidget {
   TFormLerDados(vorn::AnalysisState& state, Prompts& prompts, QWidget* parent = nullptr);
   ~TFormLerDados() override;
 
-  // Shows this table in the data grid (null: no table, no rows).
+  // Shows this table in the data grid (null: no table, no rows). After a
+  // read, the key box and the frequency tab are cleared when the fields they
+  // name are gone (a field of the same name and type may stay).
   void BindTable(std::shared_ptr<vorn::WorkTable> table);
   // The width of the left panel, the one with the tabs.
   void SetPanel2Width(int width);
@@ -103,6 +107,9 @@ class TFormLerDados : public QWidget {
   // The working table changed elsewhere (rows deleted in the graph window):
   // the data grid shows it as it is now.
   void TableChanged();
+  // The frequency tab and the chart say so when they count rows that are
+  // gone (a read or a deletion since), and what to press.
+  void MarkOldResults();
 
  Q_SIGNALS:
   void RowsDeleted();
@@ -116,10 +123,18 @@ class TFormLerDados : public QWidget {
   // Lists the table's fields in the chooser (one or several to pick) and
   // shows it; the caller reads its selection.
   void AskFields(bool multiple);
+  void DrawChart(bool old);
+  void ClearFrequencies();
   std::unique_ptr<vorn::BrowserState> ownBrowser_;
   vorn::BrowserState* browser_;
   TFormNomeCamps* chooser_ = nullptr;
   std::unique_ptr<StringGridModel> freqGridModel_;
+  // The last summary: its field, its counts (the chart is drawn again when
+  // it becomes old) and the table version it counted (0: none shown).
+  vorn::FieldDef freqField_;
+  vorn::ValueFreqs freqs_;
+  uint64_t freqBuiltOn_ = 0;
+  bool chartMarked_ = false;
   vorn::AnalysisState& state_;
   Prompts& prompts_;
 };

@@ -25,6 +25,7 @@
 #include "core/Errors.h"
 #include "core/Files.h"
 #include "core/Progress.h"
+#include "data/TableInput.h"
 #include "data/TableReaders.h"
 
 namespace vorn::readers {
@@ -297,7 +298,9 @@ class StatParse {
   // The working table; the raw columns go as it is built. With checkUtf8,
   // null when a name or a text is not well-formed UTF-8 (ReadStat was told
   // the file is UTF-8 and passed its bytes on as they are).
-  std::shared_ptr<WorkTable> TakeTable(const char* reader, bool checkUtf8 = false);
+  // textsInCp1252: ReadStat passed on texts that are cp1252 already.
+  std::shared_ptr<WorkTable> TakeTable(const char* reader, bool checkUtf8 = false,
+                                       bool textsInCp1252 = false);
 
   // True when a name or a text of the table held a character of several
   // bytes, after TakeTable with checkUtf8.
@@ -318,20 +321,41 @@ class StatParse {
   }
 
   // What the user should know of the file's numbers: which variables hold
-  // dates or times, which the table shows as the numbers stored.
-  std::vector<std::string> Notes() const {
+  // dates or times, which the table shows as the numbers stored, and, when
+  // the file itself keeps the labels its variables name (not so in SAS
+  // files, whose formats live in catalogs), which name labels it lacks.
+  std::vector<std::string> Notes(bool labelsInFile) const {
     std::string dated;
     int count = 0;
     for (const Variable& v : variables_) {
       if (v.isString || Labelled(v) || !IsDateFormat(v.format)) continue;
       if (++count <= 10) dated += (count > 1 ? ", " : "") + v.name + " (" + v.format + ")";
     }
-    if (count == 0) return {};
+    std::vector<std::string> notes;
     if (count > 10) dated += " and " + std::to_string(count - 10) + " more";
-    return {(count == 1 ? "The variable " + dated + " holds dates or times"
-                        : "The variables " + dated + " hold dates or times") +
-            "; the table shows the numbers the file stores for them (in SPSS files seconds since "
-            "14 October 1582, in Stata and SAS files days or seconds since 1 January 1960)."};
+    if (count > 0) {
+      notes.push_back((count == 1 ? "The variable " + dated + " holds dates or times"
+                                  : "The variables " + dated + " hold dates or times") +
+                      "; the table shows the numbers the file stores for them (in SPSS files seconds since "
+                      "14 October 1582, in Stata and SAS files days or seconds since 1 January 1960).");
+    }
+    // A Stata file keeps its value labels last: cut at the end of one label
+    // table it reads whole, but the variables of the tables after it name
+    // labels that are not there.
+    std::string unlabelled;
+    count = 0;
+    for (const Variable& v : variables_) {
+      if (!labelsInFile || v.labelSet.empty() || labels_.count(v.labelSet) != 0) continue;
+      if (++count <= 10) unlabelled += (count > 1 ? ", " : "") + v.name + " (" + v.labelSet + ")";
+    }
+    if (count > 10) unlabelled += " and " + std::to_string(count - 10) + " more";
+    if (count > 0) {
+      notes.push_back((count == 1 ? "The variable " + unlabelled + " names value labels"
+                                  : "The variables " + unlabelled + " name value labels") +
+                      " that the file does not hold; the table shows their codes as numbers. The file may "
+                      "have been cut short.");
+    }
+    return notes;
   }
 
  private:
@@ -382,9 +406,9 @@ class StatParse {
 
   void AddValueLabel(const char* labelSet, readstat_value_t value, const char* label) {
     if (labelSet == nullptr || label == nullptr) return;
+    auto& labels = labels_[labelSet];  // the set is in the file, even if it labels only missing codes
     // Labels of missing codes are never shown: missing cells are empty.
     if (readstat_value_is_system_missing(value) || readstat_value_is_tagged_missing(value)) return;
-    auto& labels = labels_[labelSet];
     if (readstat_value_type_class(value) == READSTAT_TYPE_CLASS_STRING) {
       const char* key = readstat_string_value(value);
       labels.emplace(std::string("s") + (key != nullptr ? key : ""), label);
@@ -552,7 +576,7 @@ class StatParse {
   std::string keyScratch_;
 };
 
-std::shared_ptr<WorkTable> StatParse::TakeTable(const char* reader, bool checkUtf8) {
+std::shared_ptr<WorkTable> StatParse::TakeTable(const char* reader, bool checkUtf8, bool textsInCp1252) {
   std::vector<FieldDef> defs;
   std::vector<StoredFormat> formats;
   for (const Variable& v : variables_) {
@@ -610,9 +634,12 @@ std::shared_ptr<WorkTable> StatParse::TakeTable(const char* reader, bool checkUt
     }
   }
 
-  // ReadStat hands out UTF-8 whatever the file's own code page.
-  CodePage utf8("UTF-8");
-  ConvertTableToCp1252(*table, utf8, path_);
+  // ReadStat hands out UTF-8 whatever the file's own code page, but for
+  // texts it was told are cp1252 and could not convert.
+  if (!textsInCp1252) {
+    CodePage utf8("UTF-8");
+    ConvertTableToCp1252(*table, utf8, path_);
+  }
 
   for (int col = 0; col < table->FieldCount(); ++col) {
     FieldDef def = table->Field(col);
@@ -645,12 +672,15 @@ std::shared_ptr<WorkTable> StatParse::TakeTable(const char* reader, bool checkUt
   return table;
 }
 
-// --- ReadStat's input, through the one descriptor we opened -------------------------
+// --- ReadStat's input: the table's bytes, decompressed, through the input ------------
+// Positioned reads at our own offset, so that every reader tried on the same
+// input starts at its beginning and none moves another's position.
 
 struct Input {
   int fd = -1;
+  int64_t position = 0;
   int readErrno = 0;  // the first failed read's errno, 0 when every read succeeded
-  // Where ReadStat sees the file end: the whole file, or the end of a
+  // Where ReadStat sees the file end: the whole table, or the end of a
   // transport file's first member.
   uint64_t end = 0;
   // An SPSS file's case count is replaced, as ReadStat reads the header, by
@@ -665,44 +695,66 @@ struct Input {
 // Where an SPSS file's header keeps its 32-bit case count.
 constexpr uint64_t kSavCaseCountAt = 80;
 
-int InputOpen(const char*, void* io) { return static_cast<Input*>(io)->fd; }
-int InputClose(void*) { return 0; }  // closed by ReadStatFile
+int InputOpen(const char*, void* io) {
+  static_cast<Input*>(io)->position = 0;
+  return static_cast<Input*>(io)->fd;
+}
+int InputClose(void*) { return 0; }  // closed with the input
 readstat_off_t InputSeek(readstat_off_t offset, readstat_io_flags_t whence, void* io) {
-  auto& input = *static_cast<Input*>(io);
-  if (whence == READSTAT_SEEK_END) return lseek(input.fd, static_cast<off_t>(input.end) + offset, SEEK_SET);
-  return lseek(input.fd, offset, whence == READSTAT_SEEK_SET ? SEEK_SET : SEEK_CUR);
+  Input& input = *static_cast<Input*>(io);
+  const int64_t from = whence == READSTAT_SEEK_SET   ? 0
+                       : whence == READSTAT_SEEK_CUR ? input.position
+                                                     : static_cast<int64_t>(input.end);
+  const int64_t to = from + static_cast<int64_t>(offset);
+  if (to < 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  input.position = to;
+  return to;
 }
 ssize_t InputRead(void* buffer, size_t bytes, void* io) {
-  auto& input = *static_cast<Input*>(io);
-  const off_t at = lseek(input.fd, 0, SEEK_CUR);
-  if (at >= 0)
-    bytes = static_cast<uint64_t>(at) >= input.end
-                ? 0
-                : static_cast<size_t>(std::min<uint64_t>(bytes, input.end - static_cast<uint64_t>(at)));
+  Input& input = *static_cast<Input*>(io);
+  const auto at = static_cast<uint64_t>(input.position);
+  bytes = at >= input.end ? 0 : static_cast<size_t>(std::min<uint64_t>(bytes, input.end - at));
   const size_t asked = bytes;
   size_t done = 0;
   while (done < bytes) {
-    const ssize_t n = read(input.fd, static_cast<char*>(buffer) + done, bytes - done);
+    const ssize_t n =
+        pread(input.fd, static_cast<char*>(buffer) + done, bytes - done, static_cast<off_t>(at + done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       if (input.readErrno == 0) input.readErrno = errno;
+      input.position += static_cast<int64_t>(done);
       return done > 0 ? static_cast<ssize_t>(done) : -1;
     }
     if (n == 0) break;
     done += static_cast<size_t>(n);
   }
+  input.position += static_cast<int64_t>(done);
   if (done > 0 && done < asked) input.endedInside = true;
-  if (input.unknownCaseCount && at >= 0 && static_cast<uint64_t>(at) <= kSavCaseCountAt &&
-      static_cast<uint64_t>(at) + done >= kSavCaseCountAt + 4) {
+  if (input.unknownCaseCount && at <= kSavCaseCountAt && at + done >= kSavCaseCountAt + 4) {
     // The largest count in the file's own byte order: ReadStat then reads
     // cases until the file ends.
-    char* count = static_cast<char*>(buffer) + (kSavCaseCountAt - static_cast<uint64_t>(at));
+    char* count = static_cast<char*>(buffer) + (kSavCaseCountAt - at);
     std::memset(count, 0xFF, 4);
     count[input.littleEndian ? 3 : 0] = 0x7F;
   }
   return static_cast<ssize_t>(done);
 }
 readstat_error_t InputUpdate(long, readstat_progress_handler, void*, void*) { return READSTAT_OK; }
+
+// ReadStat's reads as it asks for them. A read that brings fewer bytes than
+// asked means the file ends inside what ReadStat was reading, unless it
+// brings none of a field of four bytes or fewer: that is how the value labels
+// of a Stata file before format 117, which run to the end of the file, are
+// seen to end.
+ssize_t NotedRead(void* buffer, size_t bytes, void* io) {
+  const ssize_t got = InputRead(buffer, bytes, io);
+  if (got >= 0 && static_cast<size_t>(got) < bytes && (got > 0 || bytes > 4))
+    static_cast<Input*>(io)->endedInside = true;
+  return got;
+}
 
 bool PreadFully(int fd, char* out, size_t length, uint64_t offset) {
   size_t done = 0;
@@ -840,8 +892,7 @@ struct Pass {
 
 Pass ParseFile(const std::string& path, StatFormat format, Input& input, const char* encoding, bool checkUtf8,
                int64_t declaredCases, StepProgress* progress) {
-  if (lseek(input.fd, 0, SEEK_SET) != 0)
-    throw FileError(Quoted(path) + " cannot be read: " + std::strerror(errno));
+  input.position = 0;
   input.readErrno = 0;
   input.endedInside = false;
   std::unique_ptr<readstat_parser_t, ParserFree> parser(readstat_parser_init());
@@ -850,10 +901,14 @@ Pass ParseFile(const std::string& path, StatFormat format, Input& input, const c
   readstat_set_open_handler(parser.get(), InputOpen);
   readstat_set_close_handler(parser.get(), InputClose);
   readstat_set_seek_handler(parser.get(), InputSeek);
-  readstat_set_read_handler(parser.get(), InputRead);
+  readstat_set_read_handler(parser.get(), NotedRead);
   readstat_set_update_handler(parser.get(), InputUpdate);
   readstat_set_io_ctx(parser.get(), &input);
-  if (encoding != nullptr) readstat_set_file_character_encoding(parser.get(), encoding);
+  // ReadStat's SPSS reader takes the code page from the file alone: told
+  // cp1252 for a file that names none, it passes the bytes on as they are.
+  const bool cp1252AsIs =
+      format == StatFormat::Sav && encoding != nullptr && std::string_view(encoding) == "WINDOWS-1252";
+  if (encoding != nullptr && !cp1252AsIs) readstat_set_file_character_encoding(parser.get(), encoding);
 
   Pass pass;
   pass.parse = std::make_unique<StatParse>(path, progress);
@@ -900,7 +955,7 @@ Pass ParseFile(const std::string& path, StatFormat format, Input& input, const c
                     " cannot be read: it is truncated: it ends inside its value labels, so the labels of its "
                     "codes would be lost.");
   }
-  pass.table = parse->TakeTable(ReaderName(format), checkUtf8);
+  pass.table = parse->TakeTable(ReaderName(format), checkUtf8, cp1252AsIs);
   return pass;
 }
 
@@ -917,10 +972,15 @@ std::string Listed(const std::vector<XportMember>& members, size_t from) {
 
 std::shared_ptr<WorkTable> ReadStatFile(const std::string& path, StatFormat format,
                                         std::vector<std::string>* notes, StepProgress* progress) {
-  uint64_t size = 0;
+  return ReadStatFile(TableInput::Open(path, StatFormatKind(format), progress), format, notes, progress);
+}
+
+std::shared_ptr<WorkTable> ReadStatFile(const TableInput& source, StatFormat format,
+                                        std::vector<std::string>* notes, StepProgress* progress) {
+  const std::string& path = source.Path();
+  const uint64_t size = source.Size();
   Input input;
-  input.fd = OpenRegularFile(path, size, StatFormatKind(format));
-  const FdCloser closer(input.fd);
+  input.fd = source.Fd();
   input.end = size;
   std::vector<std::string> found;
 
@@ -970,18 +1030,28 @@ std::shared_ptr<WorkTable> ReadStatFile(const std::string& path, StatFormat form
     char first = 0;
     return PreadFully(input.fd, &first, 1, 0) && first != '<';
   }();
-  Pass pass = ParseFile(path, format, input, oldStata ? "UTF-8" : nullptr, oldStata, declaredCases, progress);
-  bool guessed = oldStata;
-  if (format == StatFormat::Sav && pass.parse->Encoding().empty()) {
-    pass = ParseFile(path, format, input, "UTF-8", true, declaredCases, progress);
-    guessed = true;
-  }
+  // Whether an SPSS file declares its code page is known only once it is
+  // read, so its texts are checked the first time: without a declaration
+  // ReadStat passes them on as they are, and bytes that are not UTF-8 must
+  // not be refused before cp1252 is tried.
+  const bool sav = format == StatFormat::Sav;
+  Pass pass =
+      ParseFile(path, format, input, oldStata ? "UTF-8" : nullptr, oldStata || sav, declaredCases, progress);
+  const bool guessed = oldStata || (sav && pass.parse->Encoding().empty());
+  // A declared code page whose texts still fail: read again for the reason.
+  if (sav && !guessed && !pass.table)
+    pass = ParseFile(path, format, input, nullptr, false, declaredCases, progress);
   std::string codepage;
   if (guessed) {
     if (pass.table && pass.parse->SawManyByteCharacters()) {
       codepage = "utf-8";
     } else {
-      if (!pass.table) pass = ParseFile(path, format, input, "WINDOWS-1252", false, declaredCases, progress);
+      // Told UTF-8, ReadStat's Stata reader cuts a label short at its first
+      // byte that is not UTF-8, without a word: texts that look like plain
+      // ASCII may have lost their accented letters, so the file is read
+      // again. (The SPSS reader passes bytes on as they are.)
+      if (!pass.table || oldStata)
+        pass = ParseFile(path, format, input, "WINDOWS-1252", false, declaredCases, progress);
       codepage = "cp1252";
     }
   }
@@ -1005,7 +1075,7 @@ std::shared_ptr<WorkTable> ReadStatFile(const std::string& path, StatFormat form
     }
   }
 
-  std::vector<std::string> more = pass.parse->Notes();
+  std::vector<std::string> more = pass.parse->Notes(format == StatFormat::Dta);
   found.insert(found.end(), more.begin(), more.end());
   if (notes != nullptr) *notes = std::move(found);
   return table;

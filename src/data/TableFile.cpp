@@ -1,6 +1,5 @@
 #include "data/TableFile.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,7 +12,9 @@
 #include "data/DBaseFile.h"
 #include "data/DBaseHooks.h"
 #include "data/Database.h"
+#include "data/TableInput.h"
 #include "data/TableReaders.h"
+#include "data/Workbook.h"
 
 namespace vorn {
 
@@ -21,56 +22,198 @@ namespace {
 
 using readers::StatFormat;
 
-// The first bytes of a file, enough for every reader's signature.
-std::string FileHead(const std::string& path) {
-  uint64_t size = 0;
-  const int fd = OpenRegularFile(path, size, "a table");
-  const FdCloser closer(fd);
-  std::string head(static_cast<size_t>(std::min<uint64_t>(size, readers::kHeadBytes)), '\0');
-  size_t done = 0;
-  while (done < head.size()) {
-    const ssize_t n = pread(fd, head.data() + done, head.size() - done, static_cast<off_t>(done));
-    // An interrupted read is tried again: a head cut short would pass for
-    // the whole file.
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  head.resize(done);
-  return head;
+using Evidence = TableKind::Evidence;
+
+std::shared_ptr<WorkTable> ReadDBase(const TableInput& input, const std::string&,
+                                     std::vector<std::string>* notes, StepProgress* progress) {
+  return ReadDBaseTable(input, notes, progress);
+}
+std::shared_ptr<WorkTable> ReadDelimited(const TableInput& input, const std::string&,
+                                         std::vector<std::string>* notes, StepProgress* progress) {
+  return readers::ReadDelimitedText(input, notes, progress);
+}
+template <StatFormat format>
+std::shared_ptr<WorkTable> ReadStat(const TableInput& input, const std::string&,
+                                    std::vector<std::string>* notes, StepProgress* progress) {
+  return readers::ReadStatFile(input, format, notes, progress);
+}
+template <StatFormat format>
+bool StatSignature(std::string_view head) {
+  StatFormat shown;
+  return readers::StatFormatOfContent(std::string(head), shown) && shown == format;
+}
+bool DelimitedSignature(std::string_view head) { return readers::LooksLikeDelimitedText(std::string(head)); }
+
+// A workbook is a zip archive, which its reader opens by itself; one that
+// was compressed once more is refused by name rather than taken for a
+// damaged archive.
+void RefuseCompressedWorkbook(const TableInput& input) {
+  if (input.GetCompression() == Compression::None) return;
+  std::string with = "compression";
+  for (const CompressionKind& kind : CompressionKinds())
+    if (kind.compression == input.GetCompression()) with = kind.name;
+  throw FileError(
+      Quoted(input.Path()) + " cannot be read: it is a workbook compressed with " + with +
+      ", and a workbook is a compressed zip archive already.\nDecompress it and read the workbook "
+      "itself.");
+}
+template <readers::WorkbookKind kind>
+std::shared_ptr<WorkTable> ReadSheet(const TableInput& input, const std::string& sheet,
+                                     std::vector<std::string>* notes, StepProgress* progress) {
+  RefuseCompressedWorkbook(input);
+  return readers::ReadWorkbook(input.Path(), kind, sheet, notes, progress);
+}
+template <readers::WorkbookKind kind>
+std::vector<std::string> SheetsOf(const TableInput& input) {
+  RefuseCompressedWorkbook(input);
+  return readers::WorkbookSheets(input.Path(), kind);
+}
+// The zip archive of a workbook's parts, whatever the file's name (a
+// workbook named .xlsx but not a zip archive is found by its name).
+template <readers::WorkbookKind kind>
+bool WorkbookSignature(std::string_view head) {
+  readers::WorkbookKind shown;
+  return readers::WorkbookKindOf(std::string(head), {}, shown) && shown == kind;
 }
 
-enum class Kind { Delimited, Stat };
-struct Candidate {
-  Kind kind;
-  StatFormat format = StatFormat::Sav;
+constexpr std::string_view kSqliteSignature{"SQLite format 3\0", 16};
+
+bool SqliteSignature(std::string_view head) {
+  return head.substr(0, kSqliteSignature.size()) == kSqliteSignature;
+}
+
+std::shared_ptr<WorkTable> ReadSqlite(const TableInput& input, const std::string&,
+                                      std::vector<std::string>* notes, StepProgress* progress) {
+  if (!SqliteSignature(input.Head(kSqliteSignature.size())))
+    throw FileError(Quoted(input.Path()) +
+                    " cannot be read: its first bytes are not those of an SQLite database.");
+  if (input.GetCompression() != Compression::None)
+    throw FileError(Quoted(input.Path()) +
+                    " cannot be read: it is a compressed SQLite database, which SQLite cannot open.\n"
+                    "Decompress it and read the database itself.");
+  return ReadDatabaseTable({input.Path(), "", ""}, notes, progress);
+}
+
+// The kinds of table file, in the order they are tried and listed.
+const TableKind kKinds[] = {
+    {"a dBase table", "dBase", "dBase", {"dbf"}, nullptr, Evidence::Strong, true, ReadDBase, nullptr},
+    {"delimited text",
+     "delimited text",
+     "CSV or other delimited text",
+     {"csv", "tsv", "txt"},
+     DelimitedSignature,
+     Evidence::Weak,
+     false,
+     ReadDelimited,
+     nullptr},
+    {"an SPSS file",
+     "SPSS",
+     "SPSS",
+     {"sav", "zsav"},
+     StatSignature<StatFormat::Sav>,
+     Evidence::Strong,
+     false,
+     ReadStat<StatFormat::Sav>,
+     nullptr},
+    {"an SPSS file",
+     "SPSS",
+     "SPSS",
+     {"por"},
+     StatSignature<StatFormat::Por>,
+     Evidence::Strong,
+     false,
+     ReadStat<StatFormat::Por>,
+     nullptr},
+    {"a Stata file",
+     "Stata",
+     "Stata",
+     {"dta"},
+     StatSignature<StatFormat::Dta>,
+     Evidence::Strong,
+     false,
+     ReadStat<StatFormat::Dta>,
+     nullptr},
+    {"a SAS file",
+     "SAS",
+     "SAS",
+     {"sas7bdat"},
+     StatSignature<StatFormat::Sas7bdat>,
+     Evidence::Strong,
+     false,
+     ReadStat<StatFormat::Sas7bdat>,
+     nullptr},
+    {"a SAS file",
+     "SAS",
+     "SAS",
+     {"xpt"},
+     StatSignature<StatFormat::Xport>,
+     Evidence::Strong,
+     false,
+     ReadStat<StatFormat::Xport>,
+     nullptr},
+    {"an Excel workbook",
+     "workbook",
+     "Excel or OpenDocument workbook",
+     {"xlsx"},
+     WorkbookSignature<readers::WorkbookKind::Xlsx>,
+     Evidence::Decisive,
+     false,
+     ReadSheet<readers::WorkbookKind::Xlsx>,
+     SheetsOf<readers::WorkbookKind::Xlsx>},
+    {"an OpenDocument spreadsheet",
+     "workbook",
+     "Excel or OpenDocument workbook",
+     {"ods"},
+     WorkbookSignature<readers::WorkbookKind::Ods>,
+     Evidence::Decisive,
+     false,
+     ReadSheet<readers::WorkbookKind::Ods>,
+     SheetsOf<readers::WorkbookKind::Ods>},
+    // An SQLite file that is read whole is met before the file kinds, as a
+    // database (ReadTableFile); this entry names the kind in help texts and
+    // messages and refuses a compressed one, which SQLite cannot open.
+    {"an SQLite database",
+     "SQLite",
+     "PostgreSQL or SQLite database",
+     {"sqlite", "sqlite3", "db"},
+     SqliteSignature,
+     Evidence::Decisive,
+     false,
+     ReadSqlite,
+     nullptr},
 };
 
-const char* KindName(const Candidate& candidate) {
-  return candidate.kind == Kind::Delimited ? "delimited text" : readers::StatFormatKind(candidate.format);
-}
-
-bool ByExtension(const std::string& extension, Candidate& candidate) {
-  if (extension == "csv" || extension == "tsv" || extension == "txt") {
-    candidate = {Kind::Delimited};
-  } else if (extension == "sav" || extension == "zsav") {
-    candidate = {Kind::Stat, StatFormat::Sav};
-  } else if (extension == "por") {
-    candidate = {Kind::Stat, StatFormat::Por};
-  } else if (extension == "dta") {
-    candidate = {Kind::Stat, StatFormat::Dta};
-  } else if (extension == "sas7bdat") {
-    candidate = {Kind::Stat, StatFormat::Sas7bdat};
-  } else if (extension == "xpt") {
-    candidate = {Kind::Stat, StatFormat::Xport};
-  } else {
-    return false;
+const TableKind* ByExtension(const std::string& extension) {
+  for (const TableKind& kind : kKinds) {
+    if (kind.triedFirst) continue;
+    if (std::find(kind.extensions.begin(), kind.extensions.end(), extension) != kind.extensions.end())
+      return &kind;
   }
-  return true;
+  return nullptr;
 }
 
-bool Same(const Candidate& a, const Candidate& b) {
-  return a.kind == b.kind && (a.kind == Kind::Delimited || a.format == b.format);
+// "a, b or c".
+std::string Listed(const std::vector<std::string>& items, const char* last) {
+  std::string text;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += i + 1 == items.size() ? last : ", ";
+    text += items[i];
+  }
+  return text;
+}
+
+// Each family once, with the extensions of its kinds: "SPSS (.sav, .zsav, .por)".
+std::vector<std::pair<std::string, std::string>> Families(bool withFirst) {
+  std::vector<std::pair<std::string, std::string>> families;  // family, extensions
+  for (const TableKind& kind : kKinds) {
+    if (kind.triedFirst && !withFirst) continue;
+    auto at =
+        std::find_if(families.begin(), families.end(), [&](const auto& f) { return f.first == kind.family; });
+    if (at == families.end()) at = families.insert(families.end(), {kind.family, ""});
+    for (const std::string& extension : kind.extensions)
+      at->second += (at->second.empty() ? "." : ", .") + extension;
+  }
+  return families;
 }
 
 // A reader's message without the file's name in front, to stand in a list.
@@ -95,32 +238,46 @@ std::string Reason(const std::string& message, const std::string& path) {
   return reason;
 }
 
-// The kinds of table Vorn reads, named as a user knows them.
-constexpr const char* kKindsRead = "dBase, CSV or other delimited text, SPSS, Stata, SAS";
+// The kinds of table Vorn reads, named as a user knows them: "dBase, CSV or
+// other delimited text, SPSS, ...", each family once.
+std::string KindsKnownToUsers() {
+  std::vector<std::string> words;
+  for (const TableKind& kind : kKinds) {
+    if (std::find(words.begin(), words.end(), kind.knownAs) == words.end()) words.emplace_back(kind.knownAs);
+  }
+  return Listed(words, ", ");
+}
 
 std::string EmptyFileMessage(const std::string& path) {
   return Quoted(path) + " is empty.\nNothing was loaded.";
 }
 
+// What a reader found wrong with a file, for the message that lists them.
+struct Failure {
+  std::string kind;
+  std::string reason;
+};
+
 // The message for a file that no reader could read. failures holds what
-// each reader that the name or the first bytes pointed to found wrong; the
-// dBase reader's reason is listed only when the file was pointed to it, so
-// that a .csv file's message does not explain dBase headers.
-std::string NoReaderMessage(const std::string& path,
-                            const std::vector<std::pair<std::string, std::string>>& failures,
-                            bool namedByExtension, const std::string& dbaseReason, bool dbasePointed) {
+// each reader that the name or the first bytes pointed to found wrong, and
+// pointedFirst what those tried on every file found, when the name named
+// them or the bytes looked like a damaged table of theirs: a .csv file's
+// message does not explain dBase headers.
+std::string NoReaderMessage(const std::string& path, const std::vector<Failure>& failures,
+                            bool namedByExtension, const std::vector<Failure>& pointedFirst) {
   // One reader the name chose, which found the file damaged: say so plainly.
-  if (failures.size() == 1 && namedByExtension && !dbasePointed) {
-    return Quoted(path) + " cannot be read as " + failures.front().first + ": " + failures.front().second +
+  if (failures.size() == 1 && namedByExtension && pointedFirst.empty()) {
+    return Quoted(path) + " cannot be read as " + failures.front().kind + ": " + failures.front().reason +
            ".\nNothing was loaded.";
   }
-  std::string message = Quoted(path) + " is not a table that Vorn reads (" + kKindsRead + ").";
-  for (const auto& [kind, reason] : failures) message += "\nAs " + kind + ": " + reason + ".";
-  if (dbasePointed) message += "\nAs a dBase table: " + dbaseReason + ".";
-  if (failures.empty() && !dbasePointed) {
-    message +=
-        "\nIts name ends in none of .dbf (dBase), .csv, .tsv, .txt (delimited text), .sav, .zsav, .por "
-        "(SPSS), .dta (Stata), .sas7bdat, .xpt (SAS), and its first bytes show none of these kinds.";
+  std::string message = Quoted(path) + " is not a table that Vorn reads (" + KindsKnownToUsers() + ").";
+  for (const Failure& failure : failures) message += "\nAs " + failure.kind + ": " + failure.reason + ".";
+  for (const Failure& failure : pointedFirst) message += "\nAs " + failure.kind + ": " + failure.reason + ".";
+  if (failures.empty() && pointedFirst.empty()) {
+    std::vector<std::string> items;
+    for (const auto& [family, extensions] : Families(true)) items.push_back(extensions + " (" + family + ")");
+    message += "\nIts name ends in none of " + Listed(items, ", ") +
+               ", and its first bytes show none of these kinds.";
   }
   message += "\nNothing was loaded.";
   return message;
@@ -128,59 +285,141 @@ std::string NoReaderMessage(const std::string& path,
 
 }  // namespace
 
+std::span<const TableKind> TableKinds() { return kKinds; }
+
+std::string TableKindsInWords() {
+  std::vector<std::string> items;
+  for (const auto& [family, extensions] : Families(true)) items.push_back(family + " (" + extensions + ")");
+  return Listed(items, " or ");
+}
+
+std::string CompressionsInWords() {
+  std::vector<std::string> items;
+  for (const CompressionKind& kind : CompressionKinds())
+    items.push_back(std::string(kind.name) + " (." + kind.suffix + ")");
+  return Listed(items, " or ");
+}
+
+namespace {
+
+// The kinds that the file's name and first bytes point to, in the order
+// they are tried: decisive signatures, the kind the name says, strong
+// signatures, and a weak one only when nothing else points anywhere.
+std::vector<const TableKind*> Candidates(const std::string& head, const TableKind* named) {
+  std::vector<const TableKind*> candidates;
+  const auto Add = [&](Evidence evidence) {
+    for (const TableKind& kind : kKinds) {
+      if (kind.triedFirst || kind.signature == nullptr || kind.evidence != evidence) continue;
+      if (std::find(candidates.begin(), candidates.end(), &kind) != candidates.end()) continue;
+      if (kind.signature(head)) candidates.push_back(&kind);
+    }
+  };
+  Add(Evidence::Decisive);
+  if (named != nullptr && std::find(candidates.begin(), candidates.end(), named) == candidates.end())
+    candidates.push_back(named);
+  Add(Evidence::Strong);
+  if (candidates.empty()) Add(Evidence::Weak);
+  return candidates;
+}
+
+}  // namespace
+
 std::shared_ptr<WorkTable> ReadTableFile(const std::string& path, std::vector<std::string>* notes,
-                                         StepProgress* progress) {
-  if (IsDatabaseSource(path)) return ReadDatabaseTable({path, "", ""}, notes, progress);
-  // What the dBase reader found wrong: that the file is no dBase table, or,
-  // for a file that looked like one, that it is damaged. Text that happens
-  // to start like a dBase header can look damaged, so the other readers
-  // still get their turn when the file's name or bytes point to them.
-  std::string dbaseReason;
-  std::string dbaseDamage;
-  try {
-    return ReadDBaseTable(path, notes, progress);
-  } catch (const dbase::NotDBaseTable& notDBase) {
-    dbaseReason = notDBase.Detail();
-  } catch (const StepCancelled&) {
-    throw;
-  } catch (const FileError& damaged) {
-    dbaseDamage = damaged.what();
-    dbaseReason = Reason(dbaseDamage, path);
+                                         StepProgress* progress, const std::string& sheet) {
+  // A connection text is not a file: a database is read before any file
+  // kind is tried (and before a compressed file would be decompressed).
+  if (IsDatabaseSource(path)) {
+    if (!sheet.empty())
+      throw FileError(Quoted(ConnectionTextWithoutPassword(path)) +
+                      " is a database, which has tables rather than sheets.\nNothing was loaded.");
+    return ReadDatabaseTable({path, "", ""}, notes, progress);
   }
+  // A compressed file is decompressed once, here, for every reader tried.
+  const TableInput input = TableInput::Open(path, "a table", progress);
 
-  const std::string head = FileHead(path);
-  if (head.empty()) throw FileError(EmptyFileMessage(path));
-  const std::string extension = LowerExtension(path);
-  // The dBase reader's reason matters when the name says dBase or the
-  // bytes looked like a damaged dBase table.
-  const bool dbasePointed = extension == "dbf" || !dbaseDamage.empty();
-  std::vector<Candidate> candidates;
-  Candidate candidate{Kind::Delimited};
-  const bool namedByExtension = ByExtension(extension, candidate);
-  if (namedByExtension) candidates.push_back(candidate);
-  StatFormat format;
-  if (readers::StatFormatOfContent(head, format)) {
-    const Candidate shown{Kind::Stat, format};
-    if (candidates.empty() || !Same(candidates.front(), shown)) candidates.push_back(shown);
-  }
-  if (candidates.empty() && readers::LooksLikeDelimitedText(head)) candidates.push_back({Kind::Delimited});
-  if (candidates.empty() && !dbaseDamage.empty()) throw FileError(dbaseDamage);
-
-  std::vector<std::pair<std::string, std::string>> failures;  // kind, reason
-  for (const Candidate& c : candidates) {
+  // What the first readers (dBase) found wrong: that the file is no table of
+  // their kind, or, for a file that looked like one, that it is damaged.
+  // Text that happens to start like a dBase header can look damaged, so the
+  // other readers still get their turn when the file's name or bytes point
+  // to them. A first reader's reason is told when the name names its kind or
+  // the file looked damaged to it. A sheet is asked for only of a workbook:
+  // they are not tried then.
+  const std::string extension = TableExtension(path);
+  std::vector<Failure> pointedFirst;
+  std::string firstDamage;
+  for (const TableKind& kind : kKinds) {
+    if (!kind.triedFirst || !sheet.empty()) continue;
+    const bool named =
+        std::find(kind.extensions.begin(), kind.extensions.end(), extension) != kind.extensions.end();
     try {
       std::vector<std::string> found;
-      auto table = c.kind == Kind::Delimited ? readers::ReadDelimitedText(path, &found, progress)
-                                             : readers::ReadStatFile(path, c.format, &found, progress);
+      auto table = kind.read(input, {}, &found, progress);
+      if (notes != nullptr) *notes = std::move(found);
+      return table;
+    } catch (const dbase::NotDBaseTable& notDBase) {
+      if (named) pointedFirst.push_back({kind.name, notDBase.Detail()});
+    } catch (const StepCancelled&) {
+      throw;
+    } catch (const FileError& damaged) {
+      if (firstDamage.empty()) firstDamage = damaged.what();
+      pointedFirst.push_back({kind.name, Reason(damaged.what(), path)});
+    }
+  }
+
+  const std::string head = input.Head(readers::kHeadBytes);
+  if (head.empty()) throw FileError(EmptyFileMessage(path));
+  const TableKind* named = ByExtension(extension);
+  std::vector<const TableKind*> candidates = Candidates(head, named);
+  if (!sheet.empty()) {
+    std::erase_if(candidates, [](const TableKind* kind) { return kind->sheets == nullptr; });
+    if (candidates.empty()) {
+      throw FileError(Quoted(path) + " is not a workbook, so it has no sheet \"" + sheet +
+                      "\" to read.\nNothing was loaded.");
+    }
+  }
+  if (candidates.empty() && !firstDamage.empty()) throw FileError(firstDamage);
+
+  std::vector<Failure> failures;
+  for (const TableKind* kind : candidates) {
+    try {
+      std::vector<std::string> found;
+      auto table = kind->read(input, kind->sheets != nullptr ? sheet : std::string(), &found, progress);
       if (notes != nullptr) *notes = std::move(found);
       return table;
     } catch (const StepCancelled&) {
       throw;
     } catch (const FileError& error) {
-      failures.emplace_back(KindName(c), Reason(error.what(), path));
+      failures.push_back({kind->name, Reason(error.what(), path)});
     }
   }
-  throw FileError(NoReaderMessage(path, failures, namedByExtension, dbaseReason, dbasePointed));
+  throw FileError(
+      NoReaderMessage(path, failures, named != nullptr && candidates.front() == named, pointedFirst));
+}
+
+std::vector<std::string> TableSheets(const std::string& path) {
+  // Only the file's own first bytes are looked at: a compressed file holds
+  // no workbook that is read, and is not decompressed twice for nothing.
+  std::string head;
+  {
+    uint64_t size = 0;
+    const int fd = OpenRegularFile(path, size, "a table");
+    const FdCloser closer(fd);
+    head.resize(static_cast<size_t>(std::min<uint64_t>(size, readers::kHeadBytes)));
+    size_t done = 0;
+    while (done < head.size()) {
+      const ssize_t n = pread(fd, head.data() + done, head.size() - done, static_cast<off_t>(done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    head.resize(done);
+  }
+  if (CompressionOfContent(head) != Compression::None) return {};
+  const TableInput input = TableInput::Open(path, "a table");
+  for (const TableKind* kind : Candidates(head, ByExtension(TableExtension(path)))) {
+    if (kind->sheets != nullptr) return kind->sheets(input);
+  }
+  return {};
 }
 
 void ForgetAtomsBeforeRead(AnalysisState& state) {
@@ -189,9 +428,9 @@ void ForgetAtomsBeforeRead(AnalysisState& state) {
 }
 
 std::vector<std::string> LoadWorkDataSet(AnalysisState& state, const std::string& path,
-                                         StepProgress* progress) {
+                                         StepProgress* progress, const std::string& sheet) {
   std::vector<std::string> notes;
-  SetWorkDataSet(state, ReadTableFile(path, &notes, progress), path);
+  SetWorkDataSet(state, ReadTableFile(path, &notes, progress, sheet), path);
   return notes;
 }
 

@@ -16,6 +16,7 @@ namespace vorn {
 
 class CodePage;
 class StepProgress;
+class TableInput;
 
 namespace readers {
 
@@ -24,6 +25,9 @@ namespace readers {
 // a byte-order mark) or cp1252, found from the bytes. The table's origin is
 // "delimited" and the code page "utf-8" or "cp1252".
 std::shared_ptr<WorkTable> ReadDelimitedText(const std::string& path, std::vector<std::string>* notes,
+                                             StepProgress* progress);
+// The same for a file already opened (and decompressed).
+std::shared_ptr<WorkTable> ReadDelimitedText(const TableInput& input, std::vector<std::string>* notes,
                                              StepProgress* progress);
 
 // How many of a file's first bytes ReadTableFile hands to the content
@@ -42,6 +46,10 @@ enum class StatFormat { Sav, Por, Dta, Sas7bdat, Xport };
 // variables N fields, strings C fields; missing values are empty. The origin
 // is "spss", "stata" or "sas" and the code page the file's own.
 std::shared_ptr<WorkTable> ReadStatFile(const std::string& path, StatFormat format,
+                                        std::vector<std::string>* notes, StepProgress* progress);
+// The same for a file already opened (and decompressed): ReadStat reads the
+// input's bytes through its io callbacks.
+std::shared_ptr<WorkTable> ReadStatFile(const TableInput& input, StatFormat format,
                                         std::vector<std::string>* notes, StepProgress* progress);
 
 // What a file of this format is called in messages: "an SPSS file",

@@ -6,6 +6,7 @@
 #include "core/Collation.h"
 #include "core/Errors.h"
 #include "core/Format.h"
+#include "core/Parallel.h"
 #include "core/Progress.h"
 #include "data/WorkTable.h"
 
@@ -72,6 +73,33 @@ std::vector<int> SortKeyColumns(const WorkTable& table, std::string_view key) {
   return columns;
 }
 
+bool HasSameField(const WorkTable& table, const FieldDef& field) {
+  for (const FieldDef& own : table.Fields())
+    if (own.Name == field.Name && own.Type == field.Type) return true;
+  return false;
+}
+
+bool KeyFieldsKept(const WorkTable& before, const WorkTable& after, std::string_view key) {
+  size_t start = 0;
+  while (start <= key.size()) {
+    const size_t separator = key.find(';', start);
+    const std::string_view name = Trimmed(
+        key.substr(start, separator == std::string_view::npos ? std::string_view::npos : separator - start));
+    if (!name.empty()) {
+      const int col = FindKeyField(before, name);
+      if (col >= 0) {
+        const int now = FindKeyField(after, name);
+        if (now < 0 || after.Field(now).Name != before.Field(col).Name ||
+            after.Field(now).Type != before.Field(col).Type)
+          return false;
+      }
+    }
+    if (separator == std::string_view::npos) break;
+    start = separator + 1;
+  }
+  return true;
+}
+
 std::vector<uint32_t> RankColumnCodes(const WorkTable& table, int col, const TextCollator& collator) {
   const std::vector<std::string>& texts = table.Distinct(col);
   const bool numeric = IsNumericField(table.Field(col));
@@ -112,28 +140,101 @@ std::vector<uint32_t> RankColumnCodes(const WorkTable& table, int col, const Tex
   return rank;
 }
 
+namespace {
+
+// One stable pass of a least-significant-digit radix sort: order (and the
+// keys that go with it) by the bits [shift, shift + kDigitBits) of the keys.
+// The rows split into one range per thread; each counts its digits, the
+// counts give every (digit, range) its place, and each range moves its rows
+// there in their order, so the pass is as stable as one thread's.
+constexpr int kDigitBits = 11;
+
+void RadixPass(std::vector<uint32_t>& order, std::vector<uint32_t>& keys, std::vector<uint32_t>& nextOrder,
+               std::vector<uint32_t>& nextKeys, int shift, size_t threads) {
+  const size_t n = order.size();
+  constexpr size_t kDigits = size_t{1} << kDigitBits;
+  const size_t parts = std::max<size_t>(1, std::min(threads, n / 65536));
+  std::vector<size_t> counts(parts * kDigits, 0);
+  const auto bounds = [&](size_t part) { return std::pair{n * part / parts, n * (part + 1) / parts}; };
+  ForEachIndex(parts, parts, [&](size_t part, size_t) {
+    size_t* count = counts.data() + part * kDigits;
+    const auto [from, to] = bounds(part);
+    for (size_t k = from; k < to; ++k) ++count[(keys[k] >> shift) & (kDigits - 1)];
+  });
+  // A digit that every row shares leaves the order as it is.
+  for (size_t d = 0; d < kDigits; ++d) {
+    size_t total = 0;
+    for (size_t part = 0; part < parts; ++part) total += counts[part * kDigits + d];
+    if (total == n) return;
+    if (total != 0) break;
+  }
+  size_t at = 0;
+  for (size_t d = 0; d < kDigits; ++d)
+    for (size_t part = 0; part < parts; ++part) {
+      const size_t c = counts[part * kDigits + d];
+      counts[part * kDigits + d] = at;
+      at += c;
+    }
+  ForEachIndex(parts, parts, [&](size_t part, size_t) {
+    size_t* place = counts.data() + part * kDigits;
+    const auto [from, to] = bounds(part);
+    for (size_t k = from; k < to; ++k) {
+      const size_t to_ = place[(keys[k] >> shift) & (kDigits - 1)]++;
+      nextOrder[to_] = order[k];
+      nextKeys[to_] = keys[k];
+    }
+  });
+  order.swap(nextOrder);
+  keys.swap(nextKeys);
+}
+
+int BitsFor(uint32_t ranks) {
+  int bits = 0;
+  while (bits < 32 && (uint64_t{1} << bits) < ranks) ++bits;
+  return bits;
+}
+
+}  // namespace
+
 std::vector<uint32_t> SortedOrder(const WorkTable& table, const std::vector<int>& columns,
-                                  const TextCollator& collator) {
+                                  const TextCollator& collator, size_t threads) {
   const auto n = static_cast<size_t>(table.RowCount());
   std::vector<uint32_t> order(n);
   for (size_t k = 0; k < n; ++k) order[k] = table.PhysicalRow(static_cast<int32_t>(k + 1));
-  std::vector<uint32_t> next(n);
-  std::vector<uint32_t> rowRank(n);
-  // Least significant field first; each counting pass is stable, so rows
-  // that tie on the later fields keep the order the earlier passes gave.
-  for (auto field = columns.rbegin(); field != columns.rend(); ++field) {
-    const std::vector<uint32_t> rank = RankColumnCodes(table, *field, collator);
-    const uint32_t ranks = rank.empty() ? 0 : *std::max_element(rank.begin(), rank.end()) + 1;
-    std::vector<size_t> start(static_cast<size_t>(ranks) + 1, 0);
-    table.PhysicalCodes(*field).Visit([&](const auto* codes) {
-      for (size_t k = 0; k < n; ++k) {
-        rowRank[k] = rank[codes[order[k]]];
-        ++start[rowRank[k] + 1];
+  std::vector<std::vector<uint32_t>> ranks;
+  std::vector<int> bits;
+  for (int col : columns) {
+    ranks.push_back(RankColumnCodes(table, col, collator));
+    const std::vector<uint32_t>& rank = ranks.back();
+    bits.push_back(BitsFor(rank.empty() ? 0 : *std::max_element(rank.begin(), rank.end()) + 1));
+  }
+  std::vector<uint32_t> keys(n), nextOrder(n), nextKeys(n);
+  // The key fields, least significant first, packed into 32-bit keys: one
+  // stable sort per pack, each by its digits, keeps the order of the packs
+  // sorted before it among rows that tie.
+  size_t last = columns.size();
+  while (last > 0) {
+    size_t first = last - 1;
+    int width = bits[first];
+    while (first > 0 && width + bits[first - 1] <= 32) width += bits[--first];
+    if (width > 0) {
+      for (size_t f = first; f < last; ++f) {
+        const std::vector<uint32_t>& rank = ranks[f];
+        const int shift = f == first ? 0 : bits[f];
+        table.PhysicalCodes(columns[f]).Visit([&](const auto* codes) {
+          ForEachIndex(threads, threads, [&](size_t part, size_t) {
+            const size_t to = n * (part + 1) / threads;
+            for (size_t k = n * part / threads; k < to; ++k) {
+              const uint32_t high = shift == 0 ? 0 : keys[k] << shift;
+              keys[k] = high | rank[codes[order[k]]];
+            }
+          });
+        });
       }
-    });
-    for (size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
-    for (size_t k = 0; k < n; ++k) next[start[rowRank[k]]++] = order[k];
-    order.swap(next);
+      for (int shift = 0; shift < width; shift += kDigitBits)
+        RadixPass(order, keys, nextOrder, nextKeys, shift, threads);
+    }
+    last = first;
   }
   return order;
 }
@@ -145,7 +246,7 @@ SortedTable SortTable(const AnalysisState& state, std::string_view key, const Te
   const WorkTable& table = *state.WorkDataSet;
   sorted.columns = SortKeyColumns(table, key);
   SetStage(progress, "Sorting the table");
-  sorted.order = SortedOrder(table, sorted.columns, collator);
+  sorted.order = SortedOrder(table, sorted.columns, collator, HardwareThreads());
   CheckStop(progress);
   return sorted;
 }

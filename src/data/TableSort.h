@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/ClasFund.h"
+#include "core/Parallel.h"
 
 namespace vorn {
 
@@ -26,6 +27,7 @@ class StepProgress;
 
 class TextCollator;
 class WorkTable;
+struct FieldDef;
 
 constexpr int kMaxSortKeyFields = 16;
 
@@ -52,14 +54,24 @@ std::string SortKeyText(const std::vector<std::string>& fieldNamesInListOrder);
 // "Choose the key fields first" when the key names no field.
 std::vector<int> SortKeyColumns(const WorkTable& table, std::string_view key);
 
+// Whether the table has a field of this name and type: what a result built
+// on that field of an older table may keep pointing at after a read.
+bool HasSameField(const WorkTable& table, const FieldDef& field);
+// Whether a key text keeps its fields across a read from `before` to
+// `after`: every name that found a field in `before` (as SortKeyColumns
+// finds it) finds one of the same name and type in `after`. A name that
+// found none before is the user's own text and is not held against it.
+bool KeyFieldsKept(const WorkTable& before, const WorkTable& after, std::string_view key);
+
 // The rank of every code of a column: codes whose texts are equal under the
 // key's order share a rank, and ranks ascend with that order.
 std::vector<uint32_t> RankColumnCodes(const WorkTable& table, int col, const TextCollator& collator);
 
 // The new order of the table sorted by these columns: element k is the
-// physical row that becomes row number k + 1.
+// physical row that becomes row number k + 1. A stable radix sort of the
+// ranks on `threads` threads; the order does not depend on their number.
 std::vector<uint32_t> SortedOrder(const WorkTable& table, const std::vector<int>& columns,
-                                  const TextCollator& collator);
+                                  const TextCollator& collator, size_t threads = HardwareThreads());
 
 // The browser's double-click: sorts the working table by the key and makes
 // that order current under a new index name (returned). Everything is

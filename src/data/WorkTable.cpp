@@ -74,25 +74,41 @@ CodeColumn WorkTable::PhysicalCodes(int col) const {
         using Code = typename std::decay_t<decltype(codes)>::value_type;
         return CodeColumn(codes.data(), codes.size(), static_cast<int>(sizeof(Code)));
       },
-      columns_.at(static_cast<size_t>(col)).codes);
+      *columns_.at(static_cast<size_t>(col)).codes);
+}
+
+FrozenCodes WorkTable::FreezeCodes(int col) const {
+  const CodeColumn view = PhysicalCodes(col);
+  return FrozenCodes{columns_[static_cast<size_t>(col)].codes, view.Data(), view.size(), view.Bytes()};
+}
+
+WorkTable::Codes& WorkTable::Writable(Column& column) {
+  if (column.codes.use_count() > 1) column.codes = std::make_shared<Codes>(*column.codes);
+  return *column.codes;
+}
+
+std::vector<uint32_t>& WorkTable::WritableOrder() {
+  if (order_.use_count() > 1) order_ = std::make_shared<std::vector<uint32_t>>(*order_);
+  return *order_;
 }
 
 void WorkTable::WidenFor(Column& column) {
   const size_t distinct = column.texts.size();
   const auto widen = [&column](auto wider) {
     using Wider = decltype(wider);
-    std::visit(
-        [&column](auto& codes) {
+    // A new vector: what froze the narrower codes keeps them.
+    column.codes = std::make_shared<Codes>(std::visit(
+        [](const auto& codes) {
           std::vector<Wider> moved;
           moved.reserve(std::max(codes.capacity(), codes.size()));
           moved.assign(codes.begin(), codes.end());
-          column.codes = std::move(moved);
+          return Codes(std::move(moved));
         },
-        column.codes);
+        *column.codes));
   };
   // Codes run from 0 to distinct - 1.
-  if (column.codes.index() == 0 && distinct > size_t{1} << 8) widen(uint16_t{});
-  if (column.codes.index() == 1 && distinct > size_t{1} << 16) widen(uint32_t{});
+  if (column.codes->index() == 0 && distinct > size_t{1} << 8) widen(uint16_t{});
+  if (column.codes->index() == 1 && distinct > size_t{1} << 16) widen(uint32_t{});
 }
 
 void WorkTable::SetOrder(std::vector<uint32_t> physicalRows) {
@@ -108,7 +124,7 @@ void WorkTable::SetOrder(std::vector<uint32_t> physicalRows) {
     }
     seen[physical] = true;
   }
-  order_ = std::move(physicalRows);
+  order_ = std::make_shared<std::vector<uint32_t>>(std::move(physicalRows));
 }
 
 int32_t WorkTable::DeleteRows(const std::vector<int32_t>& rowNumbers) {
@@ -138,13 +154,13 @@ int32_t WorkTable::DeleteRows(const std::vector<int32_t>& rowNumbers) {
             if (!gone[p]) codes[kept++] = codes[p];
           codes.resize(kept);
         },
-        column.codes);
+        Writable(column));
   }
-  if (!order_.empty()) {
-    std::vector<uint32_t> order;
-    order.reserve(order_.size() - static_cast<size_t>(count));
-    for (uint32_t physical : order_)
-      if (!gone[physical]) order.push_back(moved[physical]);
+  if (order_) {
+    auto order = std::make_shared<std::vector<uint32_t>>();
+    order->reserve(order_->size() - static_cast<size_t>(count));
+    for (uint32_t physical : *order_)
+      if (!gone[physical]) order->push_back(moved[physical]);
     order_ = std::move(order);
   }
   rowCount_ -= count;
@@ -215,7 +231,7 @@ void WorkTable::SetValue(int col, int32_t row, std::string_view text) {
         }
         return false;
       },
-      column.codes);
+      Writable(column));
   if (stillHeld) return;
   column.texts.erase(column.texts.begin() + oldCode);
   column.hashes.clear();
@@ -284,9 +300,9 @@ void WorkTable::AppendCodes(const uint32_t* codes) {
           using Code = typename std::decay_t<decltype(target)>::value_type;
           target.push_back(static_cast<Code>(code));
         },
-        columns_[k].codes);
+        Writable(columns_[k]));
   }
-  if (!order_.empty()) order_.push_back(static_cast<uint32_t>(rowCount_));
+  if (order_) WritableOrder().push_back(static_cast<uint32_t>(rowCount_));
   ++rowCount_;
 }
 
@@ -301,7 +317,7 @@ void WorkTable::AppendRow(const std::vector<std::string>& values) {
 }
 
 void WorkTable::ReserveRows(size_t rows) {
-  for (Column& column : columns_) std::visit([rows](auto& codes) { codes.reserve(rows); }, column.codes);
+  for (Column& column : columns_) std::visit([rows](auto& codes) { codes.reserve(rows); }, Writable(column));
 }
 
 void WorkTable::CheckColumn(int col) const {
@@ -340,7 +356,7 @@ void WorkTable::FinishLoading() {
   for (Column& column : columns_) {
     std::vector<uint64_t>().swap(column.hashes);
     std::vector<uint32_t>().swap(column.hashSlots);
-    std::visit([](auto& codes) { codes.shrink_to_fit(); }, column.codes);
+    std::visit([](auto& codes) { codes.shrink_to_fit(); }, Writable(column));
   }
 }
 
@@ -354,7 +370,7 @@ void WorkTable::AppendColumnCodes(int col, const uint32_t* codes, size_t count) 
         target.resize(start + count);
         for (size_t k = 0; k < count; ++k) target[start + k] = static_cast<Code>(codes[k]);
       },
-      columns_[static_cast<size_t>(col)].codes);
+      Writable(columns_[static_cast<size_t>(col)]));
 }
 
 void WorkTable::AppendMappedCodes(int col, const CodeColumn& source, const std::vector<uint32_t>& map) {
@@ -369,20 +385,20 @@ void WorkTable::AppendMappedCodes(int col, const CodeColumn& source, const std::
           for (size_t k = 0; k < source.size(); ++k) target[start + k] = static_cast<Code>(map[codes[k]]);
         });
       },
-      columns_[static_cast<size_t>(col)].codes);
+      Writable(columns_[static_cast<size_t>(col)]));
 }
 
 void WorkTable::CommitColumnRows() {
   const auto lengthOf = [](const Column& column) {
-    return std::visit([](const auto& codes) { return codes.size(); }, column.codes);
+    return std::visit([](const auto& codes) { return codes.size(); }, *column.codes);
   };
   const size_t rows = columns_.empty() ? static_cast<size_t>(rowCount_) : lengthOf(columns_[0]);
   for (const Column& column : columns_) {
     if (lengthOf(column) != rows) throw VornError("the columns of a table being loaded differ in length");
   }
   if (rows > static_cast<size_t>(INT32_MAX)) throw VornError("the table cannot hold more rows");
-  for (size_t physical = static_cast<size_t>(rowCount_); !order_.empty() && physical < rows; ++physical) {
-    order_.push_back(static_cast<uint32_t>(physical));
+  for (size_t physical = static_cast<size_t>(rowCount_); order_ && physical < rows; ++physical) {
+    WritableOrder().push_back(static_cast<uint32_t>(physical));
   }
   rowCount_ = static_cast<int32_t>(rows);
 }

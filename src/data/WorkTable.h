@@ -51,6 +51,7 @@ class CodeColumn {
 
   size_t size() const { return size_; }
   int Bytes() const { return bytes_; }  // 1, 2 or 4
+  const void* Data() const { return data_; }
   uint32_t operator[](size_t physical) const {
     switch (bytes_) {
       case 1:
@@ -107,12 +108,17 @@ class WorkTable {
   const std::vector<std::string>& Distinct(int col) const { return columns_.at(col).texts; }
   // The codes of a column in load order (index = physical row).
   CodeColumn PhysicalCodes(int col) const;
+  // The same codes, kept as they are now for as long as the result is held:
+  // a later edit, deletion or load of this column writes to a copy.
+  FrozenCodes FreezeCodes(int col) const;
+  // The current order kept as it is now (null: load order), for the same use.
+  std::shared_ptr<const std::vector<uint32_t>> FreezeOrder() const { return order_; }
 
   // The current order: physical row of row number row.
   uint32_t PhysicalRow(int32_t row) const {
-    return order_.empty() ? static_cast<uint32_t>(row - 1) : order_[static_cast<size_t>(row - 1)];
+    return !order_ ? static_cast<uint32_t>(row - 1) : (*order_)[static_cast<size_t>(row - 1)];
   }
-  bool InLoadOrder() const { return order_.empty(); }
+  bool InLoadOrder() const { return !order_; }
   // Makes a new order current: physicalRows[k] is the physical row that
   // becomes row number k + 1. It must be a permutation of 0..RowCount()-1.
   void SetOrder(std::vector<uint32_t> physicalRows);
@@ -168,22 +174,28 @@ class WorkTable {
   // pointers or views into the texts, so growing the text list cannot leave
   // it dangling.
   using Codes = std::variant<std::vector<uint8_t>, std::vector<uint16_t>, std::vector<uint32_t>>;
+  // The codes are shared with what froze them (the supports of atoms not
+  // built yet): every change goes through Writable, which copies them first
+  // when anything else holds them.
   struct Column {
-    Codes codes;
+    std::shared_ptr<Codes> codes = std::make_shared<Codes>();
     std::vector<std::string> texts;
     std::vector<uint64_t> hashes;     // hash of texts[k]; empty with the index
     std::vector<uint32_t> hashSlots;  // code + 1, 0 = free; size a power of two
   };
   static uint32_t CodeAt(const Column& column, size_t physical) {
-    switch (column.codes.index()) {
+    const Codes& codes = *column.codes;
+    switch (codes.index()) {
       case 0:
-        return std::get<0>(column.codes)[physical];
+        return std::get<0>(codes)[physical];
       case 1:
-        return std::get<1>(column.codes)[physical];
+        return std::get<1>(codes)[physical];
       default:
-        return std::get<2>(column.codes)[physical];
+        return std::get<2>(codes)[physical];
     }
   }
+  static Codes& Writable(Column& column);
+  std::vector<uint32_t>& WritableOrder();
   // Moves the column's codes to a wider type when its texts outgrow the
   // current one.
   static void WidenFor(Column& column);
@@ -197,7 +209,7 @@ class WorkTable {
   std::vector<FieldDef> fields_;
   std::vector<Column> columns_;
   int32_t rowCount_ = 0;
-  std::vector<uint32_t> order_;  // empty: load order
+  std::shared_ptr<std::vector<uint32_t>> order_;  // null: load order; shared with what froze it
   TableOrigin origin_;
 };
 

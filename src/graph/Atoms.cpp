@@ -151,6 +151,37 @@ TCAtomList BuildAtoms(const WorkTable& table, const NodeFieldChoice& choice, con
       heads.emplace(s.firstSeen[s.codesInOrder[position + 1]], f, position + 1);
   }
 
+  // A scan of every row in order leaves the supports to be made from the
+  // codes when first read: node creation and the edges need only the counts.
+  // The codes and the order are frozen as they are now, so that what is made
+  // later is what a support made here would hold.
+  bool allRows = rowCount == table.RowCount();
+  for (int32_t i = 1; i <= rowCount && allRows; ++i) allRows = rows[static_cast<size_t>(i)] == i;
+  if (allRows) {
+    auto frame = std::make_shared<RowFrame>();
+    frame->rows = n;
+    frame->order = table.FreezeOrder();
+    for (size_t f = 0; f < scans.size(); ++f) {
+      FieldScan& s = scans[f];
+      std::vector<int32_t> localOfCode(s.atomOfCode.size(), -1);
+      std::vector<int32_t> counts;
+      counts.reserve(s.codesInOrder.size());
+      for (uint32_t code : s.codesInOrder) {
+        localOfCode[code] = static_cast<int32_t>(counts.size());
+        counts.push_back(s.count[code]);
+      }
+      auto field = std::make_shared<const FieldSupports>(table.FreezeCodes(indices[f + 1]), frame,
+                                                         std::move(localOfCode), std::move(counts));
+      for (size_t local = 0; local < s.codesInOrder.size(); ++local)
+        atoms[static_cast<size_t>(s.atomOfCode[s.codesInOrder[local]])].Support =
+            SharedVectI(field, static_cast<int32_t>(local));
+      s = FieldScan{};
+    }
+    AdvanceProgress(progress, scans.size());
+    CheckStop(progress);
+    return atoms;
+  }
+
   // Pass 2, field by field: the row numbers into the supports, ascending
   // because rows are scanned in order. Each field fills only its own atoms,
   // in vectors of its own: the vectors of neighbouring atoms belong to other

@@ -46,7 +46,12 @@ struct Field {
   std::vector<int32_t> atoms;  // positions in the atom array, ascending
   bool regular = true;         // supports ascending, rows >= 1, no row in two atoms
   int32_t maxRow = 0;
-  RowAtoms rowAtom;
+  RowAtoms rowAtom;  // filled only for the pairs that need it
+  bool needsRows = false;
+  // A field whose atoms are every atom of one field's supports still to be
+  // made from codes: counted from the codes, its supports never read.
+  const FieldSupports* source = nullptr;
+  std::vector<uint32_t> codeOfLocal;  // per atom of `atoms`: its code
 };
 
 uint64_t PhysicalMemoryBytes() {
@@ -93,8 +98,34 @@ void CheckEdgeCount(uint64_t edges, int32_t limit) {
                   " edges: " + reason + ". Use a higher limit.");
 }
 
-// The atoms grouped by node field, and for the regular fields the atom of
-// each row.
+// Whether the atoms of a field are the atoms of one field's supports made
+// from codes, each once: then the field is counted from those codes.
+bool FromCodes(const TCAtoms& atoms, Field& field) {
+  const FieldSupports* source = atoms[field.atoms[0]].Support.Field().get();
+  if (!source || source->AtomCount() != field.atoms.size()) return false;
+  std::vector<uint32_t> codeOfSource(source->AtomCount(), UINT32_MAX);
+  const std::vector<int32_t>& localOfCode = source->LocalOfCode();
+  for (size_t code = 0; code < localOfCode.size(); ++code)
+    if (localOfCode[code] >= 0)
+      codeOfSource[static_cast<size_t>(localOfCode[code])] = static_cast<uint32_t>(code);
+  std::vector<bool> seen(source->AtomCount(), false);
+  std::vector<uint32_t> codeOfLocal;
+  codeOfLocal.reserve(field.atoms.size());
+  for (int32_t p : field.atoms) {
+    const SharedVectI& support = atoms[p].Support;
+    const int32_t local = support.Local();
+    if (support.Field().get() != source || local < 0 || seen[static_cast<size_t>(local)]) return false;
+    seen[static_cast<size_t>(local)] = true;
+    codeOfLocal.push_back(codeOfSource[static_cast<size_t>(local)]);
+  }
+  field.source = source;
+  field.codeOfLocal = std::move(codeOfLocal);
+  field.maxRow = static_cast<int32_t>(source->Frame()->rows);
+  return true;
+}
+
+// The atoms grouped by node field; whether each field is regular, and which
+// are counted from their codes.
 std::vector<Field> GroupByField(const TCAtoms& atoms, int32_t n) {
   std::map<int32_t, size_t> fieldOf;
   std::vector<Field> fields;
@@ -108,8 +139,23 @@ std::vector<Field> GroupByField(const TCAtoms& atoms, int32_t n) {
   for (int32_t p = 1; p <= n; ++p) members += static_cast<uint64_t>(UsableCount(atoms[p].Support));
   const size_t threads = members >= kParallelWork ? HardwareThreads() : 1;
 
+  // Fields counted from codes are counted together over physical rows, so
+  // they must all be of one frame; otherwise their supports are read.
+  const RowFrame* frame = nullptr;
+  bool oneFrame = true;
+  for (Field& field : fields) {
+    if (!FromCodes(atoms, field)) continue;
+    const RowFrame* own = field.source->Frame().get();
+    if (frame && own != frame) oneFrame = false;
+    frame = own;
+  }
+  if (!oneFrame)
+    for (Field& field : fields) field.source = nullptr;
+
   ForEachIndex(fields.size(), threads, [&](size_t f, size_t) {
     Field& field = fields[f];
+    if (field.source) return;  // a partition of the frame's rows by construction
+    field.maxRow = 0;
     for (int32_t p : field.atoms) {
       const VectI& support = atoms[p].Support;
       const int32_t count = UsableCount(support);
@@ -128,16 +174,35 @@ std::vector<Field> GroupByField(const TCAtoms& atoms, int32_t n) {
   // Row arrays only pay when the rows are dense; scattered row numbers go the
   // pairwise way instead of costing an array the size of the largest one.
   if (static_cast<uint64_t>(maxRow) > 4 * members + 65536)
-    for (Field& field : fields) field.regular = false;
+    for (Field& field : fields) {
+      field.regular = false;
+      field.source = nullptr;
+    }
+  for (Field& field : fields)
+    if (field.regular) field.maxRow = maxRow;
+  return fields;
+}
 
+// The atom of each row number, for the regular fields whose pairs need it:
+// from the codes in row-number order, or from the supports.
+void FillRowAtoms(std::vector<Field>& fields, const TCAtoms& atoms, size_t threads) {
   ForEachIndex(fields.size(), threads, [&](size_t f, size_t) {
     Field& field = fields[f];
-    if (!field.regular) return;
-    field.maxRow = maxRow;
+    if (!field.regular || !field.needsRows) return;
     auto fill = [&](auto& rows) {
       using Local = typename std::decay_t<decltype(rows)>::value_type;
       const Local none = static_cast<Local>(field.atoms.size());
-      rows.assign(static_cast<size_t>(maxRow) + 1, none);
+      rows.assign(static_cast<size_t>(field.maxRow) + 1, none);
+      if (field.source) {
+        std::vector<Local> localOfCode(field.source->LocalOfCode().size(), none);
+        for (size_t local = 0; local < field.codeOfLocal.size(); ++local)
+          localOfCode[field.codeOfLocal[local]] = static_cast<Local>(local);
+        const RowFrame& frame = *field.source->Frame();
+        field.source->Codes().Visit([&](const auto* codes) {
+          for (size_t r = 1; r <= frame.rows; ++r) rows[r] = localOfCode[codes[frame.PhysicalRow(r)]];
+        });
+        return;
+      }
       for (size_t local = 0; local < field.atoms.size(); ++local) {
         const VectI& support = atoms[field.atoms[local]].Support;
         const int32_t count = support[0];
@@ -162,7 +227,18 @@ std::vector<Field> GroupByField(const TCAtoms& atoms, int32_t n) {
     }
     std::visit(fill, field.rowAtom);
   });
-  return fields;
+}
+
+// The limit of cells above which a pair is not cross-tabulated in one table.
+uint64_t DenseLimit(const Field& f) {
+  return std::max<uint64_t>(uint64_t{1} << 18, std::min<uint64_t>(f.maxRow, uint64_t{1} << 22));
+}
+
+// Whether a pair is cross-tabulated from the two fields' codes.
+bool CountedFromCodes(const Field& f, const Field& g) {
+  if (!f.source || !g.source) return false;
+  const uint64_t cells = (f.source->LocalOfCode().size() + 1) * (g.source->LocalOfCode().size() + 1);
+  return cells <= DenseLimit(f);
 }
 
 // Per-thread working storage, kept from one field pair to the next.
@@ -180,14 +256,18 @@ class PairWorker {
 
   uint64_t Run(const Field& f, const Field& g, bool emit, Scratch& scratch,
                std::vector<Candidate>& result) const {
+    if (CountedFromCodes(f, g)) return Codes(f, g, emit, scratch, result);
     if (!f.regular || !g.regular) return Pairwise(f, g, emit, result);
     const uint64_t cf = f.atoms.size();
     const uint64_t cg = g.atoms.size();
     const uint64_t denseCells = (cf + 1) * (cg + 1);
-    const uint64_t denseLimit =
-        std::max<uint64_t>(uint64_t{1} << 18, std::min<uint64_t>(f.maxRow, uint64_t{1} << 22));
-    if (denseCells <= denseLimit) return Dense(f, g, emit, scratch, result);
+    if (denseCells <= DenseLimit(f)) return Dense(f, g, emit, scratch, result);
     return Sparse(f, g, emit, scratch, result);
+  }
+
+  // Whether Run needs the atom of each row of both fields.
+  static bool NeedsRows(const Field& f, const Field& g) {
+    return !CountedFromCodes(f, g) && f.regular && g.regular;
   }
 
  private:
@@ -241,6 +321,52 @@ class PairWorker {
       for (size_t j = 0; j < cg; ++j)
         if (Keeps(cells[i * stride + j]))
           result.push_back(Edge(f.atoms[i], g.atoms[j], cells[i * stride + j]));
+    return kept;
+  }
+
+  // Cross-tabulation of the two fields' codes in one pass over the frame's
+  // physical rows (a count does not depend on the order of the rows), then
+  // each atom pair's cell is read at its two codes.
+  uint64_t Codes(const Field& f, const Field& g, bool emit, Scratch& scratch,
+                 std::vector<Candidate>& result) const {
+    const size_t df = f.source->LocalOfCode().size();
+    const size_t dg = g.source->LocalOfCode().size();
+    const size_t stride = dg;
+    const size_t tableCells = std::max<size_t>(df * dg, 1);
+    const size_t rows = f.source->Frame()->rows;
+    const size_t copies = tableCells <= kSmallTable ? 4 : 1;
+    scratch.cells.assign(tableCells * copies, 0);
+    uint32_t* cells = scratch.cells.data();
+    f.source->Codes().Visit([&](const auto* a) {
+      g.source->Codes().Visit([&](const auto* b) {
+        size_t r = 0;
+        if (copies == 4) {
+          uint32_t* c1 = cells + tableCells;
+          uint32_t* c2 = c1 + tableCells;
+          uint32_t* c3 = c2 + tableCells;
+          for (; r + 3 < rows; r += 4) {
+            ++cells[a[r] * stride + b[r]];
+            ++c1[a[r + 1] * stride + b[r + 1]];
+            ++c2[a[r + 2] * stride + b[r + 2]];
+            ++c3[a[r + 3] * stride + b[r + 3]];
+          }
+          for (size_t k = 0; k < tableCells; ++k) cells[k] += c1[k] + c2[k] + c3[k];
+        }
+        for (; r < rows; ++r) ++cells[a[r] * stride + b[r]];
+      });
+    });
+
+    const size_t cf = f.atoms.size();
+    const size_t cg = g.atoms.size();
+    const auto cell = [&](size_t i, size_t j) { return cells[f.codeOfLocal[i] * stride + g.codeOfLocal[j]]; };
+    uint64_t kept = 0;
+    for (size_t i = 0; i < cf; ++i)
+      for (size_t j = 0; j < cg; ++j) kept += Keeps(cell(i, j));
+    if (!emit) return kept;
+    result.reserve(kept);
+    for (size_t i = 0; i < cf; ++i)
+      for (size_t j = 0; j < cg; ++j)
+        if (Keeps(cell(i, j))) result.push_back(Edge(f.atoms[i], g.atoms[j], cell(i, j)));
     return kept;
   }
 
@@ -321,7 +447,7 @@ TArcsCAtom BuildEdges(const TCAtoms& atoms, int32_t limit, StepProgress* progres
   const int32_t n = UsableCount(atoms);
   if (limit <= 0) CheckEdgeCount(CountCrossFieldPairs(atoms), limit);
 
-  const std::vector<Field> fields = GroupByField(atoms, n);
+  std::vector<Field> fields = GroupByField(atoms, n);
 
   std::vector<std::pair<size_t, size_t>> pairs;
   for (size_t f = 0; f < fields.size(); ++f)
@@ -331,6 +457,15 @@ TArcsCAtom BuildEdges(const TCAtoms& atoms, int32_t limit, StepProgress* progres
   for (const Field& field : fields) rowWork = std::max<uint64_t>(rowWork, field.maxRow);
   rowWork *= pairs.size();
   const size_t threads = rowWork >= kParallelWork ? HardwareThreads() : 1;
+
+  // The row arrays cost a byte or more per row and field: made only for the
+  // fields of pairs not counted from their codes.
+  for (const auto& [f, g] : pairs) {
+    if (!PairWorker::NeedsRows(fields[f], fields[g])) continue;
+    fields[f].needsRows = true;
+    fields[g].needsRows = true;
+  }
+  FillRowAtoms(fields, atoms, threads);
 
   const PairWorker worker(atoms, limit);
   std::vector<Scratch> scratch(std::min(threads, std::max<size_t>(pairs.size(), 1)));

@@ -67,6 +67,31 @@ TFGraphViz::TFGraphViz(vorn::TGraphViz& params, Prompts& prompts, QWidget* paren
   connect(BitBtn2, &QPushButton::clicked, this, [this] { ShowWindowHelp(prompts_, this); });
 }
 
+void TFGraphViz::ShowParams(const vorn::TGraphViz& params) {
+  Edit1->setText(ToQString(params.Title));
+  Edit2->setText(QString::number(params.SizeX, 'g', 15));
+  Edit3->setText(QString::number(params.SizeY, 'g', 15));
+  const std::string* names[] = {&params.NodeColor, &params.FillColor, &params.Shape, &params.Style,
+                                &params.EdgeColor};
+  QListWidget* lists[] = {ListBox1, ListBox2, ListBox3, ListBox4, ListBox5};
+  for (int i = 0; i < 5; ++i) {
+    QListWidget& list = *lists[i];
+    const QString name = ToQString(*names[i]);
+    int row = -1;
+    for (int k = 0; k < list.count() && row < 0; ++k)
+      if (list.item(k)->text() == name) row = k;
+    // A name the list does not offer (given to vorn-batch, say) joins it:
+    // OK reads the chosen entry, and any other would lose the study's.
+    if (row < 0) {
+      list.addItem(name);
+      row = list.count() - 1;
+    }
+    list.clearSelection();
+    list.setCurrentRow(row);
+    list.item(row)->setSelected(true);
+  }
+}
+
 void TFGraphViz::BitBtn1Click() {
   vorn::GraphVizControls controls;
   controls.Title = FromQString(Edit1->text());

@@ -37,6 +37,10 @@ class TFGraphViz : public QDialog {
   QPushButton* BitBtn1;  // OK
   QPushButton* BitBtn2;  // Help
 
+  // Puts these parameters into the controls (a study opened), so that OK
+  // gives them back.
+  void ShowParams(const vorn::TGraphViz& params);
+
  public Q_SLOTS:
   void BitBtn1Click();
 

@@ -482,7 +482,15 @@ void TFormNodara::BitBtnGeraGrafoClick() {
   vorn::VectI selectedPositions;
   SelectedItemsWithIndex(*chooser_->ListBox1, selectedNames, selectedPositions);
 
-  const vorn::NodeFieldChoice choice = vorn::NodeFieldsFromSelection(table, selectedNames, selectedPositions);
+  CreateNodesFor(vorn::NodeFieldsFromSelection(table, selectedNames, selectedPositions));
+}
+
+void TFormNodara::CreateNodesOnColumns(std::vector<int> columns) {
+  if (!state_.WorkDataSet) throw vorn::VornError("No table has been read yet.");
+  CreateNodesFor(vorn::NodeFieldsByColumn(*state_.WorkDataSet, std::move(columns)));
+}
+
+void TFormNodara::CreateNodesFor(const vorn::NodeFieldChoice& choice) {
   vorn::BuiltNodes built;
   prompts_.RunStep(this, QStringLiteral("Create Nodes"), [&](vorn::StepProgress& progress) {
     built = vorn::BuildNodes(state_, choice, &progress);
@@ -732,8 +740,8 @@ void TFormNodara::MarkOldResults() {
     const int index = PageControl1->indexOf(mark.tab);
     PageControl1->setTabText(index,
                              QString::fromLatin1(mark.title) + (old ? QStringLiteral(" *") : QString()));
-    PageControl1->setTabToolTip(index,
-                                old ? ToQString(versions.OldNote(mark.builtOn, mark.rebuild)) : QString());
+    PageControl1->setTabToolTip(
+        index, old ? QString::fromUtf8(versions.OldNote(mark.builtOn, mark.rebuild)) : QString());
   }
 }
 

@@ -35,6 +35,7 @@ class QTabWidget;
 namespace vorn {
 struct AnalysisState;
 struct GraphDrawingState;
+struct NodeFieldChoice;
 }  // namespace vorn
 
 namespace vorn::ui {
@@ -82,6 +83,9 @@ class TFormNodara : public QDialog {
   // ... and, in every case, the "Data" tab in front with the data grid on the
   // current working table, and Create Nodes enabled.
   void ConnectDataGrid();
+  // Create Nodes on these columns (0-based) without asking, as a saved study
+  // replays it: the same steps and grids as the button after the chooser.
+  void CreateNodesOnColumns(std::vector<int> columns);
 
   // --- toolbar ---
   QFrame* Panel4;
@@ -201,6 +205,7 @@ class TFormNodara : public QDialog {
   void BuildEdgesTab();
   void BuildRightPanel();
   void ShowNodes(int order);
+  void CreateNodesFor(const vorn::NodeFieldChoice& choice);
   void OnFocusChanged(QWidget* old, QWidget* now);
   int32_t EdgeCountFromBox() const;
   void ShowDistribution(const std::vector<std::string>& distinct, const vorn::VectI& counts, bool degrees);

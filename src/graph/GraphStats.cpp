@@ -74,6 +74,44 @@ void CountTextFreqs(const VectS& values, std::vector<std::string>& distinct, Vec
   counts = std::move(tally);
 }
 
+namespace {
+
+// Rows 1..m of a frequency table, rendered on demand: row 1 holds the value
+// ranked m-th by count, row m the first.
+class FreqRows : public GridRows {
+ public:
+  FreqRows(std::vector<std::string> values, VectI counts, int64_t total, char decimalSeparator)
+      : values_(std::move(values)), counts_(std::move(counts)), total_(total), separator_(decimalSeparator) {}
+
+  std::string Cell(int col, int row) const override {
+    const int32_t m = static_cast<int32_t>(values_.size());
+    if (row < 0 || row >= m) return {};
+    const int32_t k = m - row;  // the rank of the value the row shows
+    const int32_t count = counts_[static_cast<size_t>(k)];
+    switch (col) {
+      case 0:
+        return std::to_string(k);
+      case 1:
+        return values_[static_cast<size_t>(k) - 1];
+      case 2:
+        return std::to_string(count);
+      case 3:
+        return Percent4(100.0 * count / static_cast<double>(total_), separator_);
+      default:
+        return {};
+    }
+  }
+  int LastCol(int row) const override { return row >= 0 && row < static_cast<int>(values_.size()) ? 3 : -1; }
+
+ private:
+  std::vector<std::string> values_;  // in rank order
+  VectI counts_;                     // counted, in rank order
+  int64_t total_;
+  char separator_;
+};
+
+}  // namespace
+
 GridExtent FreqTableByCount(const std::vector<std::string>& distinct, const VectI& counts, StringGrid& grid,
                             const FreqHeaders& headers, char decimalSeparator) {
   const int32_t m = std::min<int32_t>(UsableCount(counts), static_cast<int32_t>(distinct.size()));
@@ -85,7 +123,7 @@ GridExtent FreqTableByCount(const std::vector<std::string>& distinct, const Vect
   grid.SetRowCount(7);
   grid.SetColCount(7);
   if (m <= 0) return GridExtent{1, 0};
-  const CountOrder order = OrderByCount(counts, m);
+  CountOrder order = OrderByCount(counts, m);
   grid.SetRowCount(std::max(m + 5, 7));
   // Room for an atom's symbol in the value column.
   grid.SetColWidth(1, 150);
@@ -93,14 +131,13 @@ GridExtent FreqTableByCount(const std::vector<std::string>& distinct, const Vect
   grid.SetCell(1, 0, headers.Value);
   grid.SetCell(2, 0, headers.Count);
   grid.SetCell(3, 0, headers.Percent);
-  for (int32_t k = 1; k <= m; ++k) {
-    const int row = m - k + 1;
-    const int32_t count = order.counts[static_cast<size_t>(k)];
-    grid.SetCell(0, row, std::to_string(k));
-    grid.SetCell(1, row, distinct[static_cast<size_t>(order.positions[static_cast<size_t>(k)] - 1)]);
-    grid.SetCell(2, row, std::to_string(count));
-    grid.SetCell(3, row, Percent4(100.0 * count / static_cast<double>(total), decimalSeparator));
-  }
+  std::vector<std::string> ranked;
+  ranked.reserve(static_cast<size_t>(m));
+  for (int32_t k = 1; k <= m; ++k)
+    ranked.push_back(distinct[static_cast<size_t>(order.positions[static_cast<size_t>(k)] - 1)]);
+  grid.SetRows(
+      1, m,
+      std::make_shared<const FreqRows>(std::move(ranked), std::move(order.counts), total, decimalSeparator));
   grid.SetCell(0, m + 3, " TOTAL : ");
   grid.SetCell(2, m + 3, std::to_string(total));
   grid.SetCell(3, m + 3, "100");

@@ -6,6 +6,7 @@
 
 #include "core/Errors.h"
 #include "core/Format.h"
+#include "core/Parallel.h"
 #include "core/SetOps.h"
 #include "core/Sorting.h"
 
@@ -16,23 +17,61 @@ namespace {
 // Rounding to the nearest integer, halves to even.
 int RoundEven(double x) { return static_cast<int>(std::nearbyint(x)); }
 
-// Row 1 of the neighbourhood grid: the group's composition, rendered from
-// the group itself (a group of half a million rows is half a million cells).
-class GroupRow : public GridRows {
+// One neighbour as its grid row shows it.
+struct NeighbourRow {
+  int32_t Id = 0;
+  double Distance = 0;
+  int32_t Shared = 0;
+  std::string Symbol;  // empty for an id that names no atom
+};
+
+// Rows 1 to 4 + (neighbours) of the neighbourhood grid, rendered on demand:
+// row 1 is the group's composition, rendered from the group itself (a group
+// of half a million rows is half a million cells); rows 2 to 4 hold none of
+// it (row 4's titles are written over it); from row 5 one row per neighbour.
+class NeighbourhoodRows : public GridRows {
  public:
-  explicit GroupRow(VectI group) : group_(std::move(group)), size_(UsableCount(group_)) {}
+  static constexpr int kFirstNeighbour = 4;  // band row of grid row 5
+
+  NeighbourhoodRows(VectI group, std::vector<NeighbourRow> neighbours)
+      : group_(std::move(group)), size_(UsableCount(group_)), neighbours_(std::move(neighbours)) {}
+
   std::string Cell(int col, int row) const override {
-    if (row != 0) return {};
-    if (col == 0) return "Composi\xE7\xE3o do grupo=";
-    if (col == 1) return std::to_string(size_);
-    if (col >= 3 && col - 2 <= size_) return std::to_string(group_[static_cast<size_t>(col - 2)]);
-    return {};
+    if (row == 0) {
+      if (col == 0) return "Composi\xE7\xE3o do grupo=";
+      if (col == 1) return std::to_string(size_);
+      if (col >= 3 && col - 2 <= size_) return std::to_string(group_[static_cast<size_t>(col - 2)]);
+      return {};
+    }
+    if (row < kFirstNeighbour || static_cast<size_t>(row - kFirstNeighbour) >= neighbours_.size()) return {};
+    const NeighbourRow& n = neighbours_[static_cast<size_t>(row - kFirstNeighbour)];
+    switch (col) {
+      case 1:
+        return std::to_string(row - kFirstNeighbour + 1);
+      case 2:
+        return std::to_string(n.Id);
+      case 3:
+        return n.Symbol;
+      case 4:
+        return FormatReal(8, 3, n.Distance);
+      case 5:
+        return FormatReal(8, 3, 1 - n.Distance);
+      case 6:
+        return std::to_string(n.Shared);
+      default:
+        return {};
+    }
   }
-  int LastCol(int row) const override { return row != 0 ? -1 : (size_ > 0 ? size_ + 2 : 1); }
+  int LastCol(int row) const override {
+    if (row == 0) return size_ > 0 ? size_ + 2 : 1;
+    if (row < kFirstNeighbour || static_cast<size_t>(row - kFirstNeighbour) >= neighbours_.size()) return -1;
+    return 6;
+  }
 
  private:
   VectI group_;
   int32_t size_;
+  std::vector<NeighbourRow> neighbours_;
 };
 
 }  // namespace
@@ -42,9 +81,13 @@ Neighbourhood GroupNeighbours(const VectI& group, const TCAtoms& atoms, const Ve
   const int32_t g = UsableCount(group);
   int32_t maxRow = 0;
   for (int32_t t = 1; t <= g; ++t) maxRow = std::max(maxRow, group[static_cast<size_t>(t)]);
-  std::vector<uint8_t> member(static_cast<size_t>(maxRow) + 1, 0);
-  for (int32_t t = 1; t <= g; ++t)
-    if (group[static_cast<size_t>(t)] > 0) member[static_cast<size_t>(group[static_cast<size_t>(t)])] = 1;
+  // One bit per row: a million rows take 128 KB, which stays in each core's
+  // cache while it goes through the supports.
+  std::vector<uint64_t> member(static_cast<size_t>(maxRow) / 64 + 1, 0);
+  for (int32_t t = 1; t <= g; ++t) {
+    const int32_t row = group[static_cast<size_t>(t)];
+    if (row > 0) member[static_cast<size_t>(row) >> 6] |= uint64_t{1} << (row & 63);
+  }
 
   const int32_t n = UsableCount(atoms);
   // Whether each node field's column is among the allowed ones, looked up
@@ -62,21 +105,38 @@ Neighbourhood GroupNeighbours(const VectI& group, const TCAtoms& atoms, const Ve
   study.Neighbours.push_back(0);
   study.Distances.push_back(0);
   study.Intersections.push_back(0);
+  std::vector<int32_t> candidates;
   for (int32_t p = 1; p <= n; ++p) {
     const TCAtom& atom = atoms[static_cast<size_t>(p)];
     if (atom.FieldPos < 1 || atom.FieldPos > fields || !fieldAllowed[static_cast<size_t>(atom.FieldPos)])
       continue;
-    const VectI& support = atom.Support;
-    const int32_t count = UsableCount(support);
-    const int32_t* rows = support.data();
-    int32_t shared = 0;
-    for (int32_t t = 1; t <= count; ++t) {
-      const int32_t row = rows[t];
-      shared += row > 0 && row <= maxRow && member[static_cast<size_t>(row)];
+    candidates.push_back(p);
+  }
+  // The atoms' supports are counted on every core, a few hundred atoms to
+  // each piece of work, into their own places.
+  std::vector<int32_t> shared(candidates.size(), 0);
+  MakeSupports(atoms, candidates);
+  constexpr size_t kAtomsPerPiece = 64;
+  const size_t pieces = (candidates.size() + kAtomsPerPiece - 1) / kAtomsPerPiece;
+  ForEachIndex(pieces, HardwareThreads(), [&](size_t piece, size_t) {
+    const size_t end = std::min(candidates.size(), (piece + 1) * kAtomsPerPiece);
+    for (size_t c = piece * kAtomsPerPiece; c < end; ++c) {
+      const VectI& support = atoms[static_cast<size_t>(candidates[c])].Support;
+      const int32_t count = UsableCount(support);
+      const int32_t* rows = support.data();
+      int32_t inGroup = 0;
+      for (int32_t t = 1; t <= count; ++t) {
+        const int32_t row = rows[t];
+        inGroup += row > 0 && row <= maxRow && ((member[static_cast<size_t>(row) >> 6] >> (row & 63)) & 1);
+      }
+      shared[c] = inGroup;
     }
+  });
+  for (size_t c = 0; c < candidates.size(); ++c) {
+    const TCAtom& atom = atoms[static_cast<size_t>(candidates[c])];
     study.Neighbours.push_back(atom.Id);
-    study.Distances.push_back(1.0 - AffinityOf(shared, g, atom.Count));
-    study.Intersections.push_back(shared);
+    study.Distances.push_back(1.0 - AffinityOf(shared[c], g, atom.Count));
+    study.Intersections.push_back(shared[c]);
   }
   const int32_t k = static_cast<int32_t>(study.Neighbours.size()) - 1;
   study.Neighbours[0] = k;
@@ -120,26 +180,22 @@ GridExtent ShowNeighbourhood(const VectI& group, const TCAtoms& atoms, const Nei
   grid.SetCell(0, 0,
                "Estudo da vizinhan\xE7"
                "a de um grupo");
-  grid.SetRows(1, 1, std::make_shared<GroupRow>(group));
   const char* titles[] = {"NeighBour Number", "Neighbour ID", "SYMBOL", "Distance", "Affinity", "Cardinal"};
   for (int c = 0; c < 6; ++c) grid.SetCell(c + 1, 4, titles[c]);
 
-  int r = 0;
+  std::vector<NeighbourRow> shown;
   for (int32_t j = 1; j <= k; ++j) {
     const double d = study.Distances[static_cast<size_t>(j)];
     if (d >= 1) continue;
     const size_t c = static_cast<size_t>(study.Order[static_cast<size_t>(j)]);
     const int32_t id = study.Neighbours[c];
-    ++r;
-    const int row = r + 4;
-    grid.SetCell(1, row, std::to_string(r));
-    grid.SetCell(2, row, std::to_string(id));
     const bool known = id >= 1 && id <= UsableCount(atoms);
-    grid.SetCell(3, row, known ? atoms[static_cast<size_t>(id)].Symbol : std::string());
-    grid.SetCell(4, row, FormatReal(8, 3, d));
-    grid.SetCell(5, row, FormatReal(8, 3, 1 - d));
-    grid.SetCell(6, row, std::to_string(study.Intersections[c]));
+    shown.push_back(
+        {id, d, study.Intersections[c], known ? atoms[static_cast<size_t>(id)].Symbol : std::string()});
   }
+  const int r = static_cast<int>(shown.size());
+  grid.SetRows(1, NeighbourhoodRows::kFirstNeighbour + r,
+               std::make_shared<const NeighbourhoodRows>(group, std::move(shown)));
   return GridExtent{5, r};
 }
 
@@ -187,8 +243,25 @@ std::string RadialSvg(const RadialLayout& layout) {
     svg += "<line x1=\"" + n(layout.CentreX) + "\" y1=\"" + n(layout.CentreY) + "\" x2=\"" + n(s.X) +
            "\" y2=\"" + n(s.Y) + "\" stroke=\"blue\" stroke-width=\"" + n(std::max(s.PenWidth, 1)) +
            "\" stroke-linecap=\"round\"/>\n";
+  // The viewer chooses the font, so a label's width is only estimated (a
+  // generous 0.65 em a character): a label that would reach past the right
+  // edge ends at it instead, one wider than the picture is squeezed into it,
+  // and none goes below the bottom edge.
+  constexpr double kCharacterWidth = 0.65 * 10 * 96 / 72;
+  constexpr int kLabelHeight = 17, kMargin = 2;
   for (const RadialSpoke& s : layout.Spokes) {
-    svg += "<text x=\"" + n(s.X) + "\" y=\"" + n(s.Y) +
+    const double estimate = kCharacterWidth * static_cast<double>(Cp1252ToUtf8(s.Symbol).size());
+    const int room = std::max(1, layout.Width - 2 * kMargin);
+    std::string place;
+    if (estimate > room) {
+      place = "x=\"" + n(kMargin) + "\" textLength=\"" + n(room) + "\" lengthAdjust=\"spacingAndGlyphs\"";
+    } else if (s.X + estimate > layout.Width - kMargin) {
+      place = "x=\"" + n(layout.Width - kMargin) + "\" text-anchor=\"end\"";
+    } else {
+      place = "x=\"" + n(std::max(s.X, kMargin)) + "\"";
+    }
+    const int y = std::clamp(s.Y, kMargin, std::max(kMargin, layout.Height - kMargin - kLabelHeight));
+    svg += "<text " + place + " y=\"" + n(y) +
            "\" font-family=\"sans-serif\" font-size=\"10pt\" fill=\"red\" dominant-baseline=\"hanging\">";
     AppendXmlEscaped(svg, Cp1252ToUtf8(s.Symbol));
     svg += "</text>\n";

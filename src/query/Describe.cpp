@@ -56,6 +56,7 @@ void RankAtoms(const VectI& group, const Membership& inGroup, const TCAtoms& ato
   // writes its own distance, so the result does not depend on the schedule).
   VectR dist(static_cast<size_t>(m) + 1, 0.0);
   dist[0] = m;
+  MakeSupports(atoms, std::vector<int32_t>(ids.begin() + 1, ids.end()));
   ForEachIndex(static_cast<size_t>(m), HardwareThreads(), [&](size_t k, size_t) {
     const TCAtom& atom = atoms[static_cast<size_t>(ids[k + 1])];
     dist[k + 1] = Distance(inGroup.CountIn(atom.Support), groupSize, UsableCount(atom.Support));

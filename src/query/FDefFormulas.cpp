@@ -158,7 +158,7 @@ void TFDefQuery::TableChanged() {
 }
 
 void TFDefQuery::ShowResultSize() {
-  const QString text = ToQString(vorn::QueryResultSizeText(query_, state_.Versions));
+  const QString text = QString::fromUtf8(vorn::QueryResultSizeText(query_, state_.Versions));
   LabelResultSize->setText(text);
   const bool old = query_.SupportBuiltOn != 0 && query_.SupportBuiltOn != state_.Versions.Current();
   Label3->setText(QStringLiteral("Expression Data Support") + (old ? QStringLiteral(" *") : QString()));

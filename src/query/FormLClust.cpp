@@ -92,7 +92,7 @@ void TFormLerCluster::ShowGroup() {
                             : QStringLiteral("The group: %1 %2").arg(count).arg(count == 1 ? "row" : "rows");
   if (count > 0 && state_.ClusterBuiltOn != state_.Versions.Current())
     text += QStringLiteral(" *, ") +
-            ToQString(state_.Versions.OldNote(state_.ClusterBuiltOn, vorn::kRebuildGroup));
+            QString::fromUtf8(state_.Versions.OldNote(state_.ClusterBuiltOn, vorn::kRebuildGroup));
   LabelGroup->setText(text);
   LabelGroup->setToolTip(text);
 }

@@ -77,7 +77,20 @@ void TFormGeraDesc::DescribeGroup() {
   vorn::ShowConjDescription(description, state_.AtomVec, grid);
   SetBaseColour(StrGrdConjDesc, Rgb(grid.Color()));
   model_->SetGrid(std::move(grid));
+  builtOn_ = state_.Versions.Current();
+  MarkOldResult();
   if (output_) output_->AddDescription(description, group, state_);
+}
+
+void TFormGeraDesc::MarkOldResult() {
+  // A sort carries the group and the atoms, and keeps every count.
+  const bool old = builtOn_ != 0 && !state_.Versions.SameRows(builtOn_);
+  setWindowTitle(QStringLiteral("Vorn - Generate Conjunctive Description ") +
+                 (old ? QStringLiteral("*") : QString()));
+  StrGrdConjDesc->setToolTip(
+      old ? QString::fromUtf8(state_.Versions.OldNote(state_.Versions.LastWithSameRows(builtOn_),
+                                                      "Describe the group in the graph window"))
+          : QString());
 }
 
 }  // namespace vorn::ui

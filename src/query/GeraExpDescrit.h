@@ -36,6 +36,9 @@ class TFormGeraDesc : public QDialog {
   // grid; each run also adds its rows to the output window. On failure (no
   // atoms, no candidate) it throws and the grid keeps its content.
   void DescribeGroup();
+  // The working table's rows changed: a description of rows that are gone
+  // (a read or a deletion since) is marked in the title and the grid's tip.
+  void MarkOldResult();
 
   QTableView* StrGrdConjDesc;
   QPushButton* BitBtn1;
@@ -47,6 +50,7 @@ class TFormGeraDesc : public QDialog {
   Prompts& prompts_;
   TResEConc* output_ = nullptr;
   std::unique_ptr<StringGridModel> model_;
+  uint64_t builtOn_ = 0;  // the table version the grid describes; 0: none yet
 };
 
 }  // namespace vorn::ui

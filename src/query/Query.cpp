@@ -109,6 +109,7 @@ void ApplyQueryTerm(QueryState& query, int32_t var, const VectS& pickedValues, c
   }
   query.TermSupport = std::move(term);
   query.QuerySupport = std::move(expression);
+  query.Terms.push_back({var, pickedValues});
 }
 
 void ApplyQueryTerm(QueryState& query, int32_t var, const VectS& pickedValues, const AnalysisState& state) {
@@ -178,6 +179,7 @@ void NewQueryExpression(QueryState& query) {
   query.SupportBuiltOn = 0;
   query.QuerySupport = EmptyVectI();
   query.TermSupport = EmptyVectI();
+  query.Terms.clear();
 }
 
 GridExtent ShowQuerySupport(const VectI& support, StringGrid& grid) {
@@ -202,6 +204,40 @@ void ShowClusterMembers(const VectI& group, StringGrid& grid) {
   grid.SetRows(1, count, std::make_shared<MemberRows>(group));
 }
 
+namespace {
+
+// Rows 1..n + 1 of the value counts of a query, rendered on demand: one row
+// per value of the field, then the total.
+class ValueCountRows : public GridRows {
+ public:
+  ValueCountRows(std::vector<std::string> values, std::vector<int32_t> cases, int32_t total)
+      : values_(std::move(values)), cases_(std::move(cases)), total_(total) {}
+
+  std::string Cell(int col, int row) const override {
+    const int n = static_cast<int>(values_.size());
+    if (row < 0 || row > n) return {};
+    const int32_t cases = row < n ? cases_[static_cast<size_t>(row)] : total_;
+    switch (col) {
+      case 0:
+        return row < n ? values_[static_cast<size_t>(row)] : std::string("Total");
+      case 1:
+        return std::to_string(cases);
+      case 2:
+        return FormatReal(1, 4, total_ > 0 ? static_cast<double>(cases) / total_ : 0.0);
+      default:
+        return {};
+    }
+  }
+  int LastCol(int row) const override { return row >= 0 && row <= static_cast<int>(values_.size()) ? 2 : -1; }
+
+ private:
+  std::vector<std::string> values_;
+  std::vector<int32_t> cases_;
+  int32_t total_;
+};
+
+}  // namespace
+
 GridExtent ShowQueryValueCounts(const VectI& support, int32_t var, const TCAtoms& atoms, StringGrid& grid) {
   const VectI ids = AtomsOfVariable(var, atoms);
   const int32_t n = UsableCount(ids);
@@ -218,19 +254,16 @@ GridExtent ShowQueryValueCounts(const VectI& support, int32_t var, const TCAtoms
   grid.SetColWidth(0, 160);
   grid.SetColWidth(1, 90);
   grid.SetColWidth(2, 90);
-  auto share = [total](int32_t cases) {
-    return FormatReal(1, 4, total > 0 ? static_cast<double>(cases) / total : 0.0);
-  };
+  std::vector<std::string> values;
+  std::vector<int32_t> cases;
+  values.reserve(static_cast<size_t>(std::max(n, 0)));
+  cases.reserve(static_cast<size_t>(std::max(n, 0)));
   for (int32_t i = 1; i <= n; ++i) {
     const TCAtom& atom = atoms[static_cast<size_t>(ids[static_cast<size_t>(i)])];
-    const int32_t cases = inSupport.CountIn(atom.Support);
-    grid.SetCell(0, i, atom.Value);
-    grid.SetCell(1, i, std::to_string(cases));
-    grid.SetCell(2, i, share(cases));
+    values.push_back(atom.Value);
+    cases.push_back(inSupport.CountIn(atom.Support));
   }
-  grid.SetCell(0, n + 1, "Total");
-  grid.SetCell(1, n + 1, std::to_string(total));
-  grid.SetCell(2, n + 1, share(total));
+  grid.SetRows(1, n + 1, std::make_shared<const ValueCountRows>(std::move(values), std::move(cases), total));
   return GridExtent{1, n + 1};
 }
 

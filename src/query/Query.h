@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/ClasFund.h"
 #include "core/StringGrid.h"
@@ -22,6 +23,14 @@ struct QueryState {
   int32_t QueryVarPos = 0;            // 1-based node-field position of the picked variable
   VectS QueryValues = EmptyVectS();   // Value texts of that variable's atoms, in atom order
   TableVersion SupportBuiltOn = 0;    // the table version of the supports; 0: no term since New Expression
+  // The terms applied since New Expression, in order: what a saved study
+  // replays. Each is the term's variable (node-field position) and its
+  // picked values.
+  struct AppliedTerm {
+    int32_t Var = 0;
+    VectS Values = EmptyVectS();
+  };
+  std::vector<AppliedTerm> Terms;
 };
 
 // Ids of the atoms whose FieldPos is var, in atom order (counted).
@@ -58,7 +67,8 @@ void CarryQuerySupport(QueryState& query, const TableVersions& versions);
 void QueryToGroup(const QueryState& query, AnalysisState& state);
 
 // The size of the result beside its grid: "1 row", "318682 rows", "0 rows:
-// No row matches", with the older version said when it is one.
+// No row matches", with the older version said when it is one (UTF-8: the
+// note may name a file).
 std::string QueryResultSizeText(const QueryState& query, const TableVersions& versions);
 
 // A group given as text (row numbers separated by blanks, commas or line

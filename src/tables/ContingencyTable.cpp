@@ -1,6 +1,7 @@
 #include "tables/ContingencyTable.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <map>
 #include <numeric>
@@ -8,6 +9,7 @@
 
 #include "core/Errors.h"
 #include "core/Format.h"
+#include "core/Parallel.h"
 #include "core/SetOps.h"
 
 namespace vorn {
@@ -63,6 +65,10 @@ void AddTotals(MatR& counts, int32_t rows, int32_t cols) {
     }
 }
 
+// The ranges the rows are shared out in: one per core, none of fewer than
+// 64K rows, as a thread costs more than counting those.
+size_t RowParts(size_t rows) { return std::max<size_t>(1, std::min(HardwareThreads(), rows >> 16)); }
+
 void CheckSize(int64_t rows, int64_t cols) {
   if ((rows + 1) * (cols + 1) > kMaxCells)
     throw VornError("The table would have " + std::to_string(rows) + " row and " + std::to_string(cols) +
@@ -82,6 +88,7 @@ SideCombinations CombineSide(const std::vector<const std::vector<int32_t>*>& loc
                              const std::vector<const VectI*>& lists, size_t rowSlots) {
   SideCombinations side;
   side.ofRow.assign(rowSlots, -1);
+  const size_t parts = RowParts(rowSlots);
   // First variable: its atoms in list order, those that occur.
   {
     const std::vector<int32_t>& local = *locals[0];
@@ -107,10 +114,12 @@ SideCombinations CombineSide(const std::vector<const std::vector<int32_t>*>& loc
     const int64_t pairs = static_cast<int64_t>(side.atomIds.size()) * width;
     std::vector<int64_t> pairOfRow(rowSlots, -1);
     std::vector<int64_t> seen;
-    for (size_t r = 0; r < rowSlots; ++r) {
-      if (side.ofRow[r] < 0 || local[r] < 0) continue;
-      pairOfRow[r] = side.ofRow[r] * width + local[r];
-    }
+    ForEachIndex(parts, parts, [&](size_t part, size_t) {
+      for (size_t r = rowSlots * part / parts; r < rowSlots * (part + 1) / parts; ++r) {
+        if (side.ofRow[r] < 0 || local[r] < 0) continue;
+        pairOfRow[r] = side.ofRow[r] * width + local[r];
+      }
+    });
     std::vector<int32_t> dense;
     std::unordered_map<int64_t, int32_t> sparse;
     const bool useDense = pairs <= int64_t{4} * static_cast<int64_t>(rowSlots) + 4096;
@@ -256,6 +265,9 @@ ContingencyTable CountTable(const TCAtoms& atoms, const TListConj& varAtomLists,
   // Every row's atom of each variable, as its place in the variable's list,
   // read from the supports: the rows the atoms were built over, whatever the
   // working table became since.
+  // Supports still to be made are made here on every core, not one field
+  // after another as the loops below first read them.
+  MakeSupports(atoms);
   int32_t lastRow = 0;
   for (int32_t a = 1; a <= UsableCount(atoms); ++a) {
     const VectI& support = atoms[static_cast<size_t>(a)].Support;
@@ -273,11 +285,16 @@ ContingencyTable CountTable(const TCAtoms& atoms, const TListConj& varAtomLists,
     auto [it, fresh] = localOf.try_emplace(pos);
     if (fresh) {
       it->second.assign(rowSlots, -1);
-      for (int32_t k = 1; k <= UsableCount(ids); ++k) {
-        const VectI& support = AtomById(atoms, ids[static_cast<size_t>(k)]).Support;
+      // The atoms of one node field hold disjoint rows: each writes its own.
+      std::vector<const decltype(TCAtom::Support)*> supports;
+      for (int32_t k = 1; k <= UsableCount(ids); ++k)
+        supports.push_back(&AtomById(atoms, ids[static_cast<size_t>(k)]).Support);
+      std::vector<int32_t>& local = it->second;
+      ForEachIndex(supports.size(), HardwareThreads(), [&](size_t k, size_t) {
+        const auto& support = *supports[k];
         for (int32_t s = 1; s <= UsableCount(support); ++s)
-          it->second[static_cast<size_t>(support[s])] = k - 1;
-      }
+          local[static_cast<size_t>(support[static_cast<size_t>(s)])] = static_cast<int32_t>(k);
+      });
     }
     locals.push_back(&it->second);
     lists.push_back(&ids);
@@ -292,14 +309,29 @@ ContingencyTable CountTable(const TCAtoms& atoms, const TListConj& varAtomLists,
 
   // A column's header is that of the first combination in full combination
   // order (row combination first): the first row combination it meets.
-  std::vector<char> rowUsed(rows.atomIds.size(), 0);
-  std::vector<int32_t> firstRowOfCol(cols.atomIds.size(), std::numeric_limits<int32_t>::max());
-  for (size_t r = 0; r < rowSlots; ++r) {
-    const int32_t rc = rows.ofRow[r], cc = cols.ofRow[r];
-    if (rc < 0 || cc < 0) continue;
-    rowUsed[static_cast<size_t>(rc)] = 1;
-    int32_t& first = firstRowOfCol[static_cast<size_t>(cc)];
-    first = std::min(first, rc);
+  // Each range of rows marks its own lists; the lists are then joined.
+  const size_t parts = RowParts(rowSlots);
+  std::vector<std::vector<char>> rowUsedIn(parts);
+  std::vector<std::vector<int32_t>> firstRowOfColIn(parts);
+  ForEachIndex(parts, parts, [&](size_t part, size_t) {
+    std::vector<char>& used = rowUsedIn[part];
+    std::vector<int32_t>& firsts = firstRowOfColIn[part];
+    used.assign(rows.atomIds.size(), 0);
+    firsts.assign(cols.atomIds.size(), std::numeric_limits<int32_t>::max());
+    for (size_t r = rowSlots * part / parts; r < rowSlots * (part + 1) / parts; ++r) {
+      const int32_t rc = rows.ofRow[r], cc = cols.ofRow[r];
+      if (rc < 0 || cc < 0) continue;
+      used[static_cast<size_t>(rc)] = 1;
+      int32_t& first = firsts[static_cast<size_t>(cc)];
+      first = std::min(first, rc);
+    }
+  });
+  std::vector<char> rowUsed = std::move(rowUsedIn[0]);
+  std::vector<int32_t> firstRowOfCol = std::move(firstRowOfColIn[0]);
+  for (size_t part = 1; part < parts; ++part) {
+    for (size_t c = 0; c < rowUsed.size(); ++c) rowUsed[c] |= rowUsedIn[part][c];
+    for (size_t c = 0; c < firstRowOfCol.size(); ++c)
+      firstRowOfCol[c] = std::min(firstRowOfCol[c], firstRowOfColIn[part][c]);
   }
   auto keyOf = [&](const std::vector<int32_t>& ids) {
     std::string key;
@@ -339,14 +371,34 @@ ContingencyTable CountTable(const TCAtoms& atoms, const TListConj& varAtomLists,
   CheckSize(table.TcNumRows, table.TcNumCols);
 
   const size_t width = static_cast<size_t>(table.TcNumCols);
-  std::vector<int64_t> cells(static_cast<size_t>(table.TcNumRows) * width, 0);
-  for (size_t r = 0; r < rowSlots; ++r) {
-    const int32_t rc = rows.ofRow[r], cc = cols.ofRow[r];
-    if (rc < 0 || cc < 0) continue;
-    const auto i = static_cast<size_t>(rowGroup[static_cast<size_t>(rowIndex[static_cast<size_t>(rc)])]);
-    const auto j = static_cast<size_t>(colGroup[static_cast<size_t>(colIndex[static_cast<size_t>(cc)])]);
-    ++cells[i * width + j];
-  }
+  // Each range of rows counts into its own cells when they are few enough
+  // to be held once per range, else into shared cells one atomic add at a
+  // time; the counts are the same either way.
+  const size_t cellCount = static_cast<size_t>(table.TcNumRows) * width;
+  const size_t countParts = cellCount * parts <= (size_t{1} << 24) ? parts : 1;
+  std::vector<std::vector<int64_t>> cellsIn(countParts);
+  std::vector<int64_t> shared(countParts == parts ? 0 : cellCount, 0);
+  ForEachIndex(parts, parts, [&](size_t part, size_t) {
+    int64_t* cells = shared.data();
+    if (countParts == parts) {
+      cellsIn[part].assign(cellCount, 0);
+      cells = cellsIn[part].data();
+    }
+    for (size_t r = rowSlots * part / parts; r < rowSlots * (part + 1) / parts; ++r) {
+      const int32_t rc = rows.ofRow[r], cc = cols.ofRow[r];
+      if (rc < 0 || cc < 0) continue;
+      const auto i = static_cast<size_t>(rowGroup[static_cast<size_t>(rowIndex[static_cast<size_t>(rc)])]);
+      const auto j = static_cast<size_t>(colGroup[static_cast<size_t>(colIndex[static_cast<size_t>(cc)])]);
+      if (countParts == parts) {
+        ++cells[i * width + j];
+      } else {
+        std::atomic_ref<int64_t>(cells[i * width + j]).fetch_add(1, std::memory_order_relaxed);
+      }
+    }
+  });
+  std::vector<int64_t> cells = countParts == parts ? std::move(cellsIn[0]) : std::move(shared);
+  for (size_t part = 1; part < countParts; ++part)
+    for (size_t c = 0; c < cellCount; ++c) cells[c] += cellsIn[part][c];
   table.TcCounts.assign(static_cast<size_t>(table.TcNumRows) + 1, VectR(width + 1, 0));
   for (size_t i = 0; i < static_cast<size_t>(table.TcNumRows); ++i)
     for (size_t j = 0; j < width; ++j)
@@ -385,6 +437,25 @@ VectI VariablesOfEntries(const VectS& entries, const VectS& nodeFieldNames, std:
 
 void NeedTable(const ContingencyState& tables) {
   if (!tables.Table) throw VornError("No table has been built yet: press See Table first.");
+}
+
+void NeedCurrentTable(const ContingencyState& tables, const TableVersions& versions) {
+  NeedTable(tables);
+  RequireSameRows(versions, tables.TableBuiltOn, "The contingency table", "See Table");
+}
+
+std::string OldTableNote(const ContingencyState& tables, const TableVersions& versions) {
+  if (!tables.Table || versions.SameRows(tables.TableBuiltOn)) return {};
+  return versions.OldNote(versions.LastWithSameRows(tables.TableBuiltOn), "See Table");
+}
+
+std::string OldTestNote(const ContingencyState& tables, const TableVersions& versions) {
+  if (tables.TestBuiltOn == 0 || versions.SameRows(tables.TestBuiltOn)) return {};
+  // The test of an older table is redone on a new one, built first when
+  // the table on its tab is old too.
+  const bool tableCurrent = tables.Table && versions.SameRows(tables.TableBuiltOn);
+  return versions.OldNote(versions.LastWithSameRows(tables.TestBuiltOn),
+                          tableCurrent ? "CHI2 Test" : "See Table, then CHI2 Test");
 }
 
 }  // namespace vorn

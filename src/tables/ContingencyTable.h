@@ -91,6 +91,11 @@ struct ContingencyState {
   int32_t TcNumCols = 0;
   std::shared_ptr<const ContingencyTable> Table;  // null: none built in this run
   ChiSquareResult Test;                           // of the last test
+  // The working table's version each was counted on (0: none yet). A sort
+  // keeps every count; a read or a deletion makes them figures of rows that
+  // are gone.
+  TableVersion TableBuiltOn = 0;  // Table, its grid and its picture
+  TableVersion TestBuiltOn = 0;   // Test, its grid and the meaning of cells
 };
 
 // The node fields at positions first..last (clipped to those that have a
@@ -105,5 +110,14 @@ VectI VariablesOfEntries(const VectS& entries, const VectS& nodeFieldNames, std:
 
 // Throws VornError when no table has been built in this run.
 void NeedTable(const ContingencyState& tables);
+// NeedTable, and a table that counts rows of the table on screen: one built
+// before a read or a deletion is refused (Utf8Error: press See Table).
+void NeedCurrentTable(const ContingencyState& tables, const TableVersions& versions);
+
+// What the table window's tabs say of a table or a test counted on rows that
+// are gone (UTF-8, it may name a file); empty while they are of the rows on
+// screen, or when there is none.
+std::string OldTableNote(const ContingencyState& tables, const TableVersions& versions);
+std::string OldTestNote(const ContingencyState& tables, const TableVersions& versions);
 
 }  // namespace vorn

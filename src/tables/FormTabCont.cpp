@@ -3,11 +3,13 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -76,10 +78,25 @@ vorn::StringGrid EmptyGrid(unsigned extraOptions) {
 
 QColor ToColour(uint32_t rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
-void PaintOn(QPainter& p, const vorn::ParallelSetsDrawing& d) {
+// Bands painted between two looks at Cancel (a wide band takes a fraction
+// of a millisecond).
+constexpr size_t kBandsPerCheck = 256;
+// A picture with at most this many bands paints in well under half a second
+// even when its bands are wide; a larger one waits for its page.
+constexpr size_t kBandsPaintedAtOnce = 1000;
+
+void PaintOn(QPainter& p, const vorn::ParallelSetsDrawing& d, vorn::StepProgress* progress = nullptr) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
+  if (progress) {
+    progress->SetStage("Painting the picture", d.bands.size());
+  }
+  size_t painted = 0;
   for (const vorn::DrawnBand& b : d.bands) {
+    if (progress && ++painted % kBandsPerCheck == 0) {
+      progress->Check();
+      progress->SetDone(painted);
+    }
     const double mid = (b.x0 + b.x1) / 2;
     QPainterPath path(QPointF(b.x0, b.top0));
     path.cubicTo(mid, b.top0, mid, b.top1, b.x1, b.top1);
@@ -102,11 +119,12 @@ void PaintOn(QPainter& p, const vorn::ParallelSetsDrawing& d) {
   }
 }
 
-QPixmap Paint(const vorn::ParallelSetsDrawing& d) {
-  QPixmap picture(kPictureWidth, kPictureHeight);
+// An image rather than a pixmap, so that a worker thread may paint it.
+QImage Paint(const vorn::ParallelSetsDrawing& d, vorn::StepProgress* progress = nullptr) {
+  QImage picture(kPictureWidth, kPictureHeight, QImage::Format_ARGB32_Premultiplied);
   picture.fill(Qt::white);
   QPainter p(&picture);
-  PaintOn(p, d);
+  PaintOn(p, d, progress);
   return picture;
 }
 
@@ -148,6 +166,10 @@ TFormTabCont::TFormTabCont(vorn::AnalysisState& state, vorn::ContingencyState& t
   ConnectClick(SavePicture, this, prompts_, &TFormTabCont::SavePictureClick);
   // A change of selection, by mouse or keyboard, is the list's click; the
   // lists' refills are silent, so one list never echoes into the other.
+  connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+    if (PageControl1->currentWidget() == TbShtGrafCParall)
+      RunHandler(prompts_, this, [this] { PaintPendingPicture(); });
+  });
   connect(LbX, &QListWidget::itemSelectionChanged, this,
           [this] { RunHandler(prompts_, this, [this] { LbXClick(); }); });
   connect(LbY, &QListWidget::itemSelectionChanged, this,
@@ -337,6 +359,33 @@ void TFormTabCont::showEvent(QShowEvent* event) {
   } else if (listedFields_ != state_.NodeFieldNames) {
     PageControl1Enter();
   }
+  MarkOldResults();
+}
+
+void TFormTabCont::MarkOldResults() {
+  // The table, its picture and its test count rows; after a read or a
+  // deletion they are figures of rows that are gone, and their tabs say so
+  // and what to press.
+  const std::string tableNote = vorn::OldTableNote(tables_, state_.Versions);
+  const std::string testNote = vorn::OldTestNote(tables_, state_.Versions);
+  struct TabMark {
+    QWidget* tab;
+    const char* title;
+    const std::string& note;
+  };
+  const TabMark marks[] = {
+      {TabSheet2, "Table", tableNote},
+      {TabSheet3, "Chi2", testNote},
+      {TbShtGrafCParall, "|| Coord.Graph", tableNote},
+      {TbShtSignifCel, "Meaning of Cells", testNote},
+  };
+  for (const TabMark& mark : marks) {
+    const int index = PageControl1->indexOf(mark.tab);
+    const bool old = !mark.note.empty();
+    PageControl1->setTabText(index,
+                             QString::fromLatin1(mark.title) + (old ? QStringLiteral(" *") : QString()));
+    PageControl1->setTabToolTip(index, QString::fromUtf8(mark.note));
+  }
 }
 
 void TFormTabCont::FillLists(int first, int last) {
@@ -391,12 +440,46 @@ void TFormTabCont::BitBtn2Click() {
     vorn::BuildContingencyTable(tables_, state_, grid, collator, &progress);
   });
   ShowTable(std::move(grid));
+  shownView_ = vorn::TableView::Build;
   DrawPicture();
+  MarkOldResults();
 }
 
 void TFormTabCont::DrawPicture() {
   drawing_ = vorn::LayOutParallelSets(tables_.Table->Picture, kPictureWidth, kPictureHeight);
-  Image1->setPixmap(Paint(drawing_));
+  hasPicture_ = true;
+  // A large table's picture (hundreds of thousands of bands) takes seconds
+  // to paint: it waits until its page is opened, so the table shows at once.
+  if (drawing_.bands.size() <= kBandsPaintedAtOnce || PageControl1->currentWidget() == TbShtGrafCParall) {
+    picturePending_ = false;
+    Image1->setPixmap(QPixmap::fromImage(Paint(drawing_)));
+    StatusBar1->showMessage(QStringLiteral("%1 axes, %2 individuals")
+                                .arg(tables_.Table->Picture.Axes.size())
+                                .arg(tables_.Table->Picture.Total));
+  } else {
+    picturePending_ = true;
+    Image1->clear();
+    StatusBar1->showMessage(
+        QStringLiteral("%1 axes, %2 individuals: the picture is painted when this page opens")
+            .arg(tables_.Table->Picture.Axes.size())
+            .arg(tables_.Table->Picture.Total));
+  }
+}
+
+void TFormTabCont::PaintPendingPicture() {
+  if (!picturePending_) return;
+  QImage painted;
+  const vorn::ParallelSetsDrawing& drawing = drawing_;
+  try {
+    prompts_.RunStep(this, QStringLiteral("Parallel sets"),
+                     [&](vorn::StepProgress& progress) { painted = Paint(drawing, &progress); });
+  } catch (const vorn::StepCancelled&) {
+    StatusBar1->showMessage(
+        QStringLiteral("The picture was not painted (cancelled): open this page again to paint it."));
+    throw;
+  }
+  picturePending_ = false;
+  Image1->setPixmap(QPixmap::fromImage(std::move(painted)));
   StatusBar1->showMessage(QStringLiteral("%1 axes, %2 individuals")
                               .arg(tables_.Table->Picture.Axes.size())
                               .arg(tables_.Table->Picture.Total));
@@ -409,6 +492,7 @@ void TFormTabCont::ShowView(vorn::TableView view) {
   vorn::StringGrid grid = tableModel_->Grid();
   vorn::ShowView(tables_, grid, view);
   ShowTable(std::move(grid));
+  shownView_ = view;
 }
 
 void TFormTabCont::BitBtnFrqAbsClick() { ShowView(vorn::TableView::Absolute); }
@@ -417,7 +501,8 @@ void TFormTabCont::BitBtnLogClick() { ShowView(vorn::TableView::Logarithm); }
 void TFormTabCont::BitBtnResidClick() { ShowView(vorn::TableView::Residuals); }
 
 void TFormTabCont::BitBtnTestChi2Click() {
-  vorn::NeedTable(tables_);
+  // A test of rows that are gone would read as one of the table on screen.
+  vorn::NeedCurrentTable(tables_, state_.Versions);
   vorn::NeedCounts(tableModel_->Grid());
   // The Monte Carlo p of a sparse table draws ten thousand tables: on a
   // worker, with progress and Cancel when it takes long, and first, so that
@@ -425,7 +510,7 @@ void TFormTabCont::BitBtnTestChi2Click() {
   vorn::CellMeanings meanings;
   const auto table = tables_.Table;
   prompts_.RunStep(this, QStringLiteral("CHI2 Test"), [&](vorn::StepProgress& progress) {
-    meanings = vorn::MeaningOfCells(*table, vorn::kMonteCarloTables, &progress);
+    meanings = vorn::MeaningOfCells(*table, vorn::kMonteCarloTables, &progress, false);
   });
 
   vorn::StringGrid chi2 = chi2Model_->Grid();
@@ -438,10 +523,11 @@ void TFormTabCont::BitBtnTestChi2Click() {
   vorn::ShowCellMeanings(cells, tables_.Table, meanings);
   cellsModel_->SetGrid(std::move(cells));
   CellSummary->setText(ToQString(vorn::CellMeaningsSummary(meanings)));
+  MarkOldResults();
 }
 
 void TFormTabCont::GuardaTCClick() {
-  vorn::NeedTable(tables_);
+  vorn::NeedCurrentTable(tables_, state_.Versions);
   const QString name = prompts_.SaveFileName(this, lastSaveName_);
   if (name.isEmpty()) return;  // a cancelled dialog saves nothing
   lastSaveName_ = name;
@@ -465,7 +551,7 @@ void TFormTabCont::GuardaTCClick() {
 
 PictureSource TFormTabCont::SetsPicture() {
   return {[this](QPainter& painter, const QRect&) { PaintOn(painter, drawing_); },
-          [this] { return Image1->pixmap().isNull() ? QSize() : QSize(kPictureWidth, kPictureHeight); },
+          [this] { return hasPicture_ ? QSize(kPictureWidth, kPictureHeight) : QSize(); },
           {},
           [this] { return vorn::ParallelSetsSvg(drawing_); }};
 }

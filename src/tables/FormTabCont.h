@@ -87,6 +87,9 @@ class TFormTabCont : public QDialog {
   const vorn::StringGrid& Chi2Grid() const;
   const vorn::StringGrid& CellsGrid() const;
   const vorn::ParallelSetsDrawing& Drawing() const { return drawing_; }
+  // The view the table grid shows: as See Table left it, or the last view
+  // button pressed since.
+  vorn::TableView ShownView() const { return shownView_; }
 
  public Q_SLOTS:
   void FormCreate();
@@ -103,6 +106,9 @@ class TFormTabCont : public QDialog {
   void BitBtnTestChi2Click();
   void GuardaTCClick();
   void SavePictureClick();
+  // The working table's rows changed (read, sort, deletion): the tabs of a
+  // table or a test of rows that are gone say so.
+  void MarkOldResults();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -120,14 +126,20 @@ class TFormTabCont : public QDialog {
   void ShowTable(vorn::StringGrid grid);
   void ShowView(vorn::TableView view);
   void DrawPicture();
+  // Paints a picture that waits for its page, through a step with progress
+  // and Cancel when it is large.
+  void PaintPendingPicture();
 
   vorn::AnalysisState& state_;
   vorn::ContingencyState& tables_;
+  vorn::TableView shownView_{};  // Build
   Prompts& prompts_;
   std::unique_ptr<StringGridModel> tableModel_;
   std::unique_ptr<StringGridModel> chi2Model_;
   std::unique_ptr<StringGridModel> cellsModel_;
   vorn::ParallelSetsDrawing drawing_;
+  bool hasPicture_ = false;      // a table was drawn (painted or waiting for its page)
+  bool picturePending_ = false;  // drawn, but not yet painted
   bool opened_ = false;
   vorn::VectS listedFields_;  // the node fields the lists were filled from
   QString lastSaveName_;      // the save dialog remembers it during the run

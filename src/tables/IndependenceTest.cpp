@@ -8,6 +8,7 @@
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "core/Numerics.h"
+#include "core/Parallel.h"
 #include "core/Progress.h"
 #include "tables/TableGrid.h"
 
@@ -19,28 +20,44 @@ constexpr int64_t kTabledFactorials = 1 << 20;
 
 ChiSquareResult ChiSquareStats(const StringGrid& grid, int32_t rowCount, int32_t colCount) {
   const auto I = static_cast<size_t>(rowCount), J = static_cast<size_t>(colCount);
-  MatR o(I + 1, VectR(J + 1, 0));
   ChiSquareResult result;
-  for (size_t r = 1; r <= I; ++r)
-    for (size_t c = 1; c <= J; ++c) {
-      const std::string text = grid.Cell(static_cast<int>(c), static_cast<int>(r));
-      double value = TextToReal(text);
-      // The short exponent form keeps four digits; the grid knows the number.
-      double exact = 0;
-      if (text.find('E') != std::string::npos &&
-          ExactCellValue(grid, static_cast<int>(c), static_cast<int>(r), exact))
-        value = exact;
-      o[r][c] = value;
-      o[r][0] += value;
-      o[0][c] += value;
-      result.TcNumObs += static_cast<int64_t>(std::nearbyint(value));
-    }
+  // A grid that shows the counts of a table as they are, with no text
+  // written over them: its cells read as the counts themselves (what
+  // TextToReal gives for their texts), and the margins of what it shows are
+  // the table's, so millions of texts are neither rendered nor parsed.
+  const ContingencyTable* shown = ShownCounts(grid);
+  if (shown &&
+      (shown->TcNumRows != rowCount || shown->TcNumCols != colCount || grid.BandRowCount() < rowCount + 1 ||
+       grid.ColCount() <= colCount || grid.RowCount() <= rowCount || grid.StoredCellsBelow(1)))
+    shown = nullptr;
+  MatR read;
+  if (shown) {
+    for (size_t r = 1; r <= I; ++r)
+      for (size_t c = 1; c <= J; ++c)
+        result.TcNumObs += static_cast<int64_t>(std::nearbyint(shown->TcCounts[r][c]));
+  } else {
+    read.assign(I + 1, VectR(J + 1, 0));
+    for (size_t r = 1; r <= I; ++r)
+      for (size_t c = 1; c <= J; ++c) {
+        const std::string text = grid.Cell(static_cast<int>(c), static_cast<int>(r));
+        double value = TextToReal(text);
+        // The short exponent form keeps four digits; the grid knows the number.
+        double exact = 0;
+        if (text.find('E') != std::string::npos &&
+            ExactCellValue(grid, static_cast<int>(c), static_cast<int>(r), exact))
+          value = exact;
+        read[r][c] = value;
+        read[r][0] += value;
+        read[0][c] += value;
+        result.TcNumObs += static_cast<int64_t>(std::nearbyint(value));
+      }
+  }
+  const MatR& o = shown ? shown->TcCounts : read;
   const double n = static_cast<double>(result.TcNumObs);
   if (result.TcNumObs == 0)
     throw VornError(
         "The values shown in the table sum to N = 0, so no count is expected: show the absolute frequencies "
         "before the test.");
-  o[0][0] = n;
   int64_t small = 0, empty = 0;
   double g = 0;
   for (size_t r = 1; r <= I; ++r)
@@ -63,50 +80,65 @@ ChiSquareResult ChiSquareStats(const StringGrid& grid, int32_t rowCount, int32_t
   return result;
 }
 
-void FillChi2Grid(StringGrid& grid, const ChiSquareResult& result, int32_t rowCount, int32_t colCount,
-                  bool hasDegrees, double pPearson, double pRatio) {
-  ClearGridColumns(grid);
-  grid.SetRows(0, 0, nullptr);
-  grid.SetRowCount(15);
-  grid.SetColCount(5);
-  const int widths[] = {120, 130, 10, 130};
-  for (int c = 0; c < 4; ++c) grid.SetColWidth(c, widths[c]);
-  auto decision = [](double p, double level) { return p <= level ? "DEPENDENCIA" : "INDEPENDENCIA"; };
+std::vector<TestGridRow> Chi2GridRows(const ChiSquareResult& result, int32_t rowCount, int32_t colCount,
+                                      bool hasDegrees, double pPearson, double pRatio) {
   // A statistic or a significance that could not be computed gets no
   // decision beside it.
-  auto known = [](double statistic, double p) { return std::isfinite(statistic) && std::isfinite(p); };
-  grid.SetCell(1, 0, " X2 (Pearson)");
-  grid.SetCell(3, 0, " G2 (ML)");
-  grid.SetCell(0, 1, " Valor observado =");
-  grid.SetCell(1, 1, FormatReal(12, 3, result.X2));
-  grid.SetCell(3, 1, FormatReal(12, 3, result.G2));
-  grid.SetCell(0, 3, " Significancia   =");
-  grid.SetCell(0, 5, "Al  Nivel 0.05  :");
-  grid.SetCell(0, 6, "Al  Nivel 0.01  :");
-  // The degrees of freedom the decisions rest on, beside them.
-  grid.SetColWidth(4, 80);
-  grid.SetCell(4, 5, "df = " + std::to_string((int64_t{rowCount} - 1) * (colCount - 1)));
-  auto significance = [&](int col, double statistic, double p) {
-    if (!hasDegrees || !known(statistic, p)) {
-      grid.SetCell(col, 3, "-");
-      return;
-    }
-    grid.SetCell(col, 3, FormatReal(12, 4, p));
-    grid.SetCell(col, 5, decision(p, 0.05));
-    grid.SetCell(col, 6, decision(p, 0.01));
+  const auto known = [&](double statistic, double p) {
+    return hasDegrees && std::isfinite(statistic) && std::isfinite(p);
   };
-  significance(1, result.X2, pPearson);
-  significance(3, result.G2, pRatio);
-  grid.SetCell(0, 8, "Celdas Vacias = ");
-  grid.SetCell(1, 8, FormatReal(12, 3, result.TcEmptyPct) + " %");
-  grid.SetCell(0, 9, "Valores Esperados < 5 = ");
-  grid.SetCell(1, 9, FormatReal(12, 3, result.TcSmallExpPct) + " %");
-  grid.SetCell(0, 10, "Num. Observaciones = ");
-  grid.SetCell(1, 10, std::to_string(result.TcNumObs));
-  grid.SetCell(0, 11, "   I = ");
-  grid.SetCell(1, 11, std::to_string(rowCount));
-  grid.SetCell(0, 12, "   J = ");
-  grid.SetCell(1, 12, std::to_string(colCount));
+  const bool pearsonKnown = known(result.X2, pPearson), ratioKnown = known(result.G2, pRatio);
+  const auto significance = [](bool isKnown, double p) { return isKnown ? FormatReal(12, 4, p) : "-"; };
+  const auto decision = [](bool isKnown, double p, double level) -> std::string {
+    if (!isKnown) return {};
+    return p <= level ? "DEPENDENCIA" : "INDEPENDENCIA";
+  };
+  // The degrees of freedom the decisions rest on, beside them.
+  const std::string degrees = "df = " + std::to_string((int64_t{rowCount} - 1) * (colCount - 1));
+  return {
+      {"", " X2 (Pearson)", " G2 (ML)", ""},
+      {" Valor observado =", FormatReal(12, 3, result.X2), FormatReal(12, 3, result.G2), ""},
+      {},
+      {" Significancia   =", significance(pearsonKnown, pPearson), significance(ratioKnown, pRatio), ""},
+      {},
+      {"Al  Nivel 0.05  :", decision(pearsonKnown, pPearson, 0.05), decision(ratioKnown, pRatio, 0.05),
+       degrees},
+      {"Al  Nivel 0.01  :", decision(pearsonKnown, pPearson, 0.01), decision(ratioKnown, pRatio, 0.01), ""},
+      {},
+      {"Celdas Vacias = ", FormatReal(12, 3, result.TcEmptyPct) + " %", "", ""},
+      {"Valores Esperados < 5 = ", FormatReal(12, 3, result.TcSmallExpPct) + " %", "", ""},
+      {"Num. Observaciones = ", std::to_string(result.TcNumObs), "", ""},
+      {"   I = ", std::to_string(rowCount), "", ""},
+      {"   J = ", std::to_string(colCount), "", ""},
+  };
+}
+
+void FillChi2Grid(StringGrid& grid, const ChiSquareResult& result, int32_t rowCount, int32_t colCount,
+                  bool hasDegrees, double pPearson, double pRatio) {
+  const std::vector<TestGridRow> rows =
+      Chi2GridRows(result, rowCount, colCount, hasDegrees, pPearson, pRatio);
+  ClearGridColumns(grid);
+  grid.SetRows(0, 0, nullptr);
+  // Two empty lines after the last, where the grid has always kept them.
+  grid.SetRowCount(static_cast<int>(rows.size()) + 2);
+  grid.SetColCount(5);
+  // Column 2 is a narrow separator between the two statistics.
+  const int widths[] = {120, 130, 10, 130, 80};
+  for (int c = 0; c < 5; ++c) grid.SetColWidth(c, widths[c]);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const int row = static_cast<int>(r);
+    const TestGridRow& line = rows[r];
+    if (!line.Label.empty()) grid.SetCell(0, row, line.Label);
+    if (!line.Pearson.empty()) grid.SetCell(1, row, line.Pearson);
+    if (!line.Ratio.empty()) grid.SetCell(3, row, line.Ratio);
+    if (!line.Note.empty()) grid.SetCell(4, row, line.Note);
+  }
+}
+
+int32_t Chi2GridRow(const StringGrid& grid, const std::string& label) {
+  for (int32_t row = 1; row < grid.RowCount(); ++row)
+    if (grid.Cell(0, row) == label) return row;
+  return -1;
 }
 
 void NeedCounts(const StringGrid& tableGrid) {
@@ -151,6 +183,7 @@ void RunChiSquareTest(ContingencyState& tables, const StringGrid& tableGrid, Str
   StringGrid filled = chi2Grid;
   FillChi2Grid(filled, result, I, J, df > 0, pX, pG);
   tables.Test = result;
+  tables.TestBuiltOn = tables.TableBuiltOn;
   chi2Grid = std::move(filled);
 }
 
@@ -294,7 +327,31 @@ void RandomTables::Next(std::vector<int64_t>& out) {
   out[(I - 1) * J + J - 1] = lastRow;
 }
 
-CellMeanings MeaningOfCells(const ContingencyTable& table, int32_t monteCarloTables, StepProgress* progress) {
+CellMeaning MeaningOfCell(const ContingencyTable& table, int32_t i, int32_t j) {
+  const MatR& o = table.TcCounts;
+  const double n = o[0][0];
+  const double cells = static_cast<double>(table.TcNumRows) * static_cast<double>(table.TcNumCols);
+  CellMeaning c;
+  c.Row = i;
+  c.Col = j;
+  const double ni = o[static_cast<size_t>(i)][0], nj = o[0][static_cast<size_t>(j)];
+  c.Observed = o[static_cast<size_t>(i)][static_cast<size_t>(j)];
+  c.Expected = ni * nj / n;
+  const double d = c.Observed - c.Expected;
+  c.Pearson = d / std::sqrt(c.Expected);
+  const double variance = c.Expected * (1 - ni / n) * (1 - nj / n);
+  if (variance > 0) {
+    c.Adjusted = d / std::sqrt(variance);
+    c.P = std::erfc(std::fabs(c.Adjusted) / std::sqrt(2.0));
+    c.PBonferroni = std::min(1.0, c.P * cells);
+  } else {
+    c.Adjusted = c.P = c.PBonferroni = std::numeric_limits<double>::quiet_NaN();
+  }
+  return c;
+}
+
+CellMeanings MeaningOfCells(const ContingencyTable& table, int32_t monteCarloTables, StepProgress* progress,
+                            bool keepCells) {
   const int32_t I = table.TcNumRows, J = table.TcNumCols;
   const MatR& o = table.TcCounts;
   const double n = o[0][0];
@@ -302,29 +359,29 @@ CellMeanings MeaningOfCells(const ContingencyTable& table, int32_t monteCarloTab
   m.MinExpected = std::numeric_limits<double>::infinity();
   const double cells = static_cast<double>(I) * static_cast<double>(J);
   int64_t small = 0;
-  for (int32_t i = 1; i <= I; ++i)
+  if (keepCells) {
+    // Rows spread over the cores: the roots and tail probabilities of
+    // millions of cells. Each cell is written by its own row only.
+    m.Cells.resize(static_cast<size_t>(std::max(0.0, cells)));
+    ForEachIndex(static_cast<size_t>(std::max(I, 0)), HardwareThreads(), [&](size_t row, size_t) {
+      for (int32_t j = 1; j <= J; ++j)
+        m.Cells[row * static_cast<size_t>(J) + static_cast<size_t>(j) - 1] =
+            MeaningOfCell(table, static_cast<int32_t>(row) + 1, j);
+    });
+  }
+  // The sums in cell order, whether the cells are kept or not.
+  double work = 0;
+  for (int32_t i = 1; i <= I; ++i) {
+    const double ni = o[static_cast<size_t>(i)][0];
     for (int32_t j = 1; j <= J; ++j) {
-      CellMeaning c;
-      c.Row = i;
-      c.Col = j;
-      const double ni = o[static_cast<size_t>(i)][0], nj = o[0][static_cast<size_t>(j)];
-      c.Observed = o[static_cast<size_t>(i)][static_cast<size_t>(j)];
-      c.Expected = ni * nj / n;
-      const double d = c.Observed - c.Expected;
-      c.Pearson = d / std::sqrt(c.Expected);
-      const double variance = c.Expected * (1 - ni / n) * (1 - nj / n);
-      if (variance > 0) {
-        c.Adjusted = d / std::sqrt(variance);
-        c.P = std::erfc(std::fabs(c.Adjusted) / std::sqrt(2.0));
-        c.PBonferroni = std::min(1.0, c.P * cells);
-      } else {
-        c.Adjusted = c.P = c.PBonferroni = std::numeric_limits<double>::quiet_NaN();
-      }
-      m.X2 += d * d / c.Expected;
-      m.MinExpected = std::min(m.MinExpected, c.Expected);
-      if (c.Expected < 5) ++small;
-      m.Cells.push_back(c);
+      const double expected = ni * o[0][static_cast<size_t>(j)] / n;
+      const double d = o[static_cast<size_t>(i)][static_cast<size_t>(j)] - expected;
+      m.X2 += d * d / expected;
+      m.MinExpected = std::min(m.MinExpected, expected);
+      if (expected < 5) ++small;
+      work += 1 + std::sqrt(expected);
     }
+  }
   const int32_t k = std::min(I, J);
   m.CramersV = k > 1 ? std::sqrt(m.X2 / (n * (k - 1))) : std::numeric_limits<double>::quiet_NaN();
   m.SmallExpectedShare = cells > 0 ? static_cast<double>(small) / cells : 0;
@@ -332,8 +389,6 @@ CellMeanings MeaningOfCells(const ContingencyTable& table, int32_t monteCarloTab
   // Drawing a table costs about one step per cell and per unit of the
   // spread of its count; past the budget (about a second) the window would
   // freeze for minutes, so the p is not drawn and the summary says why.
-  double work = 0;
-  for (const CellMeaning& c : m.Cells) work += 1 + std::sqrt(c.Expected);
   m.MonteCarloTooLarge = sparse && work * monteCarloTables > kMonteCarloBudget;
   m.HasMonteCarlo = sparse && !m.MonteCarloTooLarge;
   if (m.HasMonteCarlo) {
@@ -371,17 +426,37 @@ std::string Number(int width, int decimals, double x) {
 }
 }  // namespace
 
-std::string CellMeaningsSummary(const CellMeanings& m) {
-  std::string text = "Cram\xE9r's V = " + TrimStart(Number(8, 4, m.CramersV));
-  text += "    Smallest expected count = " + TrimStart(FormatReal(8, 3, m.MinExpected));
-  text += "    Expected counts below 5 = " + TrimStart(FormatReal(8, 3, 100 * m.SmallExpectedShare)) + " %";
-  if (m.MonteCarloTooLarge)
-    text += "    Monte Carlo p: not drawn, the table is too large to draw " +
-            std::to_string(kMonteCarloTables) + " tables in reasonable time";
+std::vector<SummaryRow> CellMeaningsSummaryRows(const CellMeanings& m) {
+  std::vector<SummaryRow> rows = {
+      {"Cram\xE9r's V", Number(10, 4, m.CramersV), ""},
+      {"Smallest expected count", FormatReal(10, 3, m.MinExpected), ""},
+      {"Expected counts below 5", FormatReal(10, 3, 100 * m.SmallExpectedShare) + " %", ""},
+  };
+  if (m.MonteCarloTooLarge) {
+    rows.push_back({"Monte Carlo p of X2", "not drawn",
+                    "the table is too large to draw " + std::to_string(kMonteCarloTables) +
+                        " tables in reasonable time"});
+  }
   if (m.HasMonteCarlo)
-    text += "    Monte Carlo p of X2 = " + TrimStart(FormatReal(8, 4, m.MonteCarloP)) + " (" +
-            std::to_string(m.MonteCarloTables) + " tables)";
+    rows.push_back({"Monte Carlo p of X2", FormatReal(10, 4, m.MonteCarloP),
+                    std::to_string(m.MonteCarloTables) + " tables"});
+  return rows;
+}
+
+std::string CellMeaningsSummary(const CellMeanings& m) {
+  std::string text;
+  for (const SummaryRow& row : CellMeaningsSummaryRows(m)) {
+    if (!text.empty()) text += "    ";
+    text += row.Label + " = " + TrimStart(row.Value);
+    if (!row.Note.empty()) text += " (" + row.Note + ")";
+  }
   return text;
+}
+
+int32_t SummaryGridRow(const StringGrid& grid, const std::string& label) {
+  for (int32_t row = 0; row < grid.RowCount(); ++row)
+    if (grid.Cell(0, row) == label + " =") return row;
+  return -1;
 }
 
 namespace {
@@ -389,12 +464,13 @@ namespace {
 // Renders one row per cell of a table from its meanings.
 class CellMeaningRows : public GridRows {
  public:
-  CellMeaningRows(std::shared_ptr<const ContingencyTable> table, std::shared_ptr<const CellMeanings> meanings)
-      : table_(std::move(table)), meanings_(std::move(meanings)) {}
+  explicit CellMeaningRows(std::shared_ptr<const ContingencyTable> table)
+      : table_(std::move(table)),
+        cellCount_(static_cast<int>(static_cast<int64_t>(table_->TcNumRows) * table_->TcNumCols)) {}
 
   std::string Cell(int col, int row) const override {
-    if (row < 0 || static_cast<size_t>(row) >= meanings_->Cells.size()) return {};
-    const CellMeaning& c = meanings_->Cells[static_cast<size_t>(row)];
+    if (row < 0 || row >= cellCount_) return {};
+    const CellMeaning c = At(row);
     switch (col) {
       case 0:
         return CategoryText(table_->RowKeys[static_cast<size_t>(c.Row - 1)]);
@@ -419,26 +495,34 @@ class CellMeaningRows : public GridRows {
     }
   }
   int LastCol(int row) const override {
-    if (row < 0 || static_cast<size_t>(row) >= meanings_->Cells.size()) return -1;
-    return Marked(meanings_->Cells[static_cast<size_t>(row)]) ? 8 : 7;
+    if (row < 0 || row >= cellCount_) return -1;
+    return Marked(At(row)) ? 8 : 7;
   }
 
  private:
+  // Row k is cell (k / J + 1, k % J + 1), worked out when it is shown: the
+  // grid of a table of millions of cells holds no meaning per cell.
+  CellMeaning At(int row) const {
+    const int32_t J = table_->TcNumCols;
+    return MeaningOfCell(*table_, row / J + 1, row % J + 1);
+  }
   static bool Marked(const CellMeaning& c) { return !std::isnan(c.PBonferroni) && c.PBonferroni <= 0.05; }
   std::shared_ptr<const ContingencyTable> table_;
-  std::shared_ptr<const CellMeanings> meanings_;
+  int cellCount_;
 };
 
 }  // namespace
 
 void ShowCellMeanings(StringGrid& grid, std::shared_ptr<const ContingencyTable> table,
-                      CellMeanings meanings) {
-  auto m = std::make_shared<const CellMeanings>(std::move(meanings));
+                      const CellMeanings& meanings) {
   ClearGridColumns(grid);
   grid.SetRows(0, 0, nullptr);
-  const int cellRows = static_cast<int>(m->Cells.size());
+  const int cellRows = static_cast<int>(static_cast<int64_t>(table->TcNumRows) * table->TcNumCols);
+  const std::vector<SummaryRow> summary = CellMeaningsSummaryRows(meanings);
   grid.SetColCount(9);
-  grid.SetRowCount(cellRows + 7);
+  // The header, the cells, an empty row, the summary, and an empty row
+  // after it where the grid used to keep one free for its last line.
+  grid.SetRowCount(1 + cellRows + 1 + static_cast<int>(summary.size()) + 1);
   grid.SetFixedCols(0);
   const char* titles[] = {"Row",         "Column",        "Observed",       "Expected", "Pearson resid.",
                           "Adj. resid.", "p (two-sided)", "p (Bonferroni)", "p <= 0.05"};
@@ -454,22 +538,13 @@ void ShowCellMeanings(StringGrid& grid, std::shared_ptr<const ContingencyTable> 
   grid.SetColWidth(0, static_cast<int>(std::min<size_t>(rowWidth, 40) * 8));
   grid.SetColWidth(1, static_cast<int>(std::min<size_t>(colWidth, 40) * 8));
   int row = cellRows + 2;
-  grid.SetCell(0, row, "Cram\xE9r's V =");
-  grid.SetCell(1, row++, Number(10, 4, m->CramersV));
-  grid.SetCell(0, row, "Smallest expected count =");
-  grid.SetCell(1, row++, FormatReal(10, 3, m->MinExpected));
-  grid.SetCell(0, row, "Expected counts below 5 =");
-  grid.SetCell(1, row++, FormatReal(10, 3, 100 * m->SmallExpectedShare) + " %");
-  if (m->MonteCarloTooLarge) {
-    grid.SetCell(0, row, "Monte Carlo p of X2 =");
-    grid.SetCell(1, row, "not drawn: too large a table");
+  for (const SummaryRow& line : summary) {
+    grid.SetCell(0, row, line.Label + " =");
+    grid.SetCell(1, row, line.Value);
+    if (!line.Note.empty()) grid.SetCell(2, row, line.Note);
+    ++row;
   }
-  if (m->HasMonteCarlo) {
-    grid.SetCell(0, row, "Monte Carlo p of X2 =");
-    grid.SetCell(1, row, FormatReal(10, 4, m->MonteCarloP));
-    grid.SetCell(2, row, std::to_string(m->MonteCarloTables) + " tables");
-  }
-  grid.SetRows(1, cellRows, std::make_shared<const CellMeaningRows>(std::move(table), std::move(m)));
+  grid.SetRows(1, cellRows, std::make_shared<const CellMeaningRows>(std::move(table)));
 }
 
 }  // namespace vorn

@@ -26,11 +26,30 @@ class StepProgress;
 // form counts as the exact number behind it. Throws VornError when the
 // values displayed sum to N = 0, for which no count is expected.
 ChiSquareResult ChiSquareStats(const StringGrid& grid, int32_t rowCount, int32_t colCount);
-// The result grid of a test: 15 rows, 5 columns. hasDegrees false (one row
-// or one column), or a statistic or significance that is not a number, shows
-// "-" as significance and no decision.
+// One line of the result grid of a test: its label (column 0), the texts
+// of the Pearson and the likelihood-ratio columns (1 and 3) and a note after
+// them (column 4). A line with nothing in it parts two groups of lines.
+struct TestGridRow {
+  std::string Label;
+  std::string Pearson;
+  std::string Ratio;
+  std::string Note;
+};
+// The result grid, described once: the header, the observed statistics,
+// their significances, the decisions at the levels 0.05 and 0.01 (with the
+// degrees of freedom beside them), the shares of empty cells and of small
+// expected counts, N, I and J. hasDegrees false (one row or one column), or
+// a statistic or significance that is not a number, shows "-" as
+// significance and no decision.
+std::vector<TestGridRow> Chi2GridRows(const ChiSquareResult& result, int32_t rowCount, int32_t colCount,
+                                      bool hasDegrees, double pPearson, double pRatio);
+// The result grid of a test, drawn from Chi2GridRows and sized by them (two
+// empty lines after the last), 5 columns.
 void FillChi2Grid(StringGrid& grid, const ChiSquareResult& result, int32_t rowCount, int32_t colCount,
                   bool hasDegrees, double pPearson, double pRatio);
+// The row of the result grid whose label is exactly this text, -1 when there
+// is none.
+int32_t Chi2GridRow(const StringGrid& grid, const std::string& label);
 // Throws VornError, saying which view is shown, when the table grid shows a
 // view that is not counts (relative frequencies, logarithms, residuals).
 void NeedCounts(const StringGrid& tableGrid);
@@ -68,15 +87,33 @@ constexpr uint64_t kMonteCarloSeed = 20011997;
 // fit in about a second.
 constexpr double kMonteCarloBudget = 4e7;
 
+// The meaning of cell (i, j), 1 <= i <= I, 1 <= j <= J.
+CellMeaning MeaningOfCell(const ContingencyTable& table, int32_t i, int32_t j);
 // Computed from the counts of the table, never from a view's text.
 // The Monte Carlo draws report their progress and stop with StepCancelled
-// when asked to.
+// when asked to. Without keepCells, Cells stays empty and only the figures
+// of the whole table are worked out (a grid renders each cell's meaning
+// when it is shown).
 CellMeanings MeaningOfCells(const ContingencyTable& table, int32_t monteCarloTables = kMonteCarloTables,
-                            StepProgress* progress = nullptr);
-// Above the grid: Cramér's V, the smallest expected count, the Monte Carlo p.
+                            StepProgress* progress = nullptr, bool keepCells = true);
+// One line of the summary of the cells: a label, its value as the grid shows
+// it (a fixed width) and a note after the value ("10000 tables"), or none.
+struct SummaryRow {
+  std::string Label;
+  std::string Value;
+  std::string Note;
+};
+// The summary, described once: Cramér's V, the smallest expected count, the
+// share of expected counts below 5 and, for a sparse table, the Monte Carlo
+// p. The grid's last rows and the text above it are both drawn from it.
+std::vector<SummaryRow> CellMeaningsSummaryRows(const CellMeanings& meanings);
+// Above the grid: the summary rows on one line.
 std::string CellMeaningsSummary(const CellMeanings& meanings);
+// The grid row of the summary row with this label, -1 when there is none.
+int32_t SummaryGridRow(const StringGrid& grid, const std::string& label);
 // One row per cell (rendered on demand from the meanings), then the summary lines.
-void ShowCellMeanings(StringGrid& grid, std::shared_ptr<const ContingencyTable> table, CellMeanings meanings);
+void ShowCellMeanings(StringGrid& grid, std::shared_ptr<const ContingencyTable> table,
+                      const CellMeanings& meanings);
 
 // X² of a table of counts (counts[i][j], i < rows, j < cols) with the given margins.
 double PearsonX2(const std::vector<int64_t>& counts, const std::vector<int64_t>& rowTotals,

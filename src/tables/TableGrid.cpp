@@ -119,6 +119,7 @@ class TableRows : public GridRows {
   }
 
   TableView View() const { return view_; }
+  const ContingencyTable& Table() const { return *table_; }
 
  private:
   std::shared_ptr<const ContingencyTable> table_;
@@ -152,6 +153,13 @@ bool ExactCellValue(const StringGrid& grid, int col, int row, double& value) {
   return rows->Value(col, row - grid.BandFirstRow() + 1, value);
 }
 
+const ContingencyTable* ShownCounts(const StringGrid& grid) {
+  const auto* rows = dynamic_cast<const TableRows*>(grid.Rows());
+  if (!rows || grid.BandFirstRow() != 1 || grid.Rows() == nullptr) return nullptr;
+  if (rows->View() != TableView::Build && rows->View() != TableView::Absolute) return nullptr;
+  return &rows->Table();
+}
+
 bool ShownView(const StringGrid& grid, TableView& view) {
   const auto* rows = dynamic_cast<const TableRows*>(grid.Rows());
   if (!rows) return false;
@@ -170,6 +178,8 @@ void BuildContingencyTable(ContingencyState& tables, const AnalysisState& analys
     throw VornError("No row variable and no column variable are chosen: select fields in the X and Y lists.");
   if (noRows) throw VornError("No row variable is chosen: select one or more fields in the X list.");
   if (noCols) throw VornError("No column variable is chosen: select one or more fields in the Y list.");
+  // Counts of atoms of an older table would be drawn as this table's.
+  RequireCurrentAtoms(analysis);
 
   SetStage(progress, "Counting the table");
   TListConj lists = AtomsByVariable(analysis.NumVars, analysis.AtomVec);
@@ -184,6 +194,7 @@ void BuildContingencyTable(ContingencyState& tables, const AnalysisState& analys
   tables.TcNumRows = table->TcNumRows;
   tables.TcNumCols = table->TcNumCols;
   tables.Table = std::move(table);
+  tables.TableBuiltOn = analysis.Versions.Current();
   grid = std::move(filled);
 }
 

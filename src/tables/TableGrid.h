@@ -33,12 +33,18 @@ void ShowTableGrid(StringGrid& grid, std::shared_ptr<const ContingencyTable> tab
 // table and (col, row) is a cell, margin or corner of it; false otherwise.
 bool ExactCellValue(const StringGrid& grid, int col, int row, double& value);
 
+// The table whose counts the grid shows as they are (the build rendering or
+// the absolute frequencies), so that a reader of its cells can take the
+// numbers instead of parsing their texts; null for any other grid or view.
+const ContingencyTable* ShownCounts(const StringGrid& grid);
+
 // The view a table grid shows; false when it shows no table.
 bool ShownView(const StringGrid& grid, TableView& view);
 
-// "See Table": checks that nodes and both sides exist (VornError saying what
-// is missing, nothing changed), builds the table and only then replaces the
-// state and fills the grid in its build rendering.
+// "See Table": checks that nodes of the table on screen and both sides exist
+// (VornError saying what is missing or what to redo, nothing changed),
+// builds the table and only then replaces the state, stamped with the
+// table's version, and fills the grid in its build rendering.
 // With a progress token it can be cancelled (StepCancelled), changing nothing.
 void BuildContingencyTable(ContingencyState& tables, const AnalysisState& analysis, StringGrid& grid,
                            const TextCollator& collator, StepProgress* progress = nullptr);

@@ -1,4 +1,5 @@
-// The program's own message window and MsgDialog, which shows it.
+// The program's own message window and MsgDialog, which shows it. It calls
+// no logic: its texts and kinds come from core/Messages.h.
 #pragma once
 
 #include <QDialog>

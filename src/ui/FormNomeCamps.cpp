@@ -41,4 +41,11 @@ TFormNomeCamps::TFormNomeCamps(QWidget* parent) : QDialog(parent) {
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
 }
 
+void TFormNomeCamps::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // The dialog is shown again and again; without this the focus stays on OK
+  // from the last time, and Ctrl+A or the arrow keys would not reach the list.
+  ListBox1->setFocus(Qt::OtherFocusReason);
+}
+
 }  // namespace vorn::ui

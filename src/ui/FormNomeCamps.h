@@ -10,6 +10,7 @@
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QShowEvent;
 
 namespace vorn::ui {
 
@@ -21,6 +22,9 @@ class TFormNomeCamps : public QDialog {
   QLabel* Label1;
   QListWidget* ListBox1;
   QPushButton* BitBtn1;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 };
 
 }  // namespace vorn::ui

@@ -13,6 +13,8 @@
 #include <QStyle>
 #include <QTableView>
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <exception>
 #include <functional>
 
@@ -32,6 +34,7 @@ QColor FromRgb(uint32_t rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0x
 // that the view's echo does not write a changed rectangle back.
 constexpr const char* kApplyingProperty = "vornApplyingGridLayout";
 constexpr const char* kBoundModelProperty = "vornBoundGridModel";
+constexpr const char* kColumnLayoutProperty = "vornGridColumnLayout";
 
 void WriteSelectionBack(QTableView& view, StringGridModel& model) {
   if (view.property(kApplyingProperty).toBool()) return;
@@ -281,23 +284,49 @@ namespace {
 // A column is never narrower than its title: the grids' widths were chosen
 // for a smaller font than today's desktops use. Titles stand in the first
 // columns only, so only those are measured. For the same reason the row
-// labels of a short grid (its fixed columns) are never cut.
+// labels (the fixed columns) are never cut, and a column the filler gave no
+// width of its own takes the width of its texts, as far as kWidestFit.
+// Texts are measured in the rows a user sees first; a big grid is not read
+// through for it.
 int LaidOutColumnWidth(const vorn::StringGrid& grid, int column, const QFontMetrics& titleMetrics,
                        const QFontMetrics& cellMetrics) {
   constexpr int kTitledColumns = 32;
+  constexpr int kMeasuredColumns = 128;
   constexpr int kMeasuredRows = 256;
+  constexpr int kMeasuredLabelRows = 10000;
+  constexpr int kWidestFit = 480;
+  constexpr int kCellPadding = 10;
   int width = grid.ColWidth(column);
   if (column < kTitledColumns && grid.FixedRows() >= 1 && width > 0) {
     const std::string title = grid.Cell(column, 0);
     if (!title.empty()) width = std::max(width, titleMetrics.horizontalAdvance(ToQString(title)) + 14);
   }
-  if (column < grid.FixedCols() && width > 0 && grid.RowCount() - grid.FixedRows() <= kMeasuredRows) {
-    for (int r = grid.FixedRows(); r < grid.RowCount(); ++r) {
+  const bool label = column < grid.FixedCols();
+  const bool unsized = grid.ColWidth(column) == vorn::StringGrid::DefaultColWidth;
+  if (width > 0 && (label || (unsized && column < kMeasuredColumns))) {
+    const int last =
+        std::min(grid.RowCount(), grid.FixedRows() + (label ? kMeasuredLabelRows : kMeasuredRows));
+    const int widest = label ? INT_MAX : std::max(width, kWidestFit);
+    // A text cannot be wider than its length in the font's widest character:
+    // most rows are passed over without being measured.
+    const int perCharacter = std::max(1, cellMetrics.maxWidth());
+    for (int r = grid.FixedRows(); r < last && width < widest; ++r) {
       const std::string text = grid.Cell(column, r);
-      if (!text.empty()) width = std::max(width, cellMetrics.horizontalAdvance(ToQString(text)) + 10);
+      if (text.empty() || static_cast<int64_t>(text.size()) * perCharacter + kCellPadding <= width) continue;
+      width =
+          std::min(widest, std::max(width, cellMetrics.horizontalAdvance(ToQString(text)) + kCellPadding));
     }
   }
   return std::max(0, width);
+}
+
+// The columns a grid was laid out with: the same columns filled again keep
+// the user's place in them; other columns are another result, which starts at
+// its first column.
+QString ColumnLayoutSignature(const vorn::StringGrid& grid) {
+  QString signature = QString::number(grid.ColCount()) + QLatin1Char('/') + QString::number(grid.FixedCols());
+  for (int c = 0; c < grid.ColCount(); ++c) signature += QLatin1Char(',') + QString::number(grid.ColWidth(c));
+  return signature;
 }
 
 }  // namespace
@@ -348,6 +377,13 @@ void ApplyGridLayout(QTableView& view, StringGridModel& model) {
     if (width != vorn::StringGrid::DefaultColWidth || columns->sectionSize(c) != width) {
       columns->resizeSection(c, std::max(0, width));
     }
+  }
+
+  // A sideways scroll over an earlier result means nothing in another one.
+  const QString signature = ColumnLayoutSignature(grid);
+  if (view.property(kColumnLayoutProperty).toString() != signature) {
+    view.setProperty(kColumnLayoutProperty, signature);
+    view.horizontalScrollBar()->setValue(0);
   }
 
   // The grid's Selection onto the view, where it lies in the body.

@@ -60,7 +60,11 @@ void BindGridView(QTableView& view, StringGridModel& model, Prompts* prompts = n
 // The width the view needs to show every column of the grid as
 // ApplyGridLayout lays them out, with its frame and a vertical scroll bar.
 int GridViewWidth(const QTableView& view, const vorn::StringGrid& grid);
-// Column widths, options and the grid's Selection onto the view.
+// Column widths, options and the grid's Selection onto the view. Titles and
+// row labels are never cut, and a column the grid gives no width of its own
+// (the default width) widens to the texts of its first rows. A grid whose
+// columns differ from the ones laid out before starts scrolled to its first
+// column; the same columns filled again keep the view where it was.
 void ApplyGridLayout(QTableView& view, StringGridModel& model);
 
 // Makes Ctrl+C in the view put selectionText() on the clipboard; a text the

@@ -1,6 +1,7 @@
 #include "ui/Keyboard.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -210,6 +211,25 @@ QColor ReadableTextOn(const QColor& background) {
 void PrepareGridView(QTableView& view) {
   view.setTabKeyNavigation(false);
   UseElidingHeader(view);
+}
+
+TabLeavingDelegate::TabLeavingDelegate(QAbstractItemView& view) : QStyledItemDelegate(&view), view_(view) {}
+
+bool TabLeavingDelegate::eventFilter(QObject* object, QEvent* event) {
+  auto* editor = qobject_cast<QWidget*>(object);
+  if (editor && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+      // The edit is kept, and the key goes on to the grid, which passes the
+      // focus to the next (or previous) control.
+      Q_EMIT commitData(editor);
+      Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
+      QKeyEvent onward(QEvent::KeyPress, key->key(), key->modifiers());
+      QCoreApplication::sendEvent(&view_, &onward);
+      return true;
+    }
+  }
+  return QStyledItemDelegate::eventFilter(object, event);
 }
 
 void InstallTabSwitchKeys(QObject* owner) {

@@ -10,8 +10,10 @@
 #include <QKeySequence>
 #include <QProxyStyle>
 #include <QString>
+#include <QStyledItemDelegate>
 
 class QAbstractButton;
+class QAbstractItemView;
 class QObject;
 class QTableView;
 class QWidget;
@@ -28,6 +30,20 @@ QColor ReadableTextOn(const QColor& background);
 // previous control (the arrows move between cells), and column titles too
 // long for their column end in "…". Harmless to call again.
 void PrepareGridView(QTableView& view);
+
+// The cell delegate of an editable grid in which Tab and Shift+Tab from an
+// open cell editor keep the edit and leave the grid, as they do when no cell
+// is being edited (the stock delegate opens the next cell instead).
+class TabLeavingDelegate : public QStyledItemDelegate {
+ public:
+  explicit TabLeavingDelegate(QAbstractItemView& view);
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override;
+
+ private:
+  QAbstractItemView& view_;
+};
 
 // Ctrl+Tab and Ctrl+PageDown show the next tab, Ctrl+Shift+Tab and
 // Ctrl+PageUp the previous one, in whichever window has the keyboard and

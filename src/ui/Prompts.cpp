@@ -41,6 +41,11 @@ bool TakeFront(std::vector<T>& queue, T& out) {
 
 QString QtPrompts::OpenFileName(QWidget* parent) { return QFileDialog::getOpenFileName(parent); }
 
+QString QtPrompts::OpenFileNameIn(QWidget* parent, const QString& folder, const QString& title,
+                                  const QString& filter) {
+  return QFileDialog::getOpenFileName(parent, title, folder, filter);
+}
+
 QString QtPrompts::SaveFileName(QWidget* parent, const QString& suggested) {
   return QFileDialog::getSaveFileName(parent, QString(), suggested);
 }
@@ -174,6 +179,12 @@ QString ScriptedPrompts::OpenFileName(QWidget*) {
   return answer;
 }
 
+QString ScriptedPrompts::OpenFileNameIn(QWidget* parent, const QString& folder, const QString&,
+                                        const QString&) {
+  openFolders.push_back(folder);
+  return OpenFileName(parent);
+}
+
 QString ScriptedPrompts::SaveFileName(QWidget*, const QString& suggested) {
   saveSuggestions.push_back(suggested);
   QString answer;
@@ -230,7 +241,7 @@ void RunHandler(Prompts& prompts, QWidget* parent, const std::function<void()>& 
     text = e.code() == std::errc::resource_unavailable_try_again
                ? QStringLiteral("Not enough memory for this step")
                : ToQString(e.what());
-  } catch (const vorn::FileError& e) {
+  } catch (const vorn::Utf8Error& e) {
     text = QString::fromUtf8(e.what());  // it names a path: UTF-8, as the file system has it
   } catch (const vorn::VornError& e) {
     text = ToQString(e.what());

@@ -25,6 +25,12 @@ class Prompts {
   virtual ~Prompts() = default;
   // A file to open; the empty text when the user cancels.
   virtual QString OpenFileName(QWidget* parent) = 0;
+  // The same, starting in a folder, with a title and a filter ("Name (*.ext)")
+  // when given; by default the plain question above.
+  virtual QString OpenFileNameIn(QWidget* parent, const QString& /*folder*/, const QString& /*title*/ = {},
+                                 const QString& /*filter*/ = {}) {
+    return OpenFileName(parent);
+  }
   // A file to save to; the empty text when the user cancels.
   virtual QString SaveFileName(QWidget* parent, const QString& suggested) = 0;
   // A file to save to through a dialog with its own title, filter ("Name
@@ -66,6 +72,8 @@ class QtPrompts : public Prompts {
   QtPrompts();
   ~QtPrompts() override;
   QString OpenFileName(QWidget* parent) override;
+  QString OpenFileNameIn(QWidget* parent, const QString& folder, const QString& title,
+                         const QString& filter) override;
   QString SaveFileName(QWidget* parent, const QString& suggested) override;
   QString SaveFileNameAs(QWidget* parent, const QString& suggested, const QString& title,
                          const QString& filter, const QString& defaultSuffix) override;
@@ -102,10 +110,13 @@ class ScriptedPrompts : public Prompts {
   std::vector<QString> dialogTitles;     // the title of every dialog shown
   std::vector<QString> helpPages;        // every help page asked for
   std::vector<QString> stepTitles;       // every long step run
+  std::vector<QString> openFolders;      // the folder every open dialog started in
   std::vector<bool> cancelSteps;         // front first: true cancels that step at once
   int dialogsShown = 0;
 
   QString OpenFileName(QWidget* parent) override;
+  QString OpenFileNameIn(QWidget* parent, const QString& folder, const QString& title,
+                         const QString& filter) override;
   QString SaveFileName(QWidget* parent, const QString& suggested) override;
   int Exec(QDialog& dialog) override;
   void ShowError(QWidget* parent, const QString& text) override;

@@ -40,6 +40,8 @@ constexpr int kBottomHeight = 64;
 constexpr int kAxisWidth = 40;
 constexpr int kLabelStripHeight = 20;
 constexpr int kStripHeight = 40;
+constexpr int kUnitHeight = 16;
+constexpr int kPlotTop = 4 + kUnitHeight + 6;
 constexpr const char* kNoScale = "Defina primeiro a escala (Definir escalas ou Ajustar escala aos pontos).";
 
 // A swatch of the colour panel; dragging it carries its colour.
@@ -244,6 +246,17 @@ TF_Hist2::TF_Hist2(vorn::WorkbenchState& state, const vorn::AnalysisState& analy
     swatch->setGeometry(1 + i * 18, 2, 16, 16);
   }
 
+  AxisUnit = MakeLabel(this, "AxisUnit", QString(), QRect(4, 3, 300, 16));
+  PlotNote = MakeLabel(this, "PlotNote", QString(), QRect(0, 0, 200, 60));
+  PlotNote->setWordWrap(true);
+  PlotNote->setAlignment(Qt::AlignCenter);
+  PlotNote->setMargin(6);
+  PlotNote->setFrameStyle(QFrame::Box | QFrame::Plain);
+  FillBackground(PlotNote, QColor(0xFF, 0xFF, 0xE1));
+  // Clicks and dropped colours still reach the plot under it.
+  PlotNote->setAttribute(Qt::WA_TransparentForMouseEvents);
+  PlotNote->hide();
+
   LMostra = MakeLabel(this, "LMostra", QString(), QRect(0, 0, 60, 16));
   FillBackground(LMostra, QColor(0xFF, 0xFF, 0xE1));
   LMostra->hide();
@@ -282,7 +295,8 @@ void TF_Hist2::LayOutControls() {
   areaWidth_ = std::max(40, w - kSideWidth - kAxisWidth - 12);
   const int stripTop = h - kBottomHeight - 4 - kStripHeight;
   const int labelsTop = stripTop - kLabelStripHeight;
-  Graf->setGeometry(kAxisWidth, 8, areaWidth_, std::max(20, labelsTop - 8));
+  AxisUnit->setGeometry(4, 3, kAxisWidth + areaWidth_ - 4, kUnitHeight);
+  Graf->setGeometry(kAxisWidth, kPlotTop, areaWidth_, std::max(20, labelsTop - kPlotTop));
   RefC->setGeometry(kAxisWidth, labelsTop, areaWidth_, kLabelStripHeight);
   Ref->setGeometry(kAxisWidth, stripTop, areaWidth_, kStripHeight);
   PainelL->setGeometry(4, stripTop + 6, kAxisWidth - 10, kStripHeight - 12);
@@ -315,9 +329,28 @@ void TF_Hist2::Redraw() {
   SetTextColour(LabelNome2, Sample2Color);
   LabelAm1->setText(QString::number(state_.Sample1Values.size()));
   LabelAm2->setText(QString::number(state_.Sample2Values.size()));
+  MarkOldSamples();
+  ShowNotes();
   Graf->update();
   RefC->update();
   Ref->update();
+}
+
+void TF_Hist2::ShowNotes() {
+  const vorn::BarUnit unit = vorn::BarUnitOf(state_);
+  const vorn::PlotNotes notes = vorn::NotesOnPlot(state_);
+  QString axis = QStringLiteral("Bars: ") + ToQString(unit.Text);
+  if (!notes.LeftOut.empty()) axis += QStringLiteral(" \u2014 ") + ToQString(notes.LeftOut);
+  AxisUnit->setText(axis);
+  AxisUnit->setToolTip(ToQString(unit.Details));
+  PlotNote->setText(ToQString(notes.WhyEmpty));
+  PlotNote->setVisible(!notes.WhyEmpty.empty());
+  if (notes.WhyEmpty.empty()) return;
+  const int width = std::max(60, std::min(Graf->width() - 24, 420));
+  const int height = std::min(Graf->height() - 8, PlotNote->heightForWidth(width));
+  PlotNote->setGeometry(Graf->x() + (Graf->width() - width) / 2, Graf->y() + (Graf->height() - height) / 2,
+                        width, height);
+  PlotNote->raise();
 }
 
 void TF_Hist2::PaintPlot(QPainter& p) {
@@ -439,6 +472,17 @@ void TF_Hist2::DropColour(QPoint at, const QColor& colour) {
   Redraw();
 }
 
+void TF_Hist2::MarkOldSamples() {
+  // Samples only count values of rows: a sort keeps them true.
+  const bool old = state_.SamplesBuiltOn != 0 && !analysis_.Versions.SameRows(state_.SamplesBuiltOn);
+  const QString note =
+      old ? QString::fromUtf8(analysis_.Versions.OldNote(
+                analysis_.Versions.LastWithSameRows(state_.SamplesBuiltOn), "Escolher vari\xE1veis"))
+          : QString();
+  setWindowTitle(QStringLiteral("Histograma duplo (Comparações)") + (old ? QStringLiteral(" *") : QString()));
+  for (QLabel* count : {LabelAm1, LabelAm2}) count->setToolTip(note);
+}
+
 void TF_Hist2::B_limparClick() {
   vorn::ClearData(state_);
   Redraw();
@@ -482,6 +526,7 @@ void TF_Hist2::B_variavelClick() {
   const vorn::TableSamples taken =
       vorn::TakeSamplesFromTable(state_, table, dialog.FirstField(), dialog.SecondField(),
                                  analysis_.ClusterObs, [this](int) { return RandomHeight(); });
+  state_.SamplesBuiltOn = analysis_.Versions.Current();
   Redraw();
   for (const std::string& note : taken.Notes) WbMessage(prompts_, note, WbInformation, WbOk, this);
 }

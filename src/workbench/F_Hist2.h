@@ -85,6 +85,11 @@ class TF_Hist2 : public QWidget {
   QLabel* LValor;
   QFrame* PainelCor;
   QLabel* LMostra;
+  // What the bars measure, above the vertical scale, and how many values
+  // are in no bar.
+  QLabel* AxisUnit;
+  // Why the plot shows no bar, over the plot; hidden while bars show.
+  QLabel* PlotNote;
 
   std::unique_ptr<TF_mostra> F_mostra;
   std::unique_ptr<TF_Verdados> F_Verdados;
@@ -95,6 +100,9 @@ class TF_Hist2 : public QWidget {
   const vorn::Histogram& CurrentHistogram() const { return histogram_; }
   // Lays out the classes, recomputes the bars and repaints everything.
   void Redraw();
+  // The working table's rows changed: samples taken from rows that are gone
+  // (a read or a deletion since) are marked in the title and beside n1, n2.
+  void MarkOldSamples();
 
   void B_limparClick();
   void B_escalasClick();
@@ -120,6 +128,7 @@ class TF_Hist2 : public QWidget {
 
  private:
   void LayOutControls();
+  void ShowNotes();
   void PaintPlot(QPainter& painter);
   void PaintLabels(QPainter& painter);
   void PaintStrip(QPainter& painter);

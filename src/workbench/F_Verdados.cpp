@@ -41,6 +41,8 @@ TF_Verdados::TF_Verdados(Prompts& prompts, QWidget* parent) : QDialog(parent), p
   G = new QTableWidget(this);
   G->setObjectName(QStringLiteral("G"));
   PrepareGridView(*G);
+  // Tab leaves the grid from an open cell editor too, keeping the edit.
+  G->setItemDelegate(new TabLeavingDelegate(*G));
   G->setColumnCount(kColumns);
   G->setGeometry(8, 8, 360, 404);
   G->verticalHeader()->hide();

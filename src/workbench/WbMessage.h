@@ -1,5 +1,6 @@
 // The workbench's own message box: the program's message window with the
-// workbench's Portuguese titles.
+// workbench's Portuguese titles. It calls no logic of its own: the layout is
+// ui/F_mens.h's.
 #pragma once
 
 #include <string>

@@ -254,6 +254,7 @@ void ClearData(WorkbenchState& s) {
   s.Sample2Values.clear();
   s.Sample1Heights.clear();
   s.Sample2Heights.clear();
+  s.SamplesBuiltOn = 0;
 }
 
 Histogram ComputeHistogram(const WorkbenchState& s, int plotHeight) {
@@ -304,6 +305,108 @@ Histogram ComputeHistogram(const WorkbenchState& s, int plotHeight) {
     h.Labels = labels;
   }
   return h;
+}
+
+BarUnit BarUnitOf(const WorkbenchState& s) {
+  if (!s.ManualClasses)
+    return {"% of each sample's values",
+            "A bar's height is the share of its sample's values that fall in its class."};
+  return {
+      "% per 100 px of bar width",
+      "With manual classes a bar's height is the share of its sample's values in its class, divided by the "
+      "bar's width in pixels and multiplied by 100, so that a wide class does not stand tall for its width "
+      "alone."};
+}
+
+namespace {
+
+// A number as a reader writes it: at most two decimals, no trailing zeros.
+std::string PlainNumber(double v) {
+  std::string text = FormatReal(1, 2, v);
+  if (text.find('.') != std::string::npos && text.find_first_of("eE") == std::string::npos) {
+    while (!text.empty() && text.back() == '0') text.pop_back();
+    if (!text.empty() && text.back() == '.') text.pop_back();
+  }
+  if (text == "-0") text = "0";
+  return text;
+}
+
+std::string ValuesWord(size_t n) { return n == 1 ? "value" : "values"; }
+
+}  // namespace
+
+PlotNotes NotesOnPlot(const WorkbenchState& s) {
+  PlotNotes notes;
+  if (!HasScale(s)) {
+    notes.WhyEmpty =
+        "No scale yet: set one with \"Definir escalas\", or type values in \"Ver valores\" and press "
+        "\"Ajustar "
+        "escala aos pontos\".";
+    return notes;
+  }
+  const size_t total = s.Sample1Values.size() + s.Sample2Values.size();
+  if (total == 0) {
+    notes.WhyEmpty =
+        "No values yet: click the grey strip below the plot to add one, or type them in \"Ver valores\".";
+    return notes;
+  }
+  const int k = std::min(s.ClassCount, kMaxClasses);
+  const double low = s.ClassBounds[0], high = s.ClassBounds[static_cast<size_t>(k)];
+  const std::string classes = "the classes run from " + PlainNumber(low) + " to " + PlainNumber(high);
+  const std::string scale = "the scale from " + PlainNumber(s.ScaleMin) + " to " + PlainNumber(s.ScaleMax);
+  const std::string remedy =
+      s.ManualClasses
+          ? "Set classes inside the scale with \"Definir classes\" (or choose \"Autom\xC3\xA1tico\" there)."
+          : "Fit the scale to the values with \"Ajustar escala aos pontos\" or set it with \"Definir "
+            "escalas\".";
+  // A class shows when some of it lies within the scale; a value counts in
+  // the first class that holds it, as the histogram counts it.
+  std::array<bool, 16> shown{};
+  bool anyClassShown = false, anyBarShown = false;
+  for (int i = 1; i <= k; ++i) {
+    shown[static_cast<size_t>(i)] = s.ClassBounds[static_cast<size_t>(i)] > s.ScaleMin &&
+                                    s.ClassBounds[static_cast<size_t>(i - 1)] < s.ScaleMax;
+    anyClassShown = anyClassShown || shown[static_cast<size_t>(i)];
+  }
+  size_t counted = 0;
+  for (const std::vector<double>* values : {&s.Sample1Values, &s.Sample2Values})
+    for (double v : *values)
+      for (int i = 1; i <= k; ++i)
+        if (s.ClassBounds[static_cast<size_t>(i - 1)] <= v && v < s.ClassBounds[static_cast<size_t>(i)]) {
+          ++counted;
+          anyBarShown = anyBarShown || shown[static_cast<size_t>(i)];
+          break;
+        }
+  double least = 0, most = 0;
+  bool first = true;
+  for (const std::vector<double>* values : {&s.Sample1Values, &s.Sample2Values})
+    for (double v : *values) {
+      least = first ? v : std::min(least, v);
+      most = first ? v : std::max(most, v);
+      first = false;
+    }
+  const std::string range = PlainNumber(least) == PlainNumber(most)
+                                ? PlainNumber(least)
+                                : PlainNumber(least) + " to " + PlainNumber(most);
+  if (!anyClassShown) {
+    notes.WhyEmpty = "No bar can show: " + classes + ", all outside " + scale + ". " + remedy;
+  } else if (counted == 0) {
+    notes.WhyEmpty = "No bar can show: none of the " + std::to_string(total) + " " + ValuesWord(total) +
+                     " (" + range + ") lies in a class; " + classes + ". " + remedy;
+  } else if (!anyBarShown) {
+    notes.WhyEmpty =
+        "No bar can show: the values that lie in a class lie in classes outside " + scale + ". " + remedy;
+  }
+  if (!notes.WhyEmpty.empty()) {
+    notes.WhyEmpty = Utf8ToCp1252(notes.WhyEmpty);
+    return notes;
+  }
+  if (counted < total) {
+    const size_t out = total - counted;
+    notes.LeftOut = std::to_string(out) + " of the " + std::to_string(total) + " values " +
+                    (out == 1 ? "lies" : "lie") + " in no class and in no bar";
+  }
+  return notes;
 }
 
 std::optional<HalfBar> HitHalfBar(const WorkbenchState& s, const Histogram& h, int x, int y, int plotHeight) {

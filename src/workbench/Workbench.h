@@ -43,6 +43,10 @@ struct WorkbenchState {
   std::vector<int> Sample1Heights, Sample2Heights;
   std::string Sample1Name, Sample2Name;
   int CurrentSample = 1;
+  // The working table's version the samples were taken from (0: none taken
+  // from the table, or cleared since). Values typed or clicked in later
+  // stand beside them and keep it.
+  TableVersion SamplesBuiltOn = 0;
 
   double ScaleMin = 0;
   double ScaleMax = 0;
@@ -151,6 +155,24 @@ struct Histogram {
 // Counts, bar values and heights for a plot of the height, over the current
 // classes (laid out beforehand).
 Histogram ComputeHistogram(const WorkbenchState& s, int plotHeight);
+
+// What the bars measure, for the y axis: a share of each sample's values,
+// or with manual classes that share divided by the bar's width.
+struct BarUnit {
+  std::string Text;     // the axis title
+  std::string Details;  // how to read it
+};
+BarUnit BarUnitOf(const WorkbenchState& s);
+
+// What a reader of the plot must be told about it (plain English, cp1252):
+// why no bar shows, or how many values fall in no class. Empty where the
+// plot shows every value. Counts the values in the classes as
+// ComputeHistogram does.
+struct PlotNotes {
+  std::string WhyEmpty;  // no bar can show: no scale, no values, classes outside
+  std::string LeftOut;   // some values are in no bar
+};
+PlotNotes NotesOnPlot(const WorkbenchState& s);
 
 struct HalfBar {
   int Class = 0;

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -19,6 +20,8 @@
 #include "app/F_Sobre.h"
 #include "app/FormKalimor.h"
 #include "data/FormLerDados.h"
+#include "data/SheetChooser.h"
+#include "data/WorkTable.h"
 #include "graph/FormGraphViz.h"
 #include "graph/FormNodara.h"
 #include "graph/TestaGraphViz.h"
@@ -82,6 +85,8 @@ class FormKalimorTest : public QObject {
   void closingAnyOtherWindowKeepsTheProgramAndItsWork();
   void secondaryWindowsOpenInsideTheScreen();
   void readDataSaysWhatItLeftOutAndShowsPathsAsWritten();
+  void readDataAsksWhichSheetOfAWorkbook();
+  void everyButtonShowsItsWholeCaption();
 };
 
 void FormKalimorTest::buttons_data() {
@@ -327,6 +332,67 @@ void FormKalimorTest::readDataSaysWhatItLeftOutAndShowsPathsAsWritten() {
   QCOMPARE(program.prompts.errors.size(), size_t{1});
   QVERIFY2(program.prompts.errors.front().contains(missing), qPrintable(program.prompts.errors.front()));
   QCOMPARE(program.state.NumObs, 1);
+}
+
+void FormKalimorTest::readDataAsksWhichSheetOfAWorkbook() {
+  Program program;
+  const QString workbook = QStringLiteral(VORN_EXAMPLES_DIR "/../tests/app/two-sheets.xlsx");
+  // The list shows the sheets in the workbook's order, the first chosen;
+  // the user takes the second.
+  QStringList listed;
+  int chosenAtFirst = -1;
+  const auto takeSecond = [&](QDialog& dialog) {
+    auto* chooser = qobject_cast<SheetChooser*>(&dialog);
+    if (chooser == nullptr) return int(QDialog::Rejected);
+    for (int k = 0; k < chooser->ListBoxSheets->count(); ++k)
+      listed << chooser->ListBoxSheets->item(k)->text();
+    chosenAtFirst = chooser->ListBoxSheets->currentRow();
+    chooser->ListBoxSheets->setCurrentRow(1);
+    return int(QDialog::Accepted);
+  };
+  program.prompts.openAnswers = {workbook};
+  program.prompts.dialogActions.push_back(takeSecond);
+  program.main().BitBtn1->click();
+  QVERIFY(program.prompts.errors.empty());
+  QCOMPARE(listed, (QStringList{QStringLiteral("Notes"), QStringLiteral("Survey")}));
+  QCOMPARE(chosenAtFirst, 0);
+  QCOMPARE(program.state.NumObs, 3);
+  QCOMPARE(program.state.NumVars, 2);
+  QCOMPARE(program.state.WorkDataSet->Field(0).Name, std::string("Town"));
+  QCOMPARE(program.state.WorkDataSet->Value(1, 2), std::string("5"));
+
+  // Cancel in the list reads nothing: the second sheet's table stays.
+  program.prompts.openAnswers = {workbook};
+  program.prompts.dialogActions.push_back([](QDialog&) { return int(QDialog::Rejected); });
+  program.main().BitBtn1->click();
+  QVERIFY(program.prompts.errors.empty());
+  QCOMPARE(program.state.WorkDataSet->Field(0).Name, std::string("Town"));
+
+  // A table of one sheet, or no workbook, is read without the question.
+  const int shown = program.prompts.dialogsShown;
+  program.prompts.openAnswers = {QStringLiteral(VORN_EXAMPLES_DIR "/titanic.xlsx")};
+  program.main().BitBtn1->click();
+  QCOMPARE(program.prompts.dialogsShown, shown);
+  QCOMPARE(program.state.NumObs, 2201);
+}
+
+void FormKalimorTest::everyButtonShowsItsWholeCaption() {
+  Program s;
+  TFormKalimor& w = s.main();
+  w.show();
+  for (QPushButton* button : w.findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+    if (button->text().isEmpty()) continue;
+    // The caption's lines, its picture and the menu's arrow, beside each other
+    // inside the button's frame.
+    const QStyle* style = button->style();
+    const QSize text = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
+    int needed = text.width() + 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+    if (!button->icon().isNull()) needed += button->iconSize().width() + 4;
+    if (button->menu()) needed += style->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, button);
+    QVERIFY2(needed <= button->width() && text.height() <= button->height(),
+             qPrintable(button->objectName() +
+                        QStringLiteral(" needs %1 px, has %2").arg(needed).arg(button->width())));
+  }
 }
 
 QTEST_MAIN(FormKalimorTest)

@@ -18,6 +18,14 @@ endif()
 if(NOT status EQUAL ${STATUS})
   message(FATAL_ERROR "exit status ${status}, expected ${STATUS}\nstderr: ${err}")
 endif()
+# With UPDATE_GOLDEN on (scripts/update-golden), the expected file is
+# rewritten from the current output instead of compared: a deliberate change
+# of output is then one command and a reviewable diff.
+if(DEFINED EXPECTED AND UPDATE_GOLDEN)
+  file(WRITE ${EXPECTED} "${out}")
+  message(STATUS "rewrote ${EXPECTED}")
+  return()
+endif()
 if(DEFINED EXPECTED)
   file(READ ${EXPECTED} want)
   if(NOT out STREQUAL want)

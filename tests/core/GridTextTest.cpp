@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -176,7 +177,7 @@ TEST_F(GridText, FilesAreWrittenWholeOrNotAtAll) {
     WriteFileAtomically(missing, "x");
     ADD_FAILURE() << "no error";
   } catch (const VornError& error) {
-    EXPECT_NE(std::string(error.what()).find("table.csv"), std::string::npos) << error.what();
+    EXPECT_THAT(std::string(error.what()), ::testing::HasSubstr("table.csv"));
   }
 }
 

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <shapefil.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Compress.h"
 #include "TempDirTest.h"
 #include "core/Errors.h"
 #include "data/DBaseFile.h"
@@ -97,6 +99,33 @@ TEST_F(DBaseFileTest, ReadsTheExampleTablesWhole) {
   EXPECT_EQ(Counts(*hairEye, 2), (std::map<std::string, int>{{"Female", 313}, {"Male", 279}}));
 }
 
+// A compressed table, named for its compression or not, in one member or
+// two, reads as its uncompressed twin, alone and through Read Data.
+TEST_F(DBaseFileTest, CompressedTablesReadAsTheirTwins) {
+  const auto plain = ReadDBaseTable(kTitanic);
+  const std::string bytes = ReadBytes(kTitanic);
+  for (const CompressionKind& kind : CompressionKinds()) {
+    for (const bool named : {true, false}) {
+      for (const size_t members : {size_t{1}, size_t{3}}) {
+        const std::string path = PathOf(named ? std::string("titanic.dbf.") + kind.suffix : "titanic.dbf");
+        SCOPED_TRACE(path + ", " + std::to_string(members) + " member(s)");
+        WriteBytes(path, testing::Compress(bytes, kind.compression, members));
+        for (const auto& table : {ReadDBaseTable(path), ReadTableFile(path)}) {
+          ASSERT_EQ(table->RowCount(), plain->RowCount());
+          ASSERT_EQ(table->FieldCount(), plain->FieldCount());
+          for (int col = 0; col < plain->FieldCount(); ++col) {
+            EXPECT_EQ(table->Distinct(col), plain->Distinct(col));
+            for (int32_t row = 1; row <= plain->RowCount(); ++row)
+              ASSERT_EQ(table->Code(col, row), plain->Code(col, row)) << "row " << row;
+          }
+          EXPECT_EQ(table->Origin().reader, "dbase");
+        }
+        fs::remove(path);
+      }
+    }
+  }
+}
+
 TEST_F(DBaseFileTest, RoundTripsCharacterAndRealFields) {
   CreateDBaseTable(4,
                    Fields({{0, "NAME", "C", 8}, {0, "VAL", "R", 0}, {0, "NOTE", "C", 3}, {0, "LOW", "r", 5}}),
@@ -161,7 +190,7 @@ TEST_F(DBaseFileTest, CreateFailuresNameTheFile) {
       CreateDBaseTable(count, c.fields, c.directory, "bad.dbf");
       ADD_FAILURE() << "no error for a table in " << c.directory;
     } catch (const VornError& e) {
-      EXPECT_NE(std::string(e.what()).find("bad.dbf"), std::string::npos) << e.what();
+      EXPECT_THAT(std::string(e.what()), ::testing::HasSubstr("bad.dbf"));
     }
   }
 }
@@ -220,7 +249,7 @@ TEST_F(DBaseFileTest, MessagesShowPathsAsTheUserWroteThem) {
       ADD_FAILURE() << "no error for a missing file";
     } catch (const FileError& e) {
       const std::string message = e.what();
-      EXPECT_NE(message.find(name + "\" cannot be opened"), std::string::npos) << message;
+      EXPECT_THAT(message, ::testing::HasSubstr(name + "\" cannot be opened"));
       EXPECT_EQ(message.find('?'), std::string::npos) << message;
     }
     CreateDBaseTable(1, Fields({{0, "A", "C", 4}}), dir_.string(), name);
@@ -326,8 +355,8 @@ TEST_F(DBaseFileTest, BadFilesThrowNamingTheFileAndTheFault) {
       ADD_FAILURE() << "no error for " << c.name;
     } catch (const VornError& e) {
       const std::string message = e.what();
-      EXPECT_NE(message.find(path), std::string::npos) << message;
-      for (const char* part : c.said) EXPECT_NE(message.find(part), std::string::npos) << message;
+      EXPECT_THAT(message, ::testing::HasSubstr(path));
+      for (const char* part : c.said) EXPECT_THAT(message, ::testing::HasSubstr(part));
     }
   }
   for (const std::string& path : {PathOf("missing.dbf"), dir_.string()}) {
@@ -335,13 +364,13 @@ TEST_F(DBaseFileTest, BadFilesThrowNamingTheFileAndTheFault) {
       ReadDBaseTable(path);
       ADD_FAILURE() << "no error for " << path;
     } catch (const VornError& e) {
-      EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+      EXPECT_THAT(std::string(e.what()), ::testing::HasSubstr(path));
     }
   }
   try {
     ReadDBaseTable(PathOf("missing.dbf"));
   } catch (const VornError& e) {
-    EXPECT_NE(std::string(e.what()).find("No such file"), std::string::npos) << e.what();
+    EXPECT_THAT(std::string(e.what()), ::testing::HasSubstr("No such file"));
   }
 }
 
@@ -556,7 +585,7 @@ TEST_F(DBaseFileTest, HostileAndUnusualFilesReadAsTheyHold) {
         ADD_FAILURE() << "no error";
       } catch (const FileError& e) {
         const std::string message = e.what();
-        for (const char* part : c.noted) EXPECT_NE(message.find(part), std::string::npos) << message;
+        for (const char* part : c.noted) EXPECT_THAT(message, ::testing::HasSubstr(part));
       }
       EXPECT_FALSE(state.WorkDataSet);
       continue;
@@ -564,7 +593,7 @@ TEST_F(DBaseFileTest, HostileAndUnusualFilesReadAsTheyHold) {
     const std::vector<std::string> notes = LoadWorkDataSet(state, path);
     std::string said;
     for (const std::string& note : notes) said += note + "\n";
-    for (const char* part : c.noted) EXPECT_NE(said.find(part), std::string::npos) << said;
+    for (const char* part : c.noted) EXPECT_THAT(said, ::testing::HasSubstr(part));
     if (c.noted.empty()) {
       EXPECT_TRUE(notes.empty()) << said;
     }
@@ -618,7 +647,7 @@ TEST_F(DBaseFileTest, SpecialFilesAndLyingCountsAreRefusedWithoutWaiting) {
       ADD_FAILURE() << "no error for " << c.path;
     } catch (const FileError& e) {
       const std::string message = e.what();
-      for (const char* part : c.said) EXPECT_NE(message.find(part), std::string::npos) << message;
+      for (const char* part : c.said) EXPECT_THAT(message, ::testing::HasSubstr(part));
     }
     EXPECT_EQ(state.NumObs, 2201);
   }
@@ -663,6 +692,138 @@ TEST_F(DBaseFileTest, ForgetAtomsBeforeReadDropsOnlyTheAtomListAndObsIds) {
   EXPECT_EQ(state.AtomVec.size(), 3u);
   EXPECT_EQ(state.NumObs, 3);
   EXPECT_EQ(state.ClusterObs, MakeVectI({2}));
+}
+
+// --- reading on many threads -----------------------------------------------------
+
+// A random table of every field type, with repeats, deleted records and memo
+// texts, so that ranges of a few records meet values in every order.
+struct RandomDbf {
+  std::string bytes;
+  std::string memo;
+};
+
+RandomDbf RandomTable(unsigned seed, int records, bool withMemo) {
+  std::srand(seed);
+  const auto pick = [](int n) { return std::rand() % n; };
+  const std::vector<RawField> fields = {{"C", 'C', 3}, {"WIDE", 'C', 20}, {"N", 'N', 6, 2}, {"D", 'D', 8},
+                                        {"L", 'L', 1}, {"I", 'I', 4},     {"B", 'B', 8},    {"Y", 'Y', 8},
+                                        {"T", 'T', 8}, {"M", 'M', 10},    {"U", 'C', 7}};
+  std::vector<std::string> texts;
+  for (int k = 0; k < 40; ++k) texts.push_back("memo text " + std::to_string(k % 30));
+  RawTable table{0x83, fields, {}};
+  for (int r = 0; r < records; ++r) {
+    std::string record;
+    const int c = pick(60);
+    record +=
+        std::string(c < 50 ? std::string(1, static_cast<char>('a' + c % 26)) + "x" : "  ").substr(0, 2) + " ";
+    std::string wide = "value " + std::to_string(pick(500));
+    wide.resize(20, pick(3) == 0 ? '\0' : ' ');
+    record += wide;
+    char number[8];
+    std::snprintf(number, sizeof number, "%6.2f", pick(90) / 4.0);
+    record += pick(10) == 0 ? std::string(6, ' ') : number;
+    const char* dates[] = {"20240131", "19991231", "        ", "20230230", "00000000"};
+    record += dates[pick(5)];
+    record += "TFY?x "[pick(6)];
+    record += pick(8) == 0 ? std::string(4, ' ') : Le(static_cast<uint64_t>(pick(20) - 10), 4);
+    record += pick(8) == 0 ? std::string(8, ' ') : Double(pick(30) / 8.0 - 1);
+    record += Le(static_cast<uint64_t>(static_cast<int64_t>(pick(50) - 25) * 2500), 8);
+    record += pick(6) == 0 ? std::string(8, ' ') : DateTime(2460000 + pick(5), pick(3) * 1000);
+    const int memo = pick(45);
+    std::string block = memo < 40 ? std::to_string(1 + memo) : "";
+    record += std::string(10 - block.size(), ' ') + block;
+    record += std::to_string(r % 97 == 0 ? r : r % 13);
+    table.records.push_back(record);
+  }
+  RandomDbf out{DbfBytes(table), withMemo ? DbtBytes(texts) : std::string()};
+  // Deleted records: the flag of about one record in seven.
+  int length = 1;
+  for (const RawField& f : fields) length += f.width;
+  const size_t header = 32 + 32 * fields.size() + 1;
+  for (int r = 0; r < records; ++r)
+    if (pick(7) == 0) out.bytes[header + static_cast<size_t>(r) * length] = '*';
+  return out;
+}
+
+struct SharingCase {
+  const char* name;
+  RecordRanges ranges;
+};
+
+TEST_F(DBaseFileTest, ReadingOnManyThreadsGivesTheOneThreadTable) {
+  const std::vector<SharingCase> sharings = {
+      {"ranges of one record", {4, 1}},
+      {"ranges of a few records on many threads", {16, 500}},
+      {"uneven ranges on two threads", {2, 7777}},
+      {"every core", {}},
+  };
+  for (const bool withMemo : {true, false}) {
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+      const RandomDbf made = RandomTable(seed, 300 * static_cast<int>(seed), withMemo);
+      const std::string path = PathOf("random" + std::to_string(seed) + (withMemo ? "m" : "") + ".dbf");
+      WriteBytes(path, made.bytes);
+      if (withMemo) WriteBytes(fs::path(path).replace_extension(".dbt").string(), made.memo);
+      std::vector<std::string> oneNotes;
+      const auto one = ReadDBaseTable(path, &oneNotes, nullptr, {1, size_t{1} << 30});
+      ASSERT_GT(one->RowCount(), 0);
+      for (const SharingCase& sharing : sharings) {
+        SCOPED_TRACE(std::string(sharing.name) + ", seed " + std::to_string(seed) +
+                     (withMemo ? ", memo" : ""));
+        std::vector<std::string> notes;
+        const auto many = ReadDBaseTable(path, &notes, nullptr, sharing.ranges);
+        EXPECT_EQ(notes, oneNotes);
+        ASSERT_EQ(many->RowCount(), one->RowCount());
+        for (int col = 0; col < one->FieldCount(); ++col) {
+          ASSERT_EQ(many->Distinct(col), one->Distinct(col)) << "field " << one->Field(col).Name;
+          for (int32_t row = 1; row <= one->RowCount(); ++row)
+            ASSERT_EQ(many->Code(col, row), one->Code(col, row)) << "field " << col << " row " << row;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(DBaseFileTest, ReadingOnManyThreadsReportsTheFirstFaultOfTheFile) {
+  const std::vector<RawField> fields = {{"ID", 'C', 4}, {"NOTE", 'M', 10}};
+  std::vector<std::string> records;
+  for (int r = 0; r < 400; ++r) records.push_back(std::to_string(r % 10) + "   " + "         1");
+  const size_t header = 32 + 32 * fields.size() + 1;
+  struct Fault {
+    const char* name;
+    std::vector<std::pair<int, std::string>> changes;  // record, its new bytes with the flag
+    const char* expected;
+  };
+  const std::vector<Fault> faults = {
+      {"bad flags", {{350, "#0            1"}, {120, "!0            1"}}, "record 121 starts with 0x21"},
+      {"memo past the end then a bad flag", {{90, " 0          999"}, {300, "#0            1"}}, "record 91"},
+      {"a bad flag then a memo past the end",
+       {{210, "#0            1"}, {300, " 0          999"}},
+       "record 211 starts with 0x23"},
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.name);
+    std::string bytes = DbfBytes({0x83, fields, records});
+    for (const auto& [record, change] : fault.changes) bytes.replace(header + 15 * record, 15, change);
+    const std::string path = PathOf("faulty.dbf");
+    WriteBytes(path, bytes);
+    WriteBytes(PathOf("faulty.dbt"), DbtBytes({"the text"}));
+    std::string oneMessage;
+    try {
+      ReadDBaseTable(path, nullptr, nullptr, {1, size_t{1} << 30});
+    } catch (const FileError& e) {
+      oneMessage = e.what();
+    }
+    EXPECT_THAT(oneMessage, ::testing::HasSubstr(fault.expected));
+    for (const RecordRanges ranges : {RecordRanges{8, 15}, RecordRanges{3, 450}, RecordRanges{}}) {
+      try {
+        ReadDBaseTable(path, nullptr, nullptr, ranges);
+        ADD_FAILURE() << "read a faulty table";
+      } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()), oneMessage);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Compress.h"
 #include "TempDirTest.h"
 #include "core/Errors.h"
 #include "core/Progress.h"
@@ -115,15 +116,34 @@ const ReadCase kReadCases[] = {
     {"names kept as written", "\"First name\",,a\"b\nx,y,z\n", {"First name", "", "a\"b"}, {{"x", "y", "z"}}},
 };
 
+// Each case plain and compressed, in a file named for its compression
+// ("case.csv.gz") or not ("case.csv" holding gzip), in one member or two.
+struct Packing {
+  Compression compression;
+  const char* name;
+  size_t members = 1;
+};
+const Packing kPackings[] = {
+    {Compression::None, "case.csv"},    {Compression::Gzip, "case.csv.gz"},
+    {Compression::Gzip, "case.csv", 2}, {Compression::Xz, "case.csv.xz"},
+    {Compression::Xz, "case.csv", 2},   {Compression::Zstd, "case.csv.zst"},
+    {Compression::Zstd, "case.csv", 2},
+};
+
 TEST_F(DelimitedTextTest, ReadsTheCases) {
-  for (const ReadCase& c : kReadCases) {
-    SCOPED_TRACE(c.what);
-    const std::string path = Write("case.csv", c.bytes);
-    auto table = readers::ReadDelimitedText(path, nullptr, nullptr);
-    EXPECT_EQ(Names(*table), c.names);
-    EXPECT_EQ(Rows(*table), c.rows);
-    EXPECT_EQ(table->Origin().reader, "delimited");
-    EXPECT_EQ(table->Origin().codepage, c.codepage);
+  for (const Packing& packing : kPackings) {
+    for (const ReadCase& c : kReadCases) {
+      SCOPED_TRACE(std::string(c.what) + " in " + packing.name + ", " + std::to_string(packing.members) +
+                   " member(s)");
+      const std::string path =
+          Write(packing.name, testing::Compress(c.bytes, packing.compression, packing.members));
+      auto table = readers::ReadDelimitedText(path, nullptr, nullptr);
+      EXPECT_EQ(Names(*table), c.names);
+      EXPECT_EQ(Rows(*table), c.rows);
+      EXPECT_EQ(table->Origin().reader, "delimited");
+      EXPECT_EQ(table->Origin().codepage, c.codepage);
+      fs::remove(path);
+    }
   }
 }
 
@@ -215,7 +235,7 @@ TEST_F(DelimitedTextTest, RefusesBadFilesNamingWhatIsWrong) {
     } catch (const FileError& error) {
       const std::string message = error.what();
       EXPECT_EQ(message.rfind("\"" + path + "\" cannot be read: ", 0), 0u) << message;
-      for (const std::string& phrase : c.says) EXPECT_NE(message.find(phrase), std::string::npos) << message;
+      for (const std::string& phrase : c.says) EXPECT_THAT(message, ::testing::HasSubstr(phrase));
     }
   }
 }
@@ -324,7 +344,7 @@ TEST_F(DelimitedTextTest, ErrorsInBlocksNameTheLineOfTheWholeFile) {
       readers::ReadDelimitedText(path, nullptr, nullptr, {chunk, 4});
       ADD_FAILURE() << "read without a complaint";
     } catch (const FileError& error) {
-      EXPECT_NE(std::string(error.what()).find(says), std::string::npos) << error.what();
+      EXPECT_THAT(std::string(error.what()), ::testing::HasSubstr(says));
     }
   }
 }
@@ -386,7 +406,8 @@ TEST_F(DelimitedTextTest, GuessesTheDelimiterFromTheFirstLines) {
 
 // Readings that would go wrong without a word: a header longer than the
 // lines sampled for the delimiter, a tie in a .tsv file, UTF-8 spoilt by a
-// cp1252 byte.
+// cp1252 byte; compressed too, where the name and the lines are those of the
+// uncompressed twin.
 TEST_F(DelimitedTextTest, ReadsWideHeadersTsvTiesAndSaysWhenUtf8IsSpoilt) {
   std::string wideHeader;
   std::string wideRow;
@@ -407,12 +428,19 @@ TEST_F(DelimitedTextTest, ReadsWideHeadersTsvTiesAndSaysWhenUtf8IsSpoilt) {
       {"tie.csv", "a\tb,c\n1\t2,3\n", 2, {"1\t2", "3"}, "utf-8", ""},
       {"tie.tsv", "a\tb,c\n1\t2,3\n", 2, {"1", "2,3"}, "utf-8", ""},
       {"TIE.TSV", "a\tb,c\n1\t2,3\n", 2, {"1", "2,3"}, "utf-8", ""},
+      {"tie.tsv.gz", testing::Compress("a\tb,c\n1\t2,3\n", Compression::Gzip), 2, {"1", "2,3"}, "utf-8", ""},
       {"spoilt.csv",
        "name,town\nJos\xC3\xA9,K\xC3\xB6ln\nAnn,Lyon\nRen\xE9,Oslo\n",
        2,
        {"Jos\xC3\xA9", "K\xC3\xB6ln"},
        "cp1252",
        "line 4 of the file has bytes that are no UTF-8, so the whole file was read as cp1252"},
+      {"spoilt.csv.zst",
+       testing::Compress("name,town\nJos\xC3\xA9,K\xC3\xB6ln\nRen\xE9,Oslo\n", Compression::Zstd),
+       2,
+       {"Jos\xC3\xA9", "K\xC3\xB6ln"},
+       "cp1252",
+       "line 3 of the file has bytes that are no UTF-8"},
       {"plain.csv", "name\nRen\xE9\n", 1, {"Ren\xE9"}, "cp1252", ""},
   };
   for (const auto& c : cases) {

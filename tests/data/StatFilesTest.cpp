@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Compress.h"
 #include "TempDirTest.h"
 #include "core/Errors.h"
 #include "core/Progress.h"
@@ -230,6 +231,17 @@ TEST_P(SurveyTest, LabelsNumbersStringsAndMissingCodes) {
   EXPECT_EQ(table->Code(1, 2), table->Code(1, 3));
   EXPECT_EQ(table->Origin().reader, c.reader);
   EXPECT_EQ(table->Origin().codepage, "utf-8");
+
+  // Compressed ("survey.sav.xz"), the file reads as its uncompressed twin.
+  for (const CompressionKind& kind : CompressionKinds()) {
+    SCOPED_TRACE(kind.name);
+    const std::string packed = path + "." + kind.suffix;
+    WriteBytes(packed, testing::Compress(ReadBytes(path), kind.compression));
+    const auto twin = ReadTableFile(packed);
+    EXPECT_EQ(twin->Origin().reader, c.reader);
+    ASSERT_EQ(twin->FieldCount(), table->FieldCount());
+    for (int col = 0; col < table->FieldCount(); ++col) EXPECT_EQ(Column(*twin, col), Column(*table, col));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SurveyTest,
@@ -292,10 +304,10 @@ TEST_F(StatFilesTest, RefusesAValueCp1252CannotHoldNamingRowFieldAndCharacter) {
                 {{N(1), S("Paris")}, {N(2), S("\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1")}});
   const std::string message =
       Message([&] { readers::ReadStatFile(path, StatFormat::Sav, nullptr, nullptr); });
-  EXPECT_NE(message.find(path), std::string::npos) << message;
-  EXPECT_NE(message.find("row 2"), std::string::npos) << message;
-  EXPECT_NE(message.find("field city"), std::string::npos) << message;
-  EXPECT_NE(message.find("U+0391"), std::string::npos) << message;
+  EXPECT_THAT(message, ::testing::HasSubstr(path));
+  EXPECT_THAT(message, ::testing::HasSubstr("row 2"));
+  EXPECT_THAT(message, ::testing::HasSubstr("field city"));
+  EXPECT_THAT(message, ::testing::HasSubstr("U+0391"));
 }
 
 TEST_F(StatFilesTest, RefusesDamagedFilesByName) {
@@ -570,6 +582,33 @@ TEST_F(StatFilesTest, SaysOrRefusesWhatWouldBeMisread) {
   // The second file's members after its library header of three records.
   const std::string twoMembers = first + Bytes(PathOf("second.xpt")).substr(240);
 
+  // An SPSS file that says nothing of its code page: without the record
+  // naming it (type 7, subtype 20; ReadStat's writer leaves it out) and
+  // without the machine record (subtype 3) whose character code ReadStat
+  // would take instead.
+  const auto WithoutEncoding = [&](const char* name, const std::vector<std::vector<Cell>>& rows) {
+    WriteStatFile(PathOf(name), StatFormat::Sav, labelled, rows);
+    std::string bytes = Bytes(PathOf(name));
+    const auto Record = [](int subtype, int size, int count) {
+      std::string record;
+      for (int field : {7, subtype, size, count})
+        for (int k = 0; k < 4; ++k) record += static_cast<char>((field >> (8 * k)) & 0xFF);
+      return record;
+    };
+    const size_t machine = bytes.find(Record(3, 4, 8));
+    EXPECT_NE(machine, std::string::npos);
+    if (machine != std::string::npos) bytes.erase(machine, 16 + 32);
+    EXPECT_EQ(bytes.find(Record(20, 1, 5)), std::string::npos);  // no "UTF-8" record either
+    return bytes;
+  };
+
+  // The SAS data set of one variable, with the byte of its column count
+  // flipped: ReadStat then parses it without a word and finds no variables.
+  WriteStatFile(PathOf("one.sas7bdat"), StatFormat::Sas7bdat, {{"X"}}, {{N(1)}, {N(2)}});
+  std::string noVariables = Bytes(PathOf("one.sas7bdat"));
+  ASSERT_GT(noVariables.size(), 8225u);
+  noVariables[8225] = static_cast<char>(noVariables[8225] ^ 1);
+
   struct Case {
     const char* name;
     std::string bytes;  // "" to read the file written above under that name
@@ -609,6 +648,25 @@ TEST_F(StatFilesTest, SaysOrRefusesWhatWouldBeMisread) {
        "utf-8",
        "holds 5 cases, more than the 1 its header declares"},
       {"cut.dta", labels.substr(0, labels.size() - 30), StatFormat::Dta, {}, "", "cannot be read"},
+      {"cut114.dta",
+       labels114.substr(0, labels114.size() - 20),
+       StatFormat::Dta,
+       {},
+       "",
+       "ends inside its value labels"},
+      {"utf8.sav",
+       WithoutEncoding("utf8.sav", utf8Rows),
+       StatFormat::Sav,
+       {{"Male", "K\xF6ln"}, {"Female", "Lyon"}},
+       "utf-8",
+       ""},
+      {"cp1252.sav",
+       WithoutEncoding("cp1252.sav", cp1252Rows),
+       StatFormat::Sav,
+       {{"Male", "K\xF6ln"}, {"Female", "Lyon"}},
+       "cp1252",
+       ""},
+      {"novariables.sas7bdat", noVariables, StatFormat::Sas7bdat, {}, "", "it describes no variables"},
       {"two.xpt",
        twoMembers,
        StatFormat::Xport,
@@ -617,31 +675,78 @@ TEST_F(StatFilesTest, SaysOrRefusesWhatWouldBeMisread) {
        "only the first, TEST, was read.\nFORMAT was left out"},
       {"ragged.xpt", first + "1234567", StatFormat::Xport, {}, "", "no whole number of the 80-byte records"},
   };
+  // Each case also compressed: the header patched as it is read, the end
+  // met inside a read and the passes over the texts all work on the
+  // decompressed bytes.
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string path = PathOf(c.name);
-    if (!c.bytes.empty()) std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
-    if (c.rows.empty()) {
-      EXPECT_THAT(Message([&] { readers::ReadStatFile(path, c.format, nullptr, nullptr); }),
-                  ::testing::HasSubstr(c.said));
-      continue;
-    }
-    std::vector<std::string> notes;
-    const auto table = readers::ReadStatFile(path, c.format, &notes, nullptr);
-    std::vector<std::vector<std::string>> rows;
-    for (int32_t row = 1; row <= table->RowCount(); ++row) {
-      rows.emplace_back();
-      for (int col = 0; col < table->FieldCount(); ++col) rows.back().push_back(table->Value(col, row));
-    }
-    EXPECT_EQ(rows, c.rows);
-    if (!c.codepage.empty()) EXPECT_EQ(table->Origin().codepage, c.codepage);
-    if (c.said.empty()) {
-      EXPECT_TRUE(notes.empty());
-    } else {
-      ASSERT_EQ(notes.size(), 1u);
-      EXPECT_THAT(notes[0], ::testing::HasSubstr(c.said));
+    for (const Compression compression : {Compression::None, Compression::Gzip, Compression::Zstd}) {
+      SCOPED_TRACE(std::string(c.name) + " compressed " + std::to_string(static_cast<int>(compression)));
+      std::string path = PathOf(c.name);
+      const std::string bytes = c.bytes.empty() ? Bytes(path) : c.bytes;
+      if (compression != Compression::None) path += compression == Compression::Gzip ? ".gz" : ".zst";
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << testing::Compress(bytes, compression);
+      if (c.rows.empty()) {
+        EXPECT_THAT(Message([&] { readers::ReadStatFile(path, c.format, nullptr, nullptr); }),
+                    ::testing::HasSubstr(c.said));
+        continue;
+      }
+      std::vector<std::string> notes;
+      const auto table = readers::ReadStatFile(path, c.format, &notes, nullptr);
+      std::vector<std::vector<std::string>> rows;
+      for (int32_t row = 1; row <= table->RowCount(); ++row) {
+        rows.emplace_back();
+        for (int col = 0; col < table->FieldCount(); ++col) rows.back().push_back(table->Value(col, row));
+      }
+      EXPECT_EQ(rows, c.rows);
+      if (!c.codepage.empty()) EXPECT_EQ(table->Origin().codepage, c.codepage);
+      if (c.said.empty()) {
+        EXPECT_TRUE(notes.empty());
+      } else {
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_THAT(notes[0], ::testing::HasSubstr(c.said));
+      }
     }
   }
+}
+
+// A Stata file before format 117 keeps its value labels last, up to the end
+// of the file. Cut anywhere in them it is refused, or, cut where one label
+// table ends, read with a note naming the labels it lacks.
+TEST_F(StatFilesTest, AnOldStataFileCutInItsLabelsIsRefusedOrSaysSo) {
+  VariableSpec sex{"sex"};
+  sex.labels = {{1, "Male"}, {2, "Female"}, {9, "Unknown"}};
+  VariableSpec grade{"grade"};
+  grade.labels = {{1, "Low"}, {2, "High"}};
+  const std::string path = PathOf("two.dta");
+  WriteStatFile(path, StatFormat::Dta, {sex, grade}, {{N(1), N(2)}, {N(9), N(1)}}, 114);
+  std::string bytes;
+  {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const size_t labelsAt = bytes.find("sex_labels", bytes.size() - 200);
+  ASSERT_NE(labelsAt, std::string::npos);
+  int refused = 0;
+  int noted = 0;
+  for (size_t length = labelsAt - 4; length < bytes.size(); ++length) {
+    SCOPED_TRACE(length);
+    const std::string cut = PathOf("cut.dta");
+    std::ofstream(cut, std::ios::binary | std::ios::trunc) << bytes.substr(0, length);
+    std::vector<std::string> notes;
+    try {
+      const auto table = readers::ReadStatFile(cut, StatFormat::Dta, &notes, nullptr);
+      ASSERT_EQ(notes.size(), 1u);
+      EXPECT_THAT(notes[0], ::testing::HasSubstr("value labels that the file does not hold"));
+      ++noted;
+    } catch (const FileError& error) {
+      EXPECT_THAT(error.what(), ::testing::HasSubstr("ends inside its value labels"));
+      ++refused;
+    }
+  }
+  // Cut before the first table or between the two: both variables, or the
+  // second, lack their labels.
+  EXPECT_EQ(noted, 2);
+  EXPECT_GT(refused, 100);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Compress.h"
 #include "TempDirTest.h"
 #include "core/CodePage.h"
 #include "core/Errors.h"
@@ -141,7 +142,8 @@ struct UnreadCase {
 
 TEST_F(CodePageTest, AFileNoReaderReadsSaysThePlainThingFirst) {
   const std::string notATable =
-      " is not a table that Vorn reads (dBase, CSV or other delimited text, SPSS, Stata, SAS).";
+      " is not a table that Vorn reads (dBase, CSV or other delimited text, SPSS, Stata, SAS, Excel or "
+      "OpenDocument workbook, PostgreSQL or SQLite database).";
   const UnreadCase cases[] = {
       {"empty.csv", "", " is empty.", {"Nothing was loaded."}, {"As "}},
       {"empty.dbf", "", " is empty.", {}, {"As "}},
@@ -152,6 +154,18 @@ TEST_F(CodePageTest, AFileNoReaderReadsSaysThePlainThingFirst) {
        {"dBase"}},
       {"words.dbf", "just some words\n", notATable, {"As a dBase table: "}, {"As delimited"}},
       {"words.sav", "just some words\n", " cannot be read as an SPSS file: ", {}, {"dBase"}},
+      // Named through a compression suffix, as the uncompressed twin.
+      {"ragged.csv.gz",
+       testing::Compress("a,b\n1,2\n3\n", Compression::Gzip),
+       " cannot be read as delimited text: row 2",
+       {},
+       {"dBase"}},
+      {"words.dbf.xz",
+       testing::Compress("just some words\n", Compression::Xz),
+       notATable,
+       {"As a dBase table: "},
+       {}},
+      {"empty.csv.gz", testing::Compress("", Compression::Gzip), " is empty.", {}, {"As "}},
       {"blob",
        std::string("\x01\x00\x7F\xFE", 4) + std::string(40, '\0'),
        notATable,
@@ -188,7 +202,7 @@ TEST_F(CodePageTest, TheReaderIsChosenByContentAndEveryFailureIsNamed) {
         error.what(),
         AllOf(StartsWith("\"" + PathOf("blob.bin") +
                          "\" is not a table that Vorn reads (dBase, CSV or other delimited text, SPSS, "
-                         "Stata, SAS)."),
+                         "Stata, SAS, Excel or OpenDocument workbook, PostgreSQL or SQLite database)."),
               HasSubstr(".csv"), Not(HasSubstr("As a dBase table"))));
   }
 

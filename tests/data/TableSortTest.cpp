@@ -1,8 +1,10 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +15,9 @@
 #include "data/TableSort.h"
 #include "data/WorkTable.h"
 #include "graph/Nodes.h"
+#include "query/Query.h"
+#include "tables/ContingencyTable.h"
+#include "tables/TableGrid.h"
 
 namespace vorn {
 namespace {
@@ -79,7 +84,7 @@ TEST(SortKeyColumnsTest, RefusesAnEmptyKeyAndNamesAnUnknownField) {
     SortKeyColumns(table, "A;ZZ;");
     FAIL();
   } catch (const VornError& e) {
-    EXPECT_NE(std::string(e.what()).find("\"ZZ\""), std::string::npos) << e.what();
+    EXPECT_THAT(std::string(e.what()), ::testing::HasSubstr("\"ZZ\""));
   }
 }
 
@@ -194,6 +199,49 @@ TEST(SortWorkDataSetTest, MatchesAStableSortWithTheCollatorOnRandomTables) {
   }
 }
 
+TEST(SortedOrderTest, EveryNumberOfThreadsGivesTheStableOrderOfTheRanks) {
+  // Fields of few and of many values, so that keys take one radix pass or
+  // several and the fields pack into one key or into several.
+  struct Case {
+    const char* name;
+    std::vector<int> key;
+  };
+  const std::vector<Case> cases = {
+      {"one field of few values", {0}},   {"few then many values", {0, 2}},
+      {"many then few, numbers", {2, 1}}, {"keys wider than 32 bits", {2, 3, 2, 0}},
+      {"a field of one value", {4, 0}},
+  };
+  std::srand(7);
+  const int rows = 300000;
+  WorkTable table({{"A", 'C', 3, 0}, {"N", 'N', 6, 0}, {"W", 'C', 8, 0}, {"X", 'C', 8, 0}, {"K", 'C', 1, 0}});
+  for (int r = 0; r < rows; ++r) {
+    table.AppendRow({std::string(1, static_cast<char>('a' + std::rand() % 5)),
+                     std::to_string(std::rand() % 40 - 9), "w" + std::to_string(std::rand() % 70000),
+                     "x" + std::to_string(std::rand() % 3000), "k"});
+  }
+  // Start from an order other than the load order.
+  std::vector<uint32_t> start(rows);
+  std::iota(start.begin(), start.end(), 0u);
+  std::reverse(start.begin(), start.begin() + rows / 2);
+  table.SetOrder(start);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::vector<uint32_t>> ranks;
+    for (int col : c.key) ranks.push_back(RankColumnCodes(table, col, Collator()));
+    std::vector<uint32_t> expected = start;
+    std::stable_sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) {
+      for (size_t f = 0; f < c.key.size(); ++f) {
+        const CodeColumn codes = table.PhysicalCodes(c.key[f]);
+        const uint32_t x = ranks[f][codes[a]], y = ranks[f][codes[b]];
+        if (x != y) return x < y;
+      }
+      return false;
+    });
+    for (const size_t threads : {size_t{1}, size_t{3}, size_t{8}})
+      EXPECT_EQ(SortedOrder(table, c.key, Collator(), threads), expected) << threads << " threads";
+  }
+}
+
 TEST(DeleteWorkRowsTest, RemovesTheRowsAndKeepsTheOrderOfTheRest) {
   AnalysisState state;
   state.WorkDataSet =
@@ -221,7 +269,8 @@ namespace {
 // The individuals (their ID texts) that a set of row numbers names.
 std::vector<std::string> Individuals(const WorkTable& table, const VectI& rows) {
   std::vector<std::string> ids;
-  for (int32_t i = 1; i <= UsableCount(rows); ++i) ids.push_back(table.Value(0, rows[static_cast<size_t>(i)]));
+  for (int32_t i = 1; i <= UsableCount(rows); ++i)
+    ids.push_back(table.Value(0, rows[static_cast<size_t>(i)]));
   std::sort(ids.begin(), ids.end());
   return ids;
 }
@@ -232,25 +281,60 @@ std::vector<std::string> Individuals(const WorkTable& table, const VectI& rows) 
 TEST(TableVersionsTest, ReadSortDeleteAndReadAgain) {
   AnalysisState state;
   SetWorkDataSet(state,
-                 std::make_shared<WorkTable>(Table({{"ID", 'C', 2, 0}, {"SEX", 'C', 1, 0}},
-                                                   {{"a", "M"}, {"b", "F"}, {"c", "M"}, {"d", "F"}, {"e", "M"}})),
+                 std::make_shared<WorkTable>(Table(
+                     {{"ID", 'C', 2, 0}, {"SEX", 'C', 1, 0}, {"AGE", 'C', 5, 0}}, {{"a", "M", "adult"},
+                                                                                   {"b", "F", "child"},
+                                                                                   {"c", "M", "adult"},
+                                                                                   {"d", "F", "adult"},
+                                                                                   {"e", "M", "child"}})),
                  "/data/people.dbf");
   EXPECT_EQ(state.Versions.Current(), 1u);
-  CreateNodes(state, NodeFieldsByName(*state.WorkDataSet, {"SEX"}));
+  CreateNodes(state, NodeFieldsByName(*state.WorkDataSet, {"SEX", "AGE"}));
   CreateEdges(state, 0);
   SetClusterObs(state, MakeVectI({1, 2, 5}), state.Versions.Current());  // a, b, e
   const std::vector<std::string> group = {"a", "b", "e"};
+  // The query's result: the women, b and d.
+  QueryState query;
+  query.QuerySupport = MakeVectI({2, 4});
+  query.TermSupport = query.QuerySupport;
+  query.SupportBuiltOn = state.Versions.Current();
+  // SEX by AGE, and its test.
+  ContingencyState tables;
+  tables.TcRowVars = MakeVectI({1});
+  tables.TcColVars = MakeVectI({2});
+  StringGrid tableGrid;
+  BuildContingencyTable(tables, state, tableGrid, Collator());
+  tables.TestBuiltOn = tables.TableBuiltOn;
+  EXPECT_EQ(tables.TableBuiltOn, state.Versions.Current());
 
   struct Step {
     const char* what;
     std::function<void()> change;
     std::vector<std::string> groupAfter;
+    std::vector<std::string> queryAfter;
     bool atomsCarried;
+    // What the table window's tabs say of the table and of its test.
+    std::string tableNote;
+    std::string testNote;
   };
   BrowserState browser;
   const Step steps[] = {
-      {"sort by SEX", [&] { SortWorkDataSet(state, browser, "SEX;", Collator()); }, group, true},
-      {"delete row 1", [&] { DeleteWorkRows(state, MakeVectI({1})); }, {"a", "e"}, false},
+      // A sort keeps every row: the table's counts stay true.
+      {"sort by SEX",
+       [&] { SortWorkDataSet(state, browser, "SEX;", Collator()); },
+       group,
+       {"b", "d"},
+       true,
+       "",
+       ""},
+      // The browser's deletion and the graph window's both come down to this.
+      {"delete row 1",
+       [&] { DeleteWorkRows(state, MakeVectI({1})); },
+       {"a", "e"},
+       {"d"},
+       false,
+       "Built on the table before 1 row was deleted; press See Table",
+       "Built on the table before 1 row was deleted; press See Table, then CHI2 Test"},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
@@ -261,14 +345,26 @@ TEST(TableVersionsTest, ReadSortDeleteAndReadAgain) {
     EXPECT_EQ(state.ClusterBuiltOn, state.Versions.Current());
     EXPECT_EQ(Individuals(*state.WorkDataSet, state.ClusterObs), step.groupAfter);
     EXPECT_NO_THROW(RequireCurrentGroup(state));
+    CarryQuerySupport(query, state.Versions);
+    EXPECT_EQ(query.SupportBuiltOn, state.Versions.Current());
+    EXPECT_EQ(Individuals(*state.WorkDataSet, query.QuerySupport), step.queryAfter);
+    EXPECT_EQ(OldTableNote(tables, state.Versions), step.tableNote);
+    EXPECT_EQ(OldTestNote(tables, state.Versions), step.testNote);
+    if (step.tableNote.empty()) {
+      EXPECT_NO_THROW(NeedCurrentTable(tables, state.Versions));
+    } else {
+      EXPECT_THROW(NeedCurrentTable(tables, state.Versions), VornError);
+    }
     EXPECT_EQ(state.AtomsBuiltOn == state.Versions.Current(), step.atomsCarried);
     EXPECT_EQ(state.EdgesBuiltOn == state.Versions.Current(), step.atomsCarried);
     if (step.atomsCarried) {
       // Each atom names the same individuals, and its rows hold its value.
+      const VectI columns = RecordedNodeColumns(state);
       for (int32_t i = 1; i <= UsableCount(state.AtomVec); ++i) {
         const TCAtom& atom = state.AtomVec[static_cast<size_t>(i)];
+        const int column = columns[static_cast<size_t>(atom.FieldPos)];
         for (int32_t k = 1; k <= CountOf(atom.Support); ++k)
-          EXPECT_EQ(state.WorkDataSet->Value(1, atom.Support[static_cast<size_t>(k)]), atom.Value);
+          EXPECT_EQ(state.WorkDataSet->Value(column, atom.Support[static_cast<size_t>(k)]), atom.Value);
         EXPECT_EQ(CountOf(atom.Support), atomsBefore[static_cast<size_t>(i)].Count);
       }
       EXPECT_NO_THROW(CreateEdges(state, 0));
@@ -278,9 +374,10 @@ TEST(TableVersionsTest, ReadSortDeleteAndReadAgain) {
         CreateEdges(state, 0);
         ADD_FAILURE() << "Create Edges took atoms of an older table";
       } catch (const VornError& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "The nodes were built on the table before 1 row was deleted: press IG - Create Nodes first. "
-                  "Nothing was changed.");
+        EXPECT_EQ(
+            std::string(error.what()),
+            "The nodes were built on the table before 1 row was deleted: press IG - Create Nodes first. "
+            "Nothing was changed.");
       }
       EXPECT_EQ(state.ArcVec, edges);
     }
@@ -297,6 +394,95 @@ TEST(TableVersionsTest, ReadSortDeleteAndReadAgain) {
   // A group of the current version whose rows lie beyond n is refused too.
   SetClusterObs(state, MakeVectI({1, 4}), state.Versions.Current());
   EXPECT_THROW(RequireCurrentGroup(state), VornError);
+}
+
+// Atoms carried through sorts still name the individuals they held when they
+// were built, though the table was edited in between and their supports are
+// made only after the last sort.
+TEST(TableVersionsTest, SupportsCarriedThroughSortsNameTheSameIndividualsAfterEdits) {
+  AnalysisState state;
+  std::vector<std::vector<std::string>> rows;
+  for (int k = 0; k < 40; ++k) rows.push_back({std::to_string(100 + k), std::string(1, "MFX"[k * 7 % 3])});
+  SetWorkDataSet(state, std::make_shared<WorkTable>(Table({{"ID", 'C', 3, 0}, {"SEX", 'C', 1, 0}}, rows)),
+                 "/data/people.dbf");
+  CreateNodes(state, NodeFieldsByName(*state.WorkDataSet, {"SEX"}));
+  std::vector<std::vector<std::string>> individuals;
+  for (int32_t i = 1; i <= UsableCount(state.AtomVec); ++i)
+    individuals.push_back(Individuals(*state.WorkDataSet, state.AtomVec[static_cast<size_t>(i)].Support));
+
+  BrowserState browser;
+  state.WorkDataSet->SetValue(1, 3, "F");
+  SortWorkDataSet(state, browser, "SEX;", Collator());
+  state.WorkDataSet->SetValue(1, 1, "X");
+  SortWorkDataSet(state, browser, "ID;", Collator());
+  ASSERT_EQ(state.AtomsBuiltOn, state.Versions.Current());
+  for (int32_t i = 1; i <= UsableCount(state.AtomVec); ++i) {
+    SCOPED_TRACE("atom " + std::to_string(i));
+    const TCAtom& atom = state.AtomVec[static_cast<size_t>(i)];
+    std::vector<std::string> now = Individuals(*state.WorkDataSet, atom.Support);
+    std::vector<std::string> then = individuals[static_cast<size_t>(i) - 1];
+    std::sort(now.begin(), now.end());
+    std::sort(then.begin(), then.end());
+    EXPECT_EQ(now, then);
+    EXPECT_EQ(CountOf(atom.Support), atom.Count);
+    EXPECT_TRUE(std::is_sorted(atom.Support.begin() + 1, atom.Support.end()));
+    EXPECT_TRUE((*state.AtomList)[static_cast<size_t>(i) - 1].Support.SharesWith(atom.Support));
+  }
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+// The note of an older result names the file as the file system has it
+// (UTF-8), and the sort key's cp1252 field names beside it in UTF-8 too, so
+// that a window shows both as written.
+TEST(TableVersionsTest, NotesKeepNonWesternFileNamesAndKeysAsWritten) {
+  TableVersions versions;
+  versions.Read("people.dbf");
+  versions.Reordered("Regi\xE3o;", {2, 1});
+  versions.Read("Ωμέγα.dbf");
+  EXPECT_EQ(versions.OldNote(1, "See Table"),
+            "Built on the table before the sort by Região;; press See Table");
+  EXPECT_EQ(versions.OldNote(2, kRebuildNodes),
+            "Built on the table read before Ωμέγα.dbf; press IG - Create Nodes");
+  try {
+    RequireCurrent(versions, 2, "The nodes", kRebuildNodes);
+    ADD_FAILURE() << "nodes of an older table were taken";
+  } catch (const Utf8Error& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "The nodes were built on the table read before Ωμέγα.dbf: press IG - Create Nodes first. "
+              "Nothing was changed.");
+  }
+}
+
+// After a read the browser keeps a sort key only while every field it named
+// is there with the same name and type.
+TEST(TableVersionsTest, KeyFieldsKeptAcrossARead) {
+  const WorkTable before = Table({{"SEX", 'C', 1, 0}, {"AGE", 'N', 3, 0}}, {{"M", "30"}});
+  struct Case {
+    const char* key;
+    std::vector<FieldDef> after;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"SEX;AGE;", {{"AGE", 'N', 3, 0}, {"SEX", 'C', 1, 0}}, true},  // columns moved: still the same fields
+      {"sex;", {{"SEX", 'C', 8, 0}}, true},                          // a wider field of the same type
+      {"SEX;AGE;", {{"SEX", 'C', 1, 0}}, false},                     // AGE is gone
+      {"AGE;", {{"AGE", 'C', 3, 0}}, false},                         // AGE is now text
+      {"AGE;", {{"age", 'N', 3, 0}}, false},                         // another field's name, by case only
+      {"SEX;WEIGHT;", {{"SEX", 'C', 1, 0}}, true},  // WEIGHT was never a field: the user's text
+      {"", {{"X", 'C', 1, 0}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    const WorkTable after = Table(c.after, {});
+    EXPECT_EQ(KeyFieldsKept(before, after, c.key), c.kept);
+  }
+  EXPECT_TRUE(HasSameField(Table({{"SEX", 'C', 8, 0}}, {}), FieldDef{"SEX", 'C', 1, 0}));
+  EXPECT_FALSE(HasSameField(Table({{"SEX", 'N', 1, 0}}, {}), FieldDef{"SEX", 'C', 1, 0}));
 }
 
 }  // namespace

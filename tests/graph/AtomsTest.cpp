@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -121,6 +122,68 @@ TEST(BuildAtoms, LargeReorderedTableMatchesThePlainScan) {
   for (const VectI& rows : {AllRows(n), MakeVectI({5, 9, 10, 70000})}) {
     ExpectSameAtoms(ReferenceAtoms(table, names, indices, rows),
                     BuildAtoms(table, Choice(names, indices), rows));
+  }
+}
+
+// Supports are made from the codes when first read; whatever happens to the
+// table in between, they hold the rows of the table the atoms were built on.
+TEST(BuildAtoms, SupportsReadAfterTheTableChangedAreThoseOfNodeCreation) {
+  struct Change {
+    const char* what;
+    std::function<void(WorkTable&)> apply;
+  };
+  const Change changes[] = {
+      {"an edit to a value the field holds", [](WorkTable& t) { t.SetValue(1, 2, t.Value(1, 3)); }},
+      {"an edit to a new value", [](WorkTable& t) { t.SetValue(0, 1, "new"); }},
+      {"an edit taking the last row of a value",
+       [](WorkTable& t) {
+         for (int32_t r = 1; r <= t.RowCount(); ++r)
+           if (t.Value(2, r) == "0") t.SetValue(2, r, "1");
+       }},
+      {"deleted rows",
+       [](WorkTable& t) {
+         t.DeleteRows({1, 7, 300});
+       }},
+      {"a new order",
+       [](WorkTable& t) {
+         std::vector<uint32_t> order(static_cast<size_t>(t.RowCount()));
+         std::iota(order.rbegin(), order.rend(), 0u);
+         t.SetOrder(order);
+       }},
+      {"rows appended",
+       [](WorkTable& t) {
+         t.AppendRow({"x", "y", "z"});
+       }},
+  };
+  for (const bool sortedFirst : {false, true}) {
+    for (const Change& change : changes) {
+      SCOPED_TRACE(std::string(change.what) + (sortedFirst ? ", table sorted before the nodes" : ""));
+      WorkTable table = MakeTable({"A", "B", "C"}, {});
+      uint64_t state = 11;
+      for (int32_t r = 0; r < 2000; ++r) {
+        std::vector<std::string> row;
+        for (uint32_t card : {4u, 9u, 300u}) {
+          state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+          row.push_back(std::to_string((state >> 33) % card));
+        }
+        table.AppendRow(row);
+      }
+      if (sortedFirst) {
+        std::vector<uint32_t> order(2000);
+        for (uint32_t k = 0; k < 2000; ++k) order[k] = (k * 7u) % 2000u;
+        table.SetOrder(order);
+      }
+      const VectI indices = MakeVectI({0, 1, 2});
+      const VectS names = NamesOf(table, indices);
+      const VectI rows = AllRows(table.RowCount());
+      const TCAtomList expected = ReferenceAtoms(table, names, indices, rows);
+      const TCAtomList atoms = BuildAtoms(table, Choice(names, indices), rows);
+      change.apply(table);
+      // Read from several threads at once: every field is made once.
+      TCAtoms vec = AtomListToVec(atoms);
+      MakeSupports(vec);
+      ExpectSameAtoms(expected, atoms);
+    }
   }
 }
 

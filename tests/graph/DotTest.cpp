@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -134,20 +135,17 @@ TEST(GraphMLTest, HoldsEveryAtomAndEscapesTexts) {
                              {"B = x", MakeVectI({2}), 2},
                              {"C = lonely", MakeVectI({3}), 2}});
   const std::string xml = GraphMLText(*MakeEdges({{1, 2, 1}}), atoms, MakeVectS({"A", "B"}));
-  EXPECT_NE(xml.find("<node id=\"n1\"><data key=\"field\">A</data><data key=\"value\">&lt;1&gt; &amp; "
-                     "&quot;q&quot;</data>"),
-            std::string::npos)
-      << xml;
+  EXPECT_THAT(xml, ::testing::HasSubstr(
+                       "<node id=\"n1\"><data key=\"field\">A</data><data key=\"value\">&lt;1&gt; &amp; "
+                       "&quot;q&quot;</data>"));
   // The atom without an edge is a node too.
-  EXPECT_NE(xml.find("<node id=\"n3\"><data key=\"field\">B</data><data key=\"value\">lonely</data><data "
-                     "key=\"symbol\">C = lonely</data><data key=\"count\">1</data></node>"),
-            std::string::npos)
-      << xml;
-  EXPECT_NE(
-      xml.find("<edge id=\"e1\" source=\"n1\" target=\"n2\"><data key=\"number\">1</data><data "
-               "key=\"weight\">1</data><data key=\"distance\">0.5</data><data key=\"affinity\">0.5</data>"),
-      std::string::npos)
-      << xml;
+  EXPECT_THAT(xml, ::testing::HasSubstr(
+                       "<node id=\"n3\"><data key=\"field\">B</data><data key=\"value\">lonely</data><data "
+                       "key=\"symbol\">C = lonely</data><data key=\"count\">1</data></node>"));
+  EXPECT_THAT(
+      xml, ::testing::HasSubstr(
+               "<edge id=\"e1\" source=\"n1\" target=\"n2\"><data key=\"number\">1</data><data "
+               "key=\"weight\">1</data><data key=\"distance\">0.5</data><data key=\"affinity\">0.5</data>"));
 }
 
 }  // namespace

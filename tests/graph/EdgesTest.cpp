@@ -1,6 +1,8 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <numeric>
@@ -137,6 +139,60 @@ TEST(BuildEdges, LargeTableMatchesThePairwiseDefinition) {
   }
 }
 
+// The same atoms with their supports held as made, which BuildEdges reads.
+TCAtoms WithMadeSupports(const TCAtoms& atoms) {
+  TCAtoms made = atoms;
+  for (size_t p = 1; p < made.size(); ++p) made[p].Support = VectI(atoms[p].Support.Get());
+  return made;
+}
+
+// Atoms whose supports are still to be made are counted from their codes; in
+// every arrangement the edges are those of their supports.
+TEST(BuildEdges, AtomsCountedFromCodesGiveTheEdgesOfTheirSupports) {
+  struct Case {
+    const char* what;
+    std::function<TCAtoms(WorkTable&)> atoms;
+  };
+  const Case cases[] = {
+      {"table in load order", [](WorkTable& t) { return AtomsOf(t); }},
+      {"table sorted before the nodes, then edited",
+       [](WorkTable& t) {
+         std::vector<uint32_t> order(static_cast<size_t>(t.RowCount()));
+         for (size_t k = 0; k < order.size(); ++k)
+           order[k] = static_cast<uint32_t>((k * 7919) % order.size());
+         t.SetOrder(order);
+         TCAtoms atoms = AtomsOf(t);
+         t.SetValue(1, 5, "edited");
+         return atoms;
+       }},
+      {"an atom left out of its field",
+       [](WorkTable& t) {
+         TCAtoms atoms = AtomsOf(t);
+         atoms.erase(atoms.begin() + 2);
+         --atoms[0].Id;
+         for (size_t p = 1; p < atoms.size(); ++p) atoms[p].Id = static_cast<int32_t>(p);
+         return atoms;
+       }},
+      {"fields of two node creations",
+       [](WorkTable& t) {
+         TCAtoms atoms = AtomsOf(t);
+         const TCAtoms again = AtomsOf(t);
+         for (size_t p = 1; p < atoms.size(); ++p)
+           if (atoms[p].FieldPos == 2) atoms[p].Support = again[p].Support;
+         return atoms;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WorkTable table = MakeRandomTable(20000, {2, 5, 13, 40, 700, 701}, 5);
+    const TCAtoms atoms = c.atoms(table);
+    for (int32_t limit : {0, 1, 30}) {
+      SCOPED_TRACE("limit " + std::to_string(limit));
+      ExpectSameEdges(BuildEdges(WithMadeSupports(atoms), limit), BuildEdges(atoms, limit));
+    }
+  }
+}
+
 TEST(BuildEdges, LimitZeroJoinsDisjointAtomsWithWeightZero) {
   const WorkTable table = MakeTable({"X", "Y"}, {{"a", "p"}, {"b", "q"}});
   const TArcsCAtom edges = BuildEdges(AtomsOf(table), 0);
@@ -217,10 +273,9 @@ TEST(BuildEdges, RefusesALimitZeroListThatCannotBeHeld) {
       FAIL() << "no refusal for limit " << limit;
     } catch (const VornError& error) {
       const std::string text = error.what();
-      EXPECT_NE(text.find("A limit of " + std::to_string(limit) + " would join 2,500,000,000 pairs of atoms"),
-                std::string::npos)
-          << text;
-      EXPECT_NE(text.find("Use a limit of 1 or more."), std::string::npos) << text;
+      EXPECT_THAT(text, ::testing::HasSubstr("A limit of " + std::to_string(limit) +
+                                             " would join 2,500,000,000 pairs of atoms"));
+      EXPECT_THAT(text, ::testing::HasSubstr("Use a limit of 1 or more."));
     }
   }
 }

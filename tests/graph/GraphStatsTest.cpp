@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "GraphFixtures.h"
+#include "GridEquality.h"
 #include "core/Errors.h"
+#include "core/Sorting.h"
 #include "graph/Edges.h"
 #include "graph/GraphStats.h"
 
@@ -236,6 +238,61 @@ TEST(SortEdgeTableTest, ACountBeyondTheTableSortsTheEmptyRowsIn) {
   EXPECT_EQ(Column(grid, 2, 2, 3), (std::vector<std::string>{"", "B"}));
   EXPECT_EQ(Row(grid, 3, 9),
             (std::vector<std::string>{"1", "1", "B", "2", "A", "", "1", " 1.000", " 0.000", ""}));
+}
+
+// The table rendered from its ranked values reads as the same table written
+// cell by cell, on random counts with ties, for both decimal separators.
+TEST(FreqTableTest, RenderedRowsEqualTheTableWrittenCellByCell) {
+  uint64_t seed = 7;
+  auto next = [&] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<uint32_t>(seed >> 33);
+  };
+  for (int trial = 0; trial < 8; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    const int32_t m = 1 + static_cast<int32_t>(next() % 40);
+    std::vector<std::string> distinct;
+    VectI counts{m};
+    for (int32_t i = 1; i <= m; ++i) {
+      distinct.push_back("v" + std::to_string(next() % 100));
+      counts.push_back(1 + static_cast<int32_t>(next() % 6));
+    }
+    const char separator = trial % 2 ? ',' : '.';
+    StringGrid rendered;
+    FreqTableByCount(distinct, counts, rendered, kWeightHeaders, separator);
+
+    // The plain form: ranks by QuickSortII, every cell written.
+    VectI ranked(counts.begin(), counts.begin() + 1 + m), positions(static_cast<size_t>(m) + 1);
+    positions[0] = m;
+    for (int32_t i = 1; i <= m; ++i) positions[static_cast<size_t>(i)] = i;
+    QuickSortII(ranked, positions, m);
+    int64_t total = 0;
+    for (int32_t i = 1; i <= m; ++i) total += counts[static_cast<size_t>(i)];
+    StringGrid plain;
+    plain.SetRowCount(std::max(m + 5, 7));
+    plain.SetColCount(7);
+    plain.SetColWidth(1, 150);
+    plain.SetCell(0, 0, kWeightHeaders.Number);
+    plain.SetCell(1, 0, kWeightHeaders.Value);
+    plain.SetCell(2, 0, kWeightHeaders.Count);
+    plain.SetCell(3, 0, kWeightHeaders.Percent);
+    for (int32_t k = 1; k <= m; ++k) {
+      const int row = m - k + 1;
+      const int32_t count = ranked[static_cast<size_t>(k)];
+      char percent[64];
+      std::snprintf(percent, sizeof percent, "%.4f", 100.0 * count / static_cast<double>(total));
+      std::string text = percent;
+      std::replace(text.begin(), text.end(), '.', separator);
+      plain.SetCell(0, row, std::to_string(k));
+      plain.SetCell(1, row, distinct[static_cast<size_t>(positions[static_cast<size_t>(k)] - 1)]);
+      plain.SetCell(2, row, std::to_string(count));
+      plain.SetCell(3, row, text);
+    }
+    plain.SetCell(0, m + 3, " TOTAL : ");
+    plain.SetCell(2, m + 3, std::to_string(total));
+    plain.SetCell(3, m + 3, "100");
+    testing::ExpectSameGridText(rendered, plain);
+  }
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,8 +7,10 @@
 #include <vector>
 
 #include "GraphFixtures.h"
+#include "GridEquality.h"
 #include "TestTables.h"
 #include "core/Errors.h"
+#include "core/Format.h"
 #include "core/SetOps.h"
 #include "core/Sorting.h"
 #include "graph/Atoms.h"
@@ -150,50 +153,118 @@ TEST(RadialGraphTest, ThreeAtomsStandAtZeroOneTwentyAndTwoFortyDegrees) {
   EXPECT_EQ(layout.Spokes[2].PenWidth, 5);
 
   const std::string svg = RadialSvg(layout);
-  EXPECT_NE(svg.find("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"750\" height=\"750\""),
-            std::string::npos);
-  EXPECT_NE(svg.find(">C = c</text>"), std::string::npos);
-  EXPECT_NE(svg.find(">?"
-                     "?</text>"),
-            std::string::npos);
+  EXPECT_THAT(svg,
+              ::testing::HasSubstr("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"750\" height=\"750\""));
+  EXPECT_THAT(svg, ::testing::HasSubstr(">C = c</text>"));
+  EXPECT_THAT(svg, ::testing::HasSubstr(">?"
+                                        "?</text>"));
 }
 
 // The bitmap count against one merge per atom, and the order against
 // sorting the literal distances, on a random table with several groups.
 TEST(NeighbourhoodTest, AgreesWithTheLiteralStudyOnARandomTable) {
-  std::vector<std::vector<std::string>> rows;
-  uint64_t s = 42;
-  for (int r = 0; r < 400; ++r) {
-    std::vector<std::string> row;
-    for (int f = 0; f < 4; ++f) {
-      s = s * 6364136223846793005ULL + 1442695040888963407ULL;
-      row.push_back("v" + std::to_string((s >> 33) % (3 + 4 * f)));
+  // The large table has atoms enough to be counted on several threads.
+  for (const int size : {400, 120000}) {
+    std::vector<std::vector<std::string>> rows;
+    uint64_t s = 42;
+    const int spread = size > 1000 ? 90 : 4;
+    for (int r = 0; r < size; ++r) {
+      std::vector<std::string> row;
+      for (int f = 0; f < 4; ++f) {
+        s = s * 6364136223846793005ULL + 1442695040888963407ULL;
+        row.push_back("v" + std::to_string((s >> 33) % (3 + spread * f)));
+      }
+      rows.push_back(row);
     }
-    rows.push_back(row);
+    const WorkTable table = MakeTable({"F0", "F1", "F2", "F3"}, rows);
+    std::vector<int32_t> obs(static_cast<size_t>(size));
+    std::iota(obs.begin(), obs.end(), 1);
+    const TCAtoms atoms = AtomListToVec(BuildAtoms(
+        table, Choice(MakeVectS({"F0", "F1", "F2", "F3"}), MakeVectI({0, 1, 2, 3})), MakeVectI(obs)));
+    for (int step : {1, 3, 17, 160}) {
+      SCOPED_TRACE(std::to_string(size) + " rows, every " + std::to_string(step) + " rows");
+      VectI group = EmptyVectI();
+      for (int r = 5; r <= size; r += step) AppendCounted(group, r);
+      const Neighbourhood study = SortedNeighbourhood(group, atoms, AllFields(4));
+      const int32_t n = CountOf(atoms);
+      VectR distances(1, n);
+      VectI order(1, n);
+      for (int32_t p = 1; p <= n; ++p) {
+        VectI both;
+        IntersectSets(atoms[p].Support, group, both);
+        ASSERT_EQ(study.Intersections[p], CountOf(both));
+        distances.push_back(1 - AffinityOf(CountOf(both), CountOf(group), atoms[p].Count));
+        order.push_back(p);
+      }
+      QuickSortRI(distances, order, n);
+      EXPECT_EQ(study.Order, order);
+      EXPECT_EQ(study.Distances, distances);
+    }
   }
-  const WorkTable table = MakeTable({"F0", "F1", "F2", "F3"}, rows);
-  std::vector<int32_t> obs(400);
-  std::iota(obs.begin(), obs.end(), 1);
-  const TCAtoms atoms = AtomListToVec(BuildAtoms(
-      table, Choice(MakeVectS({"F0", "F1", "F2", "F3"}), MakeVectI({0, 1, 2, 3})), MakeVectI(obs)));
-  for (int step : {1, 3, 17, 160}) {
-    SCOPED_TRACE("every " + std::to_string(step) + " rows");
-    VectI group = EmptyVectI();
-    for (int r = 5; r <= 400; r += step) AppendCounted(group, r);
-    const Neighbourhood study = SortedNeighbourhood(group, atoms, AllFields(4));
-    const int32_t n = CountOf(atoms);
-    VectR distances(1, n);
-    VectI order(1, n);
-    for (int32_t p = 1; p <= n; ++p) {
-      VectI both;
-      IntersectSets(atoms[p].Support, group, both);
-      ASSERT_EQ(study.Intersections[p], CountOf(both));
-      distances.push_back(1 - AffinityOf(CountOf(both), CountOf(group), atoms[p].Count));
-      order.push_back(p);
+}
+
+// The neighbourhood rendered on demand reads as the grid written cell by
+// cell, on random groups and supports (some atoms far, some of other fields).
+TEST(NeighbourhoodTest, RenderedRowsEqualTheGridWrittenCellByCell) {
+  uint64_t seed = 11;
+  auto next = [&] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<uint32_t>(seed >> 33);
+  };
+  for (int trial = 0; trial < 8; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    const int32_t rows = 5 + static_cast<int32_t>(next() % 40);
+    auto randomSet = [&](uint32_t share) {
+      VectI set{0};
+      for (int32_t r = 1; r <= rows; ++r)
+        if (next() % 100 < share) AppendCounted(set, r);
+      return set;
+    };
+    std::vector<AtomSpec> specs;
+    const int atomCount = 1 + static_cast<int>(next() % 12);
+    for (int a = 0; a < atomCount; ++a)
+      specs.push_back(
+          {"F = v" + std::to_string(a), randomSet(10 + next() % 50), 1 + static_cast<int32_t>(next() % 3)});
+    const TCAtoms atoms = MakeAtoms(specs);
+    VectI group = randomSet(40);
+    if (CountOf(group) == 0) AppendCounted(group, 1);
+    const Neighbourhood study = SortedNeighbourhood(group, atoms, AllFields(2));
+    StringGrid rendered;
+    const GridExtent extent = ShowNeighbourhood(group, atoms, study, rendered);
+
+    // The plain form: the group's row and every neighbour written cell by cell.
+    const int32_t g = UsableCount(group), k = UsableCount(study.Order);
+    StringGrid plain;
+    plain.SetRowCount(k + 5);
+    plain.SetColCount(std::max(g + 5, 7));
+    plain.SetColWidth(0, 200);
+    plain.SetColWidth(1, 100);
+    plain.SetColWidth(2, 100);
+    plain.SetColWidth(3, 150);
+    plain.SetCell(0, 0,
+                  "Estudo da vizinhan\xE7"
+                  "a de um grupo");
+    plain.SetCell(0, 1, "Composi\xE7\xE3o do grupo=");
+    plain.SetCell(1, 1, std::to_string(g));
+    for (int32_t t = 1; t <= g; ++t) plain.SetCell(t + 2, 1, std::to_string(group[static_cast<size_t>(t)]));
+    const char* titles[] = {"NeighBour Number", "Neighbour ID", "SYMBOL", "Distance", "Affinity", "Cardinal"};
+    for (int c = 0; c < 6; ++c) plain.SetCell(c + 1, 4, titles[c]);
+    int r = 0;
+    for (int32_t j = 1; j <= k; ++j) {
+      const double d = study.Distances[static_cast<size_t>(j)];
+      if (d >= 1) continue;
+      const size_t c = static_cast<size_t>(study.Order[static_cast<size_t>(j)]);
+      const int32_t id = study.Neighbours[c];
+      const int row = ++r + 4;
+      plain.SetCell(1, row, std::to_string(r));
+      plain.SetCell(2, row, std::to_string(id));
+      plain.SetCell(3, row, atoms[static_cast<size_t>(id)].Symbol);
+      plain.SetCell(4, row, FormatReal(8, 3, d));
+      plain.SetCell(5, row, FormatReal(8, 3, 1 - d));
+      plain.SetCell(6, row, std::to_string(study.Intersections[c]));
     }
-    QuickSortRI(distances, order, n);
-    EXPECT_EQ(study.Order, order);
-    EXPECT_EQ(study.Distances, distances);
+    EXPECT_EQ(extent.RowCount, r);
+    testing::ExpectSameGridText(rendered, plain);
   }
 }
 

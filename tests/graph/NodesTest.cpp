@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -47,7 +48,7 @@ TEST(NodeFields, ByNameNamesTheUnknownField) {
     NodeFieldsByName(*table, {"A", "a"});
     FAIL() << "an unknown field was accepted";
   } catch (const VornError& error) {
-    EXPECT_NE(std::string(error.what()).find("\"a\""), std::string::npos) << error.what();
+    EXPECT_THAT(std::string(error.what()), ::testing::HasSubstr("\"a\""));
   }
 }
 

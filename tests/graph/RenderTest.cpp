@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -31,7 +32,7 @@ TEST_F(RenderTest, AFailureKeepsTheFormerPictureAndSaysWhy) {
     RenderDot("Graph G { this is not dot", "gif", out);
     FAIL() << "bad DOT was drawn";
   } catch (const VornError& e) {
-    EXPECT_NE(std::string(e.what()).find("syntax error"), std::string::npos) << e.what();
+    EXPECT_THAT(std::string(e.what()), ::testing::HasSubstr("syntax error"));
   }
   EXPECT_EQ(ReadBytes(out), "former");
 }
@@ -44,7 +45,7 @@ TEST_F(RenderTest, NoTextIsNothingToDrawAndKeepsTheFormerPicture) {
       RenderDot(text, "gif", out);
       ADD_FAILURE() << "an empty text was drawn";
     } catch (const VornError& e) {
-      EXPECT_NE(std::string(e.what()).find("nothing to draw yet"), std::string::npos) << e.what();
+      EXPECT_THAT(std::string(e.what()), ::testing::HasSubstr("nothing to draw yet"));
     }
     EXPECT_EQ(ReadBytes(out), "former");
   }
@@ -70,8 +71,8 @@ TEST(PictureFormatTest, TheExtensionNamesTheFormatOrIsRefused) {
       PictureFormatOf(refused);
       ADD_FAILURE() << refused << " was taken";
     } catch (const VornError& e) {
-      EXPECT_NE(std::string(e.what()).find(refused), std::string::npos) << e.what();
-      EXPECT_NE(std::string(e.what()).find("gif, png"), std::string::npos) << e.what();
+      EXPECT_THAT(std::string(e.what()), ::testing::HasSubstr(refused));
+      EXPECT_THAT(std::string(e.what()), ::testing::HasSubstr("gif, png"));
     }
   }
 }

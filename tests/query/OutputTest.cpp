@@ -1,5 +1,6 @@
 // The output window's grids: their layout, the rows a description adds, and
 // the lines Save writes.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -108,7 +109,7 @@ TEST_F(WriteTextFile, WritesTheBytesAndNamesAFileItCannotCreate) {
     vorn::WriteTextFile(missing, "x");
     ADD_FAILURE() << "no error";
   } catch (const VornError& error) {
-    EXPECT_NE(std::string(error.what()).find(missing), std::string::npos) << error.what();
+    EXPECT_THAT(std::string(error.what()), ::testing::HasSubstr(missing));
   }
 }
 

@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "GridEquality.h"
 #include "WorkedExample.h"
 #include "core/Errors.h"
+#include "core/Format.h"
+#include "query/Membership.h"
 #include "query/Query.h"
 
 namespace vorn {
@@ -137,6 +140,53 @@ TEST(GroupFromText, SortedRowsWithoutDuplicatesOrTheBadPieceNamed) {
     } catch (const VornError& error) {
       EXPECT_NE(std::string(error.what()).find('"'), std::string::npos) << error.what();
     }
+  }
+}
+
+// The value counts rendered on demand read as the grid written cell by cell,
+// on random supports (the empty one among them) of both fields.
+TEST(ShowQueryValueCounts, RenderedRowsEqualTheGridWrittenCellByCell) {
+  uint64_t seed = 5;
+  auto next = [&] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<uint32_t>(seed >> 33);
+  };
+  const TCAtoms atoms = QueryAtoms();
+  for (int trial = 0; trial < 8; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    VectI support{0};
+    for (int32_t r = 1; r <= 6; ++r)
+      if (trial > 0 && next() % 2) AppendCounted(support, r);
+    const int32_t var = 1 + trial % 2;
+    StringGrid rendered;
+    ShowQueryValueCounts(support, var, atoms, rendered);
+
+    const VectI ids = AtomsOfVariable(var, atoms);
+    const int32_t n = UsableCount(ids), total = UsableCount(support);
+    const Membership inSupport(support);
+    auto share = [total](int32_t cases) {
+      return FormatReal(1, 4, total > 0 ? static_cast<double>(cases) / total : 0.0);
+    };
+    StringGrid plain;
+    plain.SetColCount(3);
+    plain.SetRowCount(n + 3);
+    plain.SetCell(0, 0, "Value");
+    plain.SetCell(1, 0, "N\xBA Of Cases");
+    plain.SetCell(2, 0, "Rel.Freq.");
+    plain.SetColWidth(0, 160);
+    plain.SetColWidth(1, 90);
+    plain.SetColWidth(2, 90);
+    for (int32_t i = 1; i <= n; ++i) {
+      const TCAtom& atom = atoms[static_cast<size_t>(ids[static_cast<size_t>(i)])];
+      const int32_t cases = inSupport.CountIn(atom.Support);
+      plain.SetCell(0, i, atom.Value);
+      plain.SetCell(1, i, std::to_string(cases));
+      plain.SetCell(2, i, share(cases));
+    }
+    plain.SetCell(0, n + 1, "Total");
+    plain.SetCell(1, n + 1, std::to_string(total));
+    plain.SetCell(2, n + 1, share(total));
+    testing::ExpectSameGridText(rendered, plain);
   }
 }
 

@@ -3,14 +3,18 @@
 // cluster dialog, the description, the output window and its save, and the
 // choice of the variables a description may use.
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <functional>
 #include <memory>
 
@@ -26,6 +30,7 @@
 #include "query/Output.h"
 #include "query/ResEConcl.h"
 #include "tables/FormTabCont.h"
+#include "ui/DataNavigator.h"
 #include "ui/F_mens.h"
 #include "ui/FormNomeCamps.h"
 #include "ui/Prompts.h"
@@ -270,10 +275,53 @@ void QueryWindowsTest::stepsRefuseStateOfAnOlderTable() {
   QCOMPARE(s.query().LabelResultSize->text(), QStringLiteral("470 rows"));
   s.query().BitBtTerminar->click();
   QCOMPARE(vorn::CountOf(s.state.ClusterObs), 470);
+  s.graph().BtBtGeraInterp->click();
+  // The table window: SEX by SURVIVED and its test. The browser: a key and
+  // a summary of a field the next table lacks, and a key it keeps.
+  TFormTabCont& tableWindow = *s.windows->FormTabCont;
+  tableWindow.show();
+  tableWindow.BitBtReiniciar->click();
+  tableWindow.LbX->findItems(QStringLiteral("SEX ( C)"), Qt::MatchExactly).front()->setSelected(true);
+  tableWindow.LbY->findItems(QStringLiteral("SURVIVED ( C)"), Qt::MatchExactly).front()->setSelected(true);
+  tableWindow.BitBtn2->click();
+  tableWindow.BitBtnTestChi2->click();
+  s.ChooseFields({QStringLiteral("CLASS")});
+  s.browser().BitBtn1->click();
+  QCOMPARE(Cell(s.browser().FreqGrid(), 1, 1), QStringLiteral("1st"));
   QVERIFY(s.prompts.errors.empty());
 
+  s.browser().EditNomCamps->setText(QStringLiteral("SEX;"));
   s.ReadData(kHairEye);
   QVERIFY(s.prompts.errors.empty());
+  QCOMPARE(s.browser().EditNomCamps->text(), QStringLiteral("SEX;"));  // haireye has a text field SEX
+  QTabWidget& tableTabs = *tableWindow.PageControl1;
+  const QString readBefore = QStringLiteral("Built on the table read before haireye.dbf; press ");
+  struct Mark {
+    QWidget* tab;
+    QString title;
+    QString note;
+  };
+  const Mark marks[] = {
+      {tableWindow.TabSheet2, QStringLiteral("Table *"), readBefore + QStringLiteral("See Table")},
+      {tableWindow.TabSheet3, QStringLiteral("Chi2 *"),
+       readBefore + QStringLiteral("See Table, then CHI2 Test")},
+      {tableWindow.TbShtGrafCParall, QStringLiteral("|| Coord.Graph *"),
+       readBefore + QStringLiteral("See Table")},
+      {tableWindow.TbShtSignifCel, QStringLiteral("Meaning of Cells *"),
+       readBefore + QStringLiteral("See Table, then CHI2 Test")},
+  };
+  for (const Mark& mark : marks) {
+    QCOMPARE(tableTabs.tabText(tableTabs.indexOf(mark.tab)), mark.title);
+    QCOMPARE(tableTabs.tabToolTip(tableTabs.indexOf(mark.tab)), mark.note);
+  }
+  QCOMPARE(s.description().windowTitle(), QStringLiteral("Vorn - Generate Conjunctive Description *"));
+  QCOMPARE(s.description().StrGrdConjDesc->toolTip(),
+           readBefore + QStringLiteral("Describe the group in the graph window"));
+  // CLASS is gone: its summary is cleared, not shown beside haireye.
+  QCOMPARE(s.browser().FreqGrid().LastFilledRow(), -1);
+  QVERIFY(s.browser().GarfBarras->isHidden());
+  QCOMPARE(s.browser().PgCtrlDados->tabText(s.browser().PgCtrlDados->indexOf(s.browser().TbShtTabFreqs)),
+           QStringLiteral("Frequency Table"));
   QTabWidget& tabs = *s.graph().PageControl1;
   const QString nodesNote =
       QStringLiteral("Built on the table read before haireye.dbf; press IG - Create Nodes");
@@ -298,10 +346,17 @@ void QueryWindowsTest::stepsRefuseStateOfAnOlderTable() {
        "The query's result was" + before + "New Expression and build it again first."},
       {"Save Graf", [&] { s.graph().BTNGuardaGraf->click(); }, "The edges were" + before},
       {"See Table", [&] { s.windows->FormTabCont->BitBtn2->click(); }, "The nodes were" + before},
+      {"CHI2 Test", [&] { tableWindow.BitBtnTestChi2->click(); },
+       "The contingency table was" + before + "See Table first."},
+      {"Save Table", [&] { tableWindow.GuardaTC->click(); },
+       "The contingency table was" + before + "See Table first."},
   };
   for (const Step& step : steps) {
     const vorn::VectI group = s.state.ClusterObs;
     const auto edges = s.state.ArcVec;
+    const auto table = s.session.Tables.Table;
+    const double x2 = s.session.Tables.Test.X2;
+    const QString chi2 = Cell(tableWindow.Chi2Grid(), 1, 1);
     const vorn::StringGrid neighbours = s.graph().NeighbourGrid();
     const size_t errors = s.prompts.errors.size();
     step.press();
@@ -310,7 +365,10 @@ void QueryWindowsTest::stepsRefuseStateOfAnOlderTable() {
     QVERIFY2(s.prompts.errors.back().endsWith(QStringLiteral("Nothing was changed.")), step.name);
     QVERIFY2(s.state.ClusterObs == group && s.state.ArcVec == edges, step.name);
     QVERIFY2(s.graph().NeighbourGrid().LastFilledRow() == neighbours.LastFilledRow(), step.name);
+    QVERIFY2(s.session.Tables.Table == table && s.session.Tables.Test.X2 == x2, step.name);
+    QVERIFY2(Cell(tableWindow.Chi2Grid(), 1, 1) == chi2, step.name);
   }
+  QVERIFY(s.prompts.saveSuggestions.empty());  // no save was asked for
   // The group is older than the table too: new nodes alone do not make it current.
   s.CreateNodes();
   const size_t errors = s.prompts.errors.size();
@@ -318,6 +376,23 @@ void QueryWindowsTest::stepsRefuseStateOfAnOlderTable() {
   QCOMPARE(s.prompts.errors.size(), errors + 1);
   QVERIFY(s.prompts.errors.back().startsWith(
       QStringLiteral("The group was built on the table read before haireye.dbf")));
+
+  // A summary of the rows on screen, then a row deleted in the browser: the
+  // summary says what it counted, its chart too; a new table made by a sort
+  // would not (a sort keeps every count).
+  s.ChooseFields({QStringLiteral("SEX")});
+  s.browser().BitBtn1->click();
+  QTabWidget& browserTabs = *s.browser().PgCtrlDados;
+  const int freqTab = browserTabs.indexOf(s.browser().TbShtTabFreqs);
+  QCOMPARE(browserTabs.tabText(freqTab), QStringLiteral("Frequency Table"));
+  s.browser().DBGrid1->selectRow(0);
+  s.prompts.confirmAnswers = {true};
+  s.browser().DBNavigator1->Delete->click();
+  QCOMPARE(s.state.NumObs, 591);
+  QCOMPARE(browserTabs.tabText(freqTab), QStringLiteral("Frequency Table *"));
+  QCOMPARE(browserTabs.tabToolTip(freqTab),
+           QStringLiteral("Built on the table before 1 row was deleted; press Basic statistics"));
+  QCOMPARE(s.browser().GarfBarras->chart()->title(), QStringLiteral("SEX *"));
 }
 
 QTEST_MAIN(QueryWindowsTest)

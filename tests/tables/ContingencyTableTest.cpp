@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -195,7 +196,7 @@ TEST(SeeTable, RefusesWithoutNodesOrVariablesAndChangesNothing) {
       BuildContingencyTable(s.tables, analysis, s.grid, s.collator);
       ADD_FAILURE() << "no refusal";
     } catch (const VornError& error) {
-      EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
+      EXPECT_THAT(std::string(error.what()), ::testing::HasSubstr(c.says));
     }
     EXPECT_EQ(s.tables.Table, table);
     EXPECT_EQ(s.grid.Revision(), before.Revision());
@@ -297,7 +298,8 @@ TEST(SeeTable, OnePassEqualsTheProductOfIntersections) {
   const Shape shapes[] = {{{1}, {2}}, {{1, 2}, {3}}, {{3}, {1, 4}}, {{2, 1}, {4, 3}}, {{1}, {1}}};
   for (int trial = 0; trial < 6; ++trial) {
     std::vector<std::vector<std::string>> rows;
-    const int rowCount = 20 + static_cast<int>(next() % 300);
+    // The last trial has rows enough to be counted in ranges on several threads.
+    const int rowCount = trial == 5 ? 300000 : 20 + static_cast<int>(next() % 300);
     for (int r = 0; r < rowCount; ++r) {
       std::vector<std::string> row;
       for (int f = 0; f < 4; ++f) row.push_back(values[next() % (3 + static_cast<uint32_t>(f) * 2)]);
@@ -391,8 +393,7 @@ TEST(SeeTable, ATableTooLargeForMemoryIsRefused) {
     s.Build();
     ADD_FAILURE() << "no refusal";
   } catch (const VornError& error) {
-    EXPECT_NE(std::string(error.what()).find("4100 row and 4100 column categories"), std::string::npos)
-        << error.what();
+    EXPECT_THAT(std::string(error.what()), ::testing::HasSubstr("4100 row and 4100 column categories"));
   }
   EXPECT_EQ(s.tables.Table, nullptr);
 }
@@ -414,18 +415,37 @@ TEST(Chi2, ACellInTheExponentFormCountsAsTheNumberBehindIt) {
   EXPECT_NEAR(s.tables.Test.X2, MeaningOfCells(*s.tables.Table, 0).X2, 1e-6 * s.tables.Test.X2);
 }
 
+// The line of the test grid with this label: its Pearson, likelihood-ratio
+// and note texts (columns 1, 3 and 4); nothing when the grid has no such line.
+std::vector<std::string> TestLine(const StringGrid& grid, const std::string& label) {
+  const int32_t row = Chi2GridRow(grid, label);
+  if (row < 0) return {};
+  return Texts(grid, {{1, row}, {3, row}, {4, row}});
+}
+using Lines = std::vector<std::pair<std::string, std::vector<std::string>>>;
+void ExpectLines(const StringGrid& grid, const Lines& lines) {
+  for (const auto& [label, texts] : lines) EXPECT_EQ(TestLine(grid, label), texts) << label;
+}
+
 struct Chi2Case {
   const char* name;
   std::vector<std::pair<std::vector<std::string>, int>> cells;
-  std::vector<std::string> texts;  // rows 1, 3, 5, 6 (columns 1 and 3), 8, 9, 10, 11, 12 (column 1)
+  Lines lines;
 };
 
 TEST(Chi2, WorkedTables) {
   const Chi2Case cases[] = {
       {"10, 0 / 5, 5",
        {{{"x", "p"}, 10}, {{"y", "p"}, 5}, {{"y", "q"}, 5}},
-       {"       6.667", "       8.628", "      0.0098", "      0.0033", "DEPENDENCIA", "DEPENDENCIA",
-        "DEPENDENCIA", "DEPENDENCIA", "      25.000 %", "      50.000 %", "20", "2", "2"}},
+       {{" Valor observado =", {"       6.667", "       8.628", ""}},
+        {" Significancia   =", {"      0.0098", "      0.0033", ""}},
+        {"Al  Nivel 0.05  :", {"DEPENDENCIA", "DEPENDENCIA", "df = 1"}},
+        {"Al  Nivel 0.01  :", {"DEPENDENCIA", "DEPENDENCIA", ""}},
+        {"Celdas Vacias = ", {"      25.000 %", "", ""}},
+        {"Valores Esperados < 5 = ", {"      50.000 %", "", ""}},
+        {"Num. Observaciones = ", {"20", "", ""}},
+        {"   I = ", {"2", "", ""}},
+        {"   J = ", {"2", "", ""}}}},
       {"12, 8 / 5, 15 / 9, 11",
        {{{"a", "u"}, 12},
         {{"a", "v"}, 8},
@@ -433,8 +453,15 @@ TEST(Chi2, WorkedTables) {
         {{"b", "v"}, 15},
         {{"c", "u"}, 9},
         {{"c", "v"}, 11}},
-       {"       5.023", "       5.168", "      0.0812", "      0.0755", "INDEPENDENCIA", "INDEPENDENCIA",
-        "INDEPENDENCIA", "INDEPENDENCIA", "       0.000 %", "       0.000 %", "60", "3", "2"}},
+       {{" Valor observado =", {"       5.023", "       5.168", ""}},
+        {" Significancia   =", {"      0.0812", "      0.0755", ""}},
+        {"Al  Nivel 0.05  :", {"INDEPENDENCIA", "INDEPENDENCIA", "df = 2"}},
+        {"Al  Nivel 0.01  :", {"INDEPENDENCIA", "INDEPENDENCIA", ""}},
+        {"Celdas Vacias = ", {"       0.000 %", "", ""}},
+        {"Valores Esperados < 5 = ", {"       0.000 %", "", ""}},
+        {"Num. Observaciones = ", {"60", "", ""}},
+        {"   I = ", {"3", "", ""}},
+        {"   J = ", {"2", "", ""}}}},
   };
   for (const Chi2Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -444,31 +471,27 @@ TEST(Chi2, WorkedTables) {
     RecordingMessages messages;
     RunChiSquareTest(s.tables, s.grid, chi2, messages);
     EXPECT_TRUE(messages.messages.empty());
-    EXPECT_EQ(Texts(chi2, {{1, 1},
-                           {3, 1},
-                           {1, 3},
-                           {3, 3},
-                           {1, 5},
-                           {3, 5},
-                           {1, 6},
-                           {3, 6},
-                           {1, 8},
-                           {1, 9},
-                           {1, 10},
-                           {1, 11},
-                           {1, 12}}),
-              c.texts);
-    EXPECT_EQ(
-        Texts(chi2,
-              {{1, 0}, {3, 0}, {0, 1}, {0, 3}, {0, 5}, {0, 6}, {0, 8}, {0, 9}, {0, 10}, {0, 11}, {0, 12}}),
-        (std::vector<std::string>{
-            " X2 (Pearson)", " G2 (ML)",
-            " Valor observado =", " Significancia   =", "Al  Nivel 0.05  :", "Al  Nivel 0.01  :",
-            "Celdas Vacias = ", "Valores Esperados < 5 = ", "Num. Observaciones = ", "   I = ", "   J = "}));
-    EXPECT_EQ(chi2.RowCount(), 15);
+    ExpectLines(chi2, c.lines);
+    EXPECT_EQ(Texts(chi2, {{0, 0}, {1, 0}, {3, 0}}),
+              (std::vector<std::string>{"", " X2 (Pearson)", " G2 (ML)"}));
     EXPECT_EQ(chi2.ColCount(), 5);
     EXPECT_EQ(chi2.ColWidth(2), 10);
   }
+}
+
+TEST(Chi2, TheGridIsDrawnAndSizedFromItsLines) {
+  const std::vector<TestGridRow> rows = Chi2GridRows(ChiSquareResult{}, 2, 2, true, 0.5, 0.5);
+  StringGrid grid;
+  FillChi2Grid(grid, ChiSquareResult{}, 2, 2, true, 0.5, 0.5);
+  // Two empty lines after the last.
+  EXPECT_EQ(grid.RowCount(), static_cast<int>(rows.size()) + 2);
+  EXPECT_EQ(grid.LastFilledRow(), static_cast<int>(rows.size()) - 1);
+  for (const TestGridRow& row : rows) {
+    if (row.Label.empty()) continue;
+    SCOPED_TRACE(row.Label);
+    EXPECT_EQ(TestLine(grid, row.Label), (std::vector<std::string>{row.Pearson, row.Ratio, row.Note}));
+  }
+  EXPECT_EQ(Chi2GridRow(grid, "no such line"), -1);
 }
 
 TEST(Chi2, LevelsAndSmallExpectedCountsAtTheirBounds) {
@@ -479,9 +502,8 @@ TEST(Chi2, LevelsAndSmallExpectedCountsAtTheirBounds) {
   // A significance of exactly the level is dependence.
   StringGrid grid;
   FillChi2Grid(grid, ChiSquareResult{}, 2, 2, true, 0.05, 0.01);
-  EXPECT_EQ(
-      Texts(grid, {{1, 5}, {1, 6}, {3, 5}, {3, 6}, {4, 5}}),
-      (std::vector<std::string>{"DEPENDENCIA", "INDEPENDENCIA", "DEPENDENCIA", "DEPENDENCIA", "df = 1"}));
+  ExpectLines(grid, {{"Al  Nivel 0.05  :", {"DEPENDENCIA", "DEPENDENCIA", "df = 1"}},
+                     {"Al  Nivel 0.01  :", {"INDEPENDENCIA", "DEPENDENCIA", ""}}});
 }
 
 TEST(Chi2, NoDegreesOfFreedomShowsTheMessageAndNoDecision) {
@@ -491,8 +513,12 @@ TEST(Chi2, NoDegreesOfFreedomShowsTheMessageAndNoDecision) {
   RecordingMessages messages;
   RunChiSquareTest(s.tables, s.grid, chi2, messages);
   EXPECT_EQ(messages.messages, std::vector<std::string>{"Problema en la unidad de calculo numerico"});
-  EXPECT_EQ(Texts(chi2, {{1, 3}, {3, 3}, {1, 5}, {3, 6}, {1, 10}, {1, 11}, {1, 12}, {4, 5}}),
-            (std::vector<std::string>{"-", "-", "", "", "7", "1", "2", "df = 0"}));
+  ExpectLines(chi2, {{" Significancia   =", {"-", "-", ""}},
+                     {"Al  Nivel 0.05  :", {"", "", "df = 0"}},
+                     {"Al  Nivel 0.01  :", {"", "", ""}},
+                     {"Num. Observaciones = ", {"7", "", ""}},
+                     {"   I = ", {"1", "", ""}},
+                     {"   J = ", {"2", "", ""}}});
 }
 
 TEST(Chi2, ResidualViewSumsToNothingAndIsRefused) {
@@ -577,8 +603,82 @@ TEST(MeaningOfCells, GridMarksTheCellsThatDriveTheDependence) {
   ShowCellMeanings(grid, s.tables.Table, m);
   EXPECT_EQ(Texts(grid, {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {8, 1}, {8, 2}, {8, 9}}),
             (std::vector<std::string>{"A=a", "B=u", "        20", "    10.769", "*", "", "*"}));
-  EXPECT_EQ(grid.Cell(0, 11), "Cram\xE9r's V =");
-  EXPECT_EQ(grid.Cell(1, 11), "    0.3921");
+  const int32_t cramer = SummaryGridRow(grid, "Cram\xE9r's V");
+  ASSERT_GT(cramer, 9);
+  EXPECT_EQ(grid.Cell(1, cramer), "    0.3921");
+  // The grid holds every summary row, and the text above it says the same.
+  for (const SummaryRow& row : CellMeaningsSummaryRows(m)) {
+    const int32_t at = SummaryGridRow(grid, row.Label);
+    ASSERT_GE(at, 0) << row.Label;
+    EXPECT_EQ(grid.Cell(1, at), row.Value);
+    EXPECT_THAT(CellMeaningsSummary(m), ::testing::HasSubstr(row.Label + " = ")) << row.Label;
+  }
+}
+
+// Random tables: the test reads the counts a grid shows exactly as it reads
+// their texts, and the meaning-of-cells grid, rendered on demand from the
+// counts, shows what the meanings worked out cell by cell say.
+TEST(Chi2, CountsReadFromTheTableEqualTheTextsShown) {
+  uint64_t seed = 99;
+  auto next = [&] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<uint32_t>(seed >> 33);
+  };
+  const std::vector<std::string> values = {"a", "b", "c", "d", "e", "f", "g"};
+  struct Shape {
+    std::vector<int32_t> rows, cols;
+  };
+  const Shape shapes[] = {{{1}, {2}}, {{1, 2}, {3}}, {{3}, {1, 2}}};
+  for (int trial = 0; trial < 4; ++trial) {
+    std::vector<std::vector<std::string>> rows;
+    const int rowCount = 30 + static_cast<int>(next() % 400);
+    for (int r = 0; r < rowCount; ++r)
+      rows.push_back({values[next() % 3], values[next() % 5], values[next() % 7]});
+    Study s({"F1", "F2", "F3"}, rows);
+    for (const Shape& shape : shapes) {
+      SCOPED_TRACE("trial " + std::to_string(trial) + ", " + std::to_string(shape.rows.size()) + " x " +
+                   std::to_string(shape.cols.size()));
+      s.tables.TcRowVars = MakeVectI(shape.rows);
+      s.tables.TcColVars = MakeVectI(shape.cols);
+      BuildContingencyTable(s.tables, s.analysis, s.grid, s.collator);
+      const int32_t I = s.tables.TcNumRows, J = s.tables.TcNumCols;
+      for (TableView view : {TableView::Build, TableView::Absolute}) {
+        ShowView(s.tables, s.grid, view);
+        // A text written over the first cell (the same text) makes the test
+        // read every cell as text.
+        StringGrid asTexts = s.grid;
+        asTexts.SetCell(1, 1, s.grid.Cell(1, 1));
+        const ChiSquareResult fast = ChiSquareStats(s.grid, I, J);
+        const ChiSquareResult read = ChiSquareStats(asTexts, I, J);
+        EXPECT_EQ(fast.TcNumObs, read.TcNumObs);
+        EXPECT_EQ(fast.X2, read.X2);
+        EXPECT_EQ(fast.G2, read.G2);
+        EXPECT_EQ(fast.TcEmptyPct, read.TcEmptyPct);
+        EXPECT_EQ(fast.TcSmallExpPct, read.TcSmallExpPct);
+      }
+
+      const CellMeanings kept = MeaningOfCells(*s.tables.Table, 0);
+      const CellMeanings figures = MeaningOfCells(*s.tables.Table, 0, nullptr, false);
+      EXPECT_TRUE(figures.Cells.empty());
+      EXPECT_EQ(figures.X2, kept.X2);
+      EXPECT_EQ(figures.MinExpected, kept.MinExpected);
+      EXPECT_EQ(figures.SmallExpectedShare, kept.SmallExpectedShare);
+      EXPECT_EQ(CellMeaningsSummary(figures), CellMeaningsSummary(kept));
+      StringGrid grid;
+      ShowCellMeanings(grid, s.tables.Table, figures);
+      ASSERT_EQ(kept.Cells.size(), static_cast<size_t>(I) * static_cast<size_t>(J));
+      for (size_t k = 0; k < kept.Cells.size(); ++k) {
+        const CellMeaning& c = kept.Cells[k];
+        const int row = static_cast<int>(k) + 1;
+        EXPECT_EQ(grid.Cell(0, row), CategoryText(s.tables.Table->RowKeys[static_cast<size_t>(c.Row - 1)]));
+        EXPECT_EQ(grid.Cell(1, row), CategoryText(s.tables.Table->ColKeys[static_cast<size_t>(c.Col - 1)]));
+        EXPECT_EQ(grid.Cell(2, row), FormatReal(10, 0, c.Observed));
+        EXPECT_EQ(grid.Cell(3, row), FormatReal(10, 3, c.Expected));
+        EXPECT_EQ(grid.Cell(4, row), FormatReal(10, 3, c.Pearson));
+        EXPECT_EQ(grid.Cell(8, row), c.PBonferroni <= 0.05 ? "*" : "");
+      }
+    }
+  }
 }
 
 TEST(MeaningOfCells, SparseTablesGetAMonteCarloP) {
@@ -598,7 +698,13 @@ TEST(MeaningOfCells, SparseTablesGetAMonteCarloP) {
   EXPECT_EQ(m.MonteCarloTables, 10000);
   EXPECT_NEAR(m.MonteCarloP, 0.0049, 0.003);
   EXPECT_EQ(MeaningOfCells(*s.tables.Table).MonteCarloP, m.MonteCarloP) << "a fixed seed";
-  EXPECT_NE(CellMeaningsSummary(m).find("(10000 tables)"), std::string::npos);
+  EXPECT_THAT(CellMeaningsSummary(m), ::testing::HasSubstr("(10000 tables)"));
+  StringGrid grid;
+  ShowCellMeanings(grid, s.tables.Table, m);
+  const int32_t monteCarlo = SummaryGridRow(grid, "Monte Carlo p of X2");
+  ASSERT_GE(monteCarlo, 0);
+  EXPECT_EQ(grid.Cell(2, monteCarlo), "10000 tables");
+  EXPECT_LT(monteCarlo, grid.RowCount());
 }
 
 TEST(MeaningOfCells, TooLargeASparseTableIsNotDrawnAndSaysSo) {
@@ -616,7 +722,7 @@ TEST(MeaningOfCells, TooLargeASparseTableIsNotDrawnAndSaysSo) {
   EXPECT_GT(m.SmallExpectedShare, 0.2);
   EXPECT_TRUE(m.MonteCarloTooLarge);
   EXPECT_FALSE(m.HasMonteCarlo);
-  EXPECT_NE(CellMeaningsSummary(m).find("not drawn"), std::string::npos);
+  EXPECT_THAT(CellMeaningsSummary(m), ::testing::HasSubstr("not drawn"));
 }
 
 TEST(RandomTables, KeepTheMargins) {

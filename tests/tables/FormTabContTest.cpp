@@ -9,10 +9,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
 #include <memory>
 
 #include "TestProgram.h"
@@ -20,6 +22,7 @@
 #include "data/DBaseFile.h"
 #include "graph/FormNodara.h"
 #include "tables/FormTabCont.h"
+#include "tables/IndependenceTest.h"
 #include "ui/FormNomeCamps.h"
 #include "ui/Prompts.h"
 #include "ui/Text.h"
@@ -41,6 +44,12 @@ void Select(QListWidget* list, const QStringList& texts) {
   for (const QString& text : texts) list->findItems(text, Qt::MatchExactly).front()->setSelected(true);
 }
 
+// The Pearson text of the test grid's line with this label.
+QString TestLine(const vorn::StringGrid& grid, const std::string& label) {
+  const int32_t row = vorn::Chi2GridRow(grid, label);
+  return row < 0 ? QStringLiteral("(no line %1)").arg(ToQString(label)) : Cell(grid, 1, row);
+}
+
 }  // namespace
 
 class FormTabContTest : public QObject {
@@ -50,6 +59,7 @@ class FormTabContTest : public QObject {
   void refusesBeforeATableAndWithoutVariables();
   void drawsTheGoldenPictureOfATwoByTwoTable();
   void refusesTheTestOnEveryViewThatIsNotCounts();
+  void paintsALargePictureWhenItsPageOpens();
 };
 
 namespace {
@@ -119,7 +129,7 @@ void FormTabContTest::refusesTheTestOnEveryViewThatIsNotCounts() {
     button->click();
     w.BitBtnTestChi2->click();
     QVERIFY(p.prompts.errors.empty());
-    QCOMPARE(Cell(w.Chi2Grid(), 1, 5), QStringLiteral("DEPENDENCIA"));
+    QCOMPARE(TestLine(w.Chi2Grid(), "Al  Nivel 0.05  :"), QStringLiteral("DEPENDENCIA"));
   }
   w.hide();
 }
@@ -186,10 +196,10 @@ void FormTabContTest::walksFieldsTableViewsTestAndSave() {
   w.BitBtnTestChi2->click();
   QVERIFY(p.prompts.errors.empty());
   QCOMPARE(w.PageControl1->currentWidget(), w.TabSheet3);
-  QCOMPARE(Cell(w.Chi2Grid(), 1, 5), QStringLiteral("DEPENDENCIA"));
-  QCOMPARE(Cell(w.Chi2Grid(), 1, 10), QStringLiteral("2201"));
-  QCOMPARE(Cell(w.Chi2Grid(), 1, 11), QStringLiteral("4"));
-  QCOMPARE(Cell(w.Chi2Grid(), 1, 12), QStringLiteral("2"));
+  QCOMPARE(TestLine(w.Chi2Grid(), "Al  Nivel 0.05  :"), QStringLiteral("DEPENDENCIA"));
+  QCOMPARE(TestLine(w.Chi2Grid(), "Num. Observaciones = "), QStringLiteral("2201"));
+  QCOMPARE(TestLine(w.Chi2Grid(), "   I = "), QStringLiteral("4"));
+  QCOMPARE(TestLine(w.Chi2Grid(), "   J = "), QStringLiteral("2"));
   QCOMPARE(Cell(w.CellsGrid(), 0, 1), QStringLiteral("SEX=Female,AGE=Adult"));
   QCOMPARE(Cell(w.CellsGrid(), 2, 1).trimmed(), QStringLiteral("109"));
   QVERIFY(w.CellSummary->text().contains(QStringLiteral("Cramér's V")));
@@ -232,6 +242,51 @@ void FormTabContTest::walksFieldsTableViewsTestAndSave() {
   QCOMPARE(w.Edit1->text(), QStringLiteral("+SEX+AGE"));
   QCOMPARE(Items(w.LbX), QStringList{"CLASS ( C)"});
   w.hide();
+}
+
+// A table of 40 x 40 values, every pair present: 1,600 bands, more than are
+// painted at once. The table shows without its picture; opening the
+// picture page paints it as a step, which Cancel leaves unpainted.
+void FormTabContTest::paintsALargePictureWhenItsPageOpens() {
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("pairs.csv"));
+  {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QTextStream out(&file);
+    out << "A,B\n";
+    for (int a = 0; a < 40; ++a)
+      for (int b = 0; b < 40; ++b) out << "a" << a << ",b" << b << "\n";
+  }
+  Program p;
+  p.ReadData(path);
+  p.CreateNodes();
+  QVERIFY(p.prompts.errors.empty());
+  TFormTabCont& w = p.tables();
+  w.show();
+  w.BitBtReiniciar->click();
+  Select(w.LbX, {"A ( C)"});
+  Select(w.LbY, {"B ( C)"});
+  w.BitBtn2->click();
+  QVERIFY(p.prompts.errors.empty());
+  QCOMPARE(w.PageControl1->currentWidget(), w.TabSheet2);
+  QCOMPARE(w.Drawing().bands.size(), size_t{1600});
+  QVERIFY(w.Image1->pixmap().isNull());
+  QVERIFY(w.StatusBar1->currentMessage().contains(QStringLiteral("painted when this page opens")));
+
+  p.prompts.cancelSteps = {true};
+  w.PageControl1->setCurrentWidget(w.TbShtGrafCParall);
+  QVERIFY(p.prompts.errors.empty());  // a cancel is no error
+  QVERIFY(w.Image1->pixmap().isNull());
+  QVERIFY(w.StatusBar1->currentMessage().contains(QStringLiteral("cancelled")));
+
+  w.PageControl1->setCurrentWidget(w.TabSheet2);
+  w.PageControl1->setCurrentWidget(w.TbShtGrafCParall);
+  QVERIFY(p.prompts.errors.empty());
+  QVERIFY(!w.Image1->pixmap().isNull());
+  QCOMPARE(p.prompts.stepTitles.back(), QStringLiteral("Parallel sets"));
+  QCOMPARE(w.StatusBar1->currentMessage(), QStringLiteral("2 axes, 1600 individuals"));
 }
 
 void FormTabContTest::refusesBeforeATableAndWithoutVariables() {

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPalette>
 #include <QPushButton>
 #include <QTabWidget>
@@ -15,8 +16,11 @@
 
 #include "TestProgram.h"
 #include "tables/FormTabCont.h"
+#include "ui/FormNomeCamps.h"
 #include "ui/HelpWindow.h"
 #include "ui/Keyboard.h"
+#include "workbench/F_Hist2.h"
+#include "workbench/F_Verdados.h"
 
 using namespace vorn::ui;
 
@@ -27,6 +31,18 @@ using WindowOf = std::function<QWidget&(TestProgram&)>;
 QWidget& GraphWindow(TestProgram& p) { return p.graph(); }
 QWidget& Browser(TestProgram& p) { return p.browser(); }
 QWidget& TableWindow(TestProgram& p) { return *p.windows->FormTabCont; }
+QWidget& WorkbenchDataView(TestProgram& p) {
+  TF_Verdados& view = *p.windows->F_Hist2->F_Verdados;
+  view.Load(p.session.Workbench);
+  return view;
+}
+
+// Brings the grid's page to the front, through every tab widget around it.
+void ShowPageOf(QWidget& window, QWidget* grid) {
+  for (QWidget* child = grid; child && child != &window; child = child->parentWidget())
+    if (auto* stack = child->parentWidget())
+      if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget())) tabs->setCurrentWidget(child);
+}
 
 // A program with a table read and its nodes and edges built, so that the
 // grids hold rows.
@@ -75,12 +91,14 @@ class KeyboardTest : public QObject {
   void contrastRatioFollowsTheFormula();
   void tabLeavesEveryGrid_data();
   void tabLeavesEveryGrid();
+  void tabLeavesTheGridFromACellEditor_data();
   void tabLeavesTheGridFromACellEditor();
   void ctrlTabSwitchesTabsFromInsideAGrid();
   void closeKeys();
   void colouredCellsReadUnderADarkPalette_data();
   void colouredCellsReadUnderADarkPalette();
   void mainWindowKeys();
+  void fieldChooserTakesKeysInItsListEveryTime();
 };
 
 void KeyboardTest::contrastRatioFollowsTheFormula() {
@@ -112,10 +130,7 @@ void KeyboardTest::tabLeavesEveryGrid() {
   ShowActive(w);
   auto* view = w.findChild<QTableView*>(grid);
   QVERIFY(view);
-  // Bring the grid's page to the front, through every tab widget around it.
-  for (QWidget* child = view; child && child != &w; child = child->parentWidget())
-    if (auto* stack = child->parentWidget())
-      if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget())) tabs->setCurrentWidget(child);
+  ShowPageOf(w, view);
   view->setFocus(Qt::OtherFocusReason);
   QVERIFY(view->hasFocus());
   if (view->model() && view->model()->rowCount() > 0) view->setCurrentIndex(view->model()->index(0, 0));
@@ -129,23 +144,41 @@ void KeyboardTest::tabLeavesEveryGrid() {
   }
 }
 
+void KeyboardTest::tabLeavesTheGridFromACellEditor_data() {
+  QTest::addColumn<WindowOf>("window");
+  QTest::addColumn<QString>("grid");
+  QTest::addColumn<int>("column");
+  QTest::addColumn<QString>("typed");
+  QTest::newRow("data grid") << WindowOf(GraphWindow) << "DBGrid1" << 0 << "Crew";
+  QTest::newRow("workbench data view") << WindowOf(WorkbenchDataView) << "G" << 3 << "2.5";
+}
+
 void KeyboardTest::tabLeavesTheGridFromACellEditor() {
+  QFETCH(WindowOf, window);
+  QFETCH(QString, grid);
+  QFETCH(int, column);
+  QFETCH(QString, typed);
   TestProgram p;
   Prepare(p);
-  TFormNodara& w = p.graph();
+  QWidget& w = window(p);
   ShowActive(w);
-  QTableView* grid = w.DBGrid1;
-  w.PageControl1->setCurrentWidget(grid->parentWidget());
-  grid->setFocus();
-  const QModelIndex cell = grid->model()->index(0, 0);
-  grid->setCurrentIndex(cell);
-  grid->edit(cell);
-  QWidget* editor = QApplication::focusWidget();
-  QVERIFY(editor && grid->isAncestorOf(editor));
+  auto* view = w.findChild<QTableView*>(grid);
+  QVERIFY(view);
+  ShowPageOf(w, view);
+  view->setFocus();
+  const QModelIndex cell = view->model()->index(0, column);
+  view->setCurrentIndex(cell);
+  view->edit(cell);
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  QVERIFY(editor && view->isAncestorOf(editor));
+  editor->setText(typed);
   QTest::keyClick(editor, Qt::Key_Tab);
   QWidget* now = QApplication::focusWidget();
-  QVERIFY(now && now != grid && !grid->isAncestorOf(now));
-  QVERIFY(!grid->isPersistentEditorOpen(cell));
+  QVERIFY2(now && now != view && !view->isAncestorOf(now), qPrintable(grid));
+  QVERIFY(!view->isPersistentEditorOpen(cell));
+  QCOMPARE(view->indexWidget(cell), nullptr);
+  QCOMPARE(cell.data().toString(), typed);  // the edit was kept
+  w.hide();
 }
 
 void KeyboardTest::ctrlTabSwitchesTabsFromInsideAGrid() {
@@ -267,3 +300,20 @@ void KeyboardTest::mainWindowKeys() {
 
 QTEST_MAIN(KeyboardTest)
 #include "KeyboardTest.moc"
+
+void KeyboardTest::fieldChooserTakesKeysInItsListEveryTime() {
+  TFormNomeCamps chooser;
+  chooser.ListBox1->addItems({QStringLiteral("CLASS"), QStringLiteral("SEX"), QStringLiteral("AGE")});
+  chooser.ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  for (int opening = 1; opening <= 2; ++opening) {
+    ShowActive(chooser);
+    QCOMPARE(chooser.focusWidget(), chooser.ListBox1);
+    QTest::keyClick(chooser.windowHandle(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(chooser.ListBox1->selectedItems().size(), 3);
+    // Closed from OK, as a user does; the next opening starts in the list again.
+    chooser.ListBox1->clearSelection();
+    chooser.BitBtn1->setFocus();
+    chooser.BitBtn1->click();
+    QVERIFY(!chooser.isVisible());
+  }
+}

@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "core/Errors.h"
+#include "core/Format.h"
 #include "core/Progress.h"
 #include "core/StringGrid.h"
 #include "ui/BarChart.h"
@@ -133,6 +134,7 @@ class UiPlumbingTest : public QObject {
   void stringGridModelOverAMillionRows();
   void stringGridViewSelectionAndLayout();
   void fixedColumnsStayInPlaceWhenScrolled();
+  void columnsWidenToTheirTextsAndANewResultStartsAtItsFirstColumn();
   void longStepShowsItsProgressAndCancels();
   void picturesLeaveAsPngAndSvg();
   void listBoxFilling();
@@ -275,7 +277,12 @@ void UiPlumbingTest::stringGridModelOverAMillionRows() {
   QVERIFY(QTest::qWaitForWindowExposed(&view));
   view.scrollToBottom();
   QCoreApplication::processEvents();
-  QCOMPARE(view.columnWidth(0), 40);
+  // The row labels widen to the labels of the first rows, which are all that
+  // is measured: "a10000" fits, "a1000000" of the last row does not.
+  const QFontMetrics metrics(view.font());
+  QVERIFY(view.columnWidth(0) >= metrics.horizontalAdvance(QStringLiteral("a10000")));
+  QVERIFY(view.columnWidth(0) < metrics.horizontalAdvance(QStringLiteral("a1000000")));
+  const int labelWidth = view.columnWidth(0);
   QCOMPARE(view.columnWidth(1), StringGrid::DefaultColWidth);
   QCOMPARE(view.columnWidth(kCols - 2), 40 + (kCols - 2) % 7);
   QVERIFY(view.horizontalHeader()->isVisible());
@@ -286,7 +293,7 @@ void UiPlumbingTest::stringGridModelOverAMillionRows() {
   grid.SetRows(1, kRows / 2, std::make_shared<LetterRows>());
   model.SetGrid(grid);
   QCOMPARE(model.rowCount(), kRows / 2);
-  QCOMPARE(view.columnWidth(0), 40);
+  QCOMPARE(view.columnWidth(0), labelWidth);
 }
 
 void UiPlumbingTest::stringGridViewSelectionAndLayout() {
@@ -389,6 +396,51 @@ void UiPlumbingTest::fixedColumnsStayInPlaceWhenScrolled() {
   grid.SetFixedCols(0);
   model.SetGrid(grid);
   QVERIFY(!fixed->isVisible());
+}
+
+void UiPlumbingTest::columnsWidenToTheirTextsAndANewResultStartsAtItsFirstColumn() {
+  // Column 1 has no width of its own, column 2 was given 40 pixels, column 3
+  // holds only a short text.
+  StringGrid grid(4, 4, 1, 1);
+  grid.SetColWidth(2, 40);
+  grid.SetCell(0, 1, "CLASS=Crew,SEX=Female,AGE=Adult");
+  grid.SetCell(1, 1, Utf8ToCp1252("S\xC3\xA3o Paulo"));
+  grid.SetCell(1, 2, "multiple choice answers");
+  grid.SetCell(2, 1, "a text longer than forty pixels");
+  grid.SetCell(3, 1, "x");
+  StringGridModel model(grid);
+  QTableView view;
+  BindGridView(view, model);
+  const QFontMetrics metrics(view.font());
+  QVERIFY(view.columnWidth(0) >=
+          metrics.horizontalAdvance(QStringLiteral("CLASS=Crew,SEX=Female,AGE=Adult")));
+  QVERIFY(view.columnWidth(1) >= metrics.horizontalAdvance(QStringLiteral("multiple choice answers")));
+  QVERIFY(view.columnWidth(1) >= metrics.horizontalAdvance(QString::fromUtf8("S\xC3\xA3o Paulo")));
+  QCOMPARE(view.columnWidth(2), 40);
+  QCOMPARE(view.columnWidth(3), StringGrid::DefaultColWidth);
+
+  // A wide result scrolled to its far right.
+  StringGrid wide(60, 11, 1, 1);
+  wide.SetRows(1, 10, std::make_shared<LetterRows>());
+  model.SetGrid(wide);
+  view.resize(300, 200);
+  view.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&view));
+  QScrollBar* sideways = view.horizontalScrollBar();
+  QVERIFY(sideways->maximum() > 0);
+  sideways->setValue(sideways->maximum());
+  const int scrolled = sideways->value();
+  QVERIFY(scrolled > 0);
+  // The same columns filled again keep the place; another result starts at
+  // its first column.
+  model.SetGrid(wide);
+  QApplication::processEvents();
+  QCOMPARE(sideways->value(), scrolled);
+  wide.SetColCount(50);
+  model.SetGrid(wide);
+  QApplication::processEvents();
+  QCOMPARE(sideways->value(), 0);
+  QCOMPARE(view.columnAt(view.columnWidth(0) + 2), 1);
 }
 
 void UiPlumbingTest::picturesLeaveAsPngAndSvg() {

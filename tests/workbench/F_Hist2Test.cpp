@@ -17,6 +17,8 @@
 #include <memory>
 
 #include "TestProgram.h"
+#include "data/TableFile.h"
+#include "data/TableSort.h"
 #include "data/WorkTable.h"
 #include "graph/FormNodara.h"
 #include "ui/F_mens.h"
@@ -230,6 +232,67 @@ class F_Hist2Test : public QObject {
     QCOMPARE(hist.F_Relat->Valor[1][1]->text(), QStringLiteral("-"));
   }
 
+  void emptyPlotSaysWhyAndTheAxisNamesItsUnit() {
+    Program program;
+    TF_Hist2& hist = program.hist();
+    hist.resize(600, 420);
+    hist.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&hist));
+    QVERIFY(hist.PlotNote->isVisible());
+    QVERIFY2(hist.PlotNote->text().startsWith(QStringLiteral("No scale yet")),
+             qPrintable(hist.PlotNote->text()));
+    program.SetScale(QStringLiteral("0"), QStringLiteral("200"));
+    QVERIFY2(hist.PlotNote->text().startsWith(QStringLiteral("No values yet")),
+             qPrintable(hist.PlotNote->text()));
+
+    // Values from 134 to 195 and manual classes 0/12/32/60/100, then the
+    // scale fitted to the values: no class lies inside the scale.
+    for (double v : {134.0, 150.0, 170.0, 195.0}) vorn::AddClickedValue(program.bench, v, 10);
+    auto chooseClasses = [&](bool manual) {
+      program.prompts.dialogActions.push_back([manual](QDialog& dialog) {
+        auto& classes = dynamic_cast<TF_clas&>(dialog);
+        (manual ? classes.R_Manual : classes.R_Automatico)->click();
+        classes.N_classes->setText(QStringLiteral("4"));
+        const char* bounds[] = {"0", "12", "32", "60", "100"};
+        if (manual)
+          for (int i = 0; i <= 4; ++i) classes.Classe[i]->setText(QString::fromLatin1(bounds[i]));
+        classes.B_ok->click();
+        return classes.result();
+      });
+      hist.B_classes->click();
+    };
+    chooseClasses(true);
+    hist.B_ajusta->click();
+    QCOMPARE(program.bench.ScaleMin, 133.99);
+    QVERIFY(hist.PlotNote->isVisible());
+    QCOMPARE(hist.PlotNote->text(),
+             QString::fromUtf8(
+                 "No bar can show: the classes run from 0 to 100, all outside the scale from 133.99 to "
+                 "195.01. Set classes inside the scale with \"Definir classes\" (or choose "
+                 "\"Autom\u00E1tico\" there)."));
+    QVERIFY(hist.Graf->geometry().contains(hist.PlotNote->geometry()));
+    QCOMPARE(hist.AxisUnit->text(), QStringLiteral("Bars: % per 100 px of bar width"));
+
+    // The same classes on a scale that holds them, values outside them.
+    program.SetScale(QStringLiteral("0"), QStringLiteral("200"));
+    QVERIFY2(hist.PlotNote->text().startsWith(
+                 QStringLiteral("No bar can show: none of the 4 values (134 to 195)")),
+             qPrintable(hist.PlotNote->text()));
+
+    // Automatic classes over the fitted scale draw every value; a narrower
+    // scale leaves one out, and the axis line says so.
+    chooseClasses(false);
+    hist.B_ajusta->click();
+    QVERIFY(hist.PlotNote->isHidden());
+    QCOMPARE(hist.AxisUnit->text(), QStringLiteral("Bars: % of each sample's values"));
+    program.SetScale(QStringLiteral("140"), QStringLiteral("200"));
+    QVERIFY(hist.PlotNote->isHidden());
+    QCOMPARE(hist.AxisUnit->text(),
+             QString::fromUtf8(
+                 "Bars: % of each sample's values \u2014 1 of the 4 values lies in no class and in no "
+                 "bar"));
+  }
+
   void samplesFromTheWorkingTable() {
     Program program;
     TF_Hist2& hist = program.hist();
@@ -245,8 +308,7 @@ class F_Hist2Test : public QObject {
       table->AppendRow(
           {"r" + std::to_string(row), std::to_string(row), row % 2 ? std::string("70") : std::string()});
     }
-    program.session.Analysis.WorkDataSet = table;
-    program.session.Analysis.NumObs = table->RowCount();
+    vorn::SetWorkDataSet(program.session.Analysis, table, "heights.dbf");
     vorn::SetClusterObs(program.session.Analysis, vorn::MakeVectI({2, 4}),
                         program.session.Analysis.Versions.Current());
 
@@ -282,6 +344,17 @@ class F_Hist2Test : public QObject {
     QCOMPARE(program.bench.CompObjects[0].Kind, 3);
     QCOMPARE(program.bench.CompObjects[1].Kind, 1);
     QCOMPARE(program.bench.Sample2Values.size(), size_t(503));
+
+    // Samples of rows that are gone say so, until they are cleared.
+    const QString title = QStringLiteral("Histograma duplo (Comparações)");
+    QCOMPARE(hist.windowTitle(), title);
+    vorn::DeleteWorkRows(program.session.Analysis, vorn::MakeVectI({1}));
+    hist.MarkOldSamples();
+    QCOMPARE(hist.windowTitle(), title + QStringLiteral(" *"));
+    QCOMPARE(hist.LabelAm1->toolTip(),
+             QStringLiteral("Built on the table before 1 row was deleted; press Escolher variáveis"));
+    hist.B_limpar->click();
+    QCOMPARE(hist.windowTitle(), title);
   }
 
   void dataViewEditing() {
