@@ -42,6 +42,7 @@
 #include "query/Describe.h"
 #include "query/Query.h"
 #include "tables/ContingencyTable.h"
+#include "tables/DatabaseTable.h"
 #include "tables/IndependenceTest.h"
 #include "tables/TableGrid.h"
 #include "tables/TableSave.h"
@@ -55,6 +56,9 @@ struct Study {
   const Arguments& args;
   StepTimer& steps;
   Printer& out;
+  // The table the counts are made in, with --in-database; null when the
+  // rows were read.
+  vorn::DatabaseCounter* database = nullptr;
   vorn::AnalysisState& State() { return session.Analysis; }
 };
 
@@ -256,7 +260,11 @@ vorn::StringGrid BuildTable(Study& study) {
   tables.TcColVars = NodePositions(study.State(), study.args.cols, "--cols");
   vorn::StringGrid grid;
   study.steps.Run("table", [&] {
-    vorn::BuildContingencyTable(tables, study.State(), grid, vorn::TextCollator::ForUser());
+    if (study.database != nullptr)
+      vorn::BuildContingencyTableInDatabase(tables, study.State(), *study.database, grid,
+                                            vorn::TextCollator::ForUser());
+    else
+      vorn::BuildContingencyTable(tables, study.State(), grid, vorn::TextCollator::ForUser());
     if (study.args.view != vorn::TableView::Build) vorn::ShowView(tables, grid, study.args.view);
   });
   return grid;
@@ -467,8 +475,8 @@ constexpr const char* kUsageDetails =
     "PGPASSWORD or a service file). --table NAME names the database's table or\n"
     "view, --order-by COLUMN the key column that orders its rows (default\n"
     "SQLite's rowid; PostgreSQL needs it). --in-database (nodes without\n"
-    "--support, edges, weights, degrees, freq) counts with SQL in the database\n"
-    "instead of reading the rows; the output is the same.\n"
+    "--support, edges, weights, degrees, freq, table, chi2, cells) counts with SQL\n"
+    "in the database instead of reading the rows; the output is the same.\n"
     "Output is UTF-8, tab-separated, one grid row per line;\n"
     "a tab, line feed, carriage return or backslash inside a cell is written as\n"
     "\\t, \\n, \\r or \\\\ (linear TSV), so one line is always one row.\n"
@@ -651,6 +659,7 @@ void RunInDatabase(const Arguments& args, vorn::Session& session, StepTimer& ste
   const std::string name = command.name;
   Printer out;
   Study study{session, args, steps, out};
+  study.database = counter.get();
   const vorn::WorkTable fieldsOnly(counter->Fields());
   if (name == "freq") {
     const int col = args.field.column >= 0 ? args.field.column : vorn::ColumnOf(fieldsOnly, args.field);
@@ -664,7 +673,8 @@ void RunInDatabase(const Arguments& args, vorn::Session& session, StepTimer& ste
     out.Grid(grid);
     return;
   }
-  if (name != "nodes" && name != "edges" && name != "weights" && name != "degrees")
+  if (name != "nodes" && name != "edges" && name != "weights" && name != "degrees" && name != "table" &&
+      name != "chi2" && name != "cells")
     throw vorn::VornError("--in-database: " + name +
                           " is not counted in the database yet; leave --in-database out "
                           "to read the rows.");

@@ -326,6 +326,19 @@ TEST_F(DatabaseTest, CountingInTheDatabaseGivesTheGridsOfTheRowsRead) {
     };
     for (int col = 0; col < table->FieldCount(); ++col)
       commands.push_back({"freq", "--field", Cp1252ToUtf8(table->Field(col).Name)});
+    // Contingency tables: one field against another, several fields
+    // concatenated on each side, a field on both sides, and every view.
+    const std::string first = Cp1252ToUtf8(table->Field(0).Name);
+    const std::string second = Cp1252ToUtf8(table->Field(1).Name);
+    const std::string last = Cp1252ToUtf8(table->Field(table->FieldCount() - 1).Name);
+    for (const char* command : {"table", "chi2", "cells"}) {
+      commands.push_back({command, "--fields", fields, "--rows", first, "--cols", last});
+      commands.push_back({command, "--fields", fields, "--rows", first + "," + second, "--cols", last});
+      commands.push_back({command, "--fields", fields, "--rows", last, "--cols", first + "," + second});
+    }
+    commands.push_back({"table", "--fields", fields, "--rows", first, "--cols", first});
+    for (const char* view : {"abs", "rel", "log", "resid"})
+      commands.push_back({"table", "--fields", fields, "--rows", second, "--cols", last, "--view", view});
     for (const auto& source :
          std::vector<std::vector<std::string>>{{uri_, "--order-by", "vorn_key"}, {lite}}) {
       for (std::vector<std::string> command : commands) {
