@@ -694,9 +694,11 @@ OpenTable Open(const DatabaseRequest& request) {
   } else {
     open.order = engine.RowIdentity(open.relation);
     if (open.order.empty())
-      throw FileError(table +
-                      " has no row identity that gives the order of its rows; name a key column to "
-                      "order them by (--order-by COLUMN).\nNothing was loaded.");
+      throw FileError(
+          table +
+          " has no row identity that gives the order of its rows; name a key column to "
+          "order them by (the key column of \"From a database...\", --order-by COLUMN in vorn-batch).\n"
+          "Nothing was loaded.");
   }
   return open;
 }
