@@ -98,7 +98,10 @@ void OpenStudy(vorn::Session& session, Prompts& prompts, VornWindows& windows, c
                                  QStringLiteral("\n\nIts steps may now give other results. Read the table "
                                                 "and replay the study anyway?")))
     return;
-  main->ReadTableFile(QString::fromStdString(study.Table.Path), study.Sheet);
+  if (!study.DatabaseTable.empty() || !study.OrderBy.empty())
+    main->ReadDatabaseTable({study.Table.Path, study.DatabaseTable, study.OrderBy});
+  else
+    main->ReadTableFile(QString::fromStdString(study.Table.Path), study.Sheet);
   vorn::CheckStudyFitsTable(study, *state.WorkDataSet);
 
   // The browser's sorts first, as its key box makes them: every later step
@@ -304,6 +307,19 @@ std::unique_ptr<VornWindows> CreateWindows(vorn::Session& session, Prompts& prom
       } catch (const vorn::FileError&) {
         // Read a moment ago and gone already: there is nothing a study could
         // read again.
+        source = {};
+      }
+      session.Study = source;
+    };
+    steps.TableFromDatabaseRead = [&session](const vorn::DatabaseRequest& request) {
+      vorn::StudySource source;
+      source.ReadVersion = session.Analysis.Versions.Current();
+      source.DatabaseTable = request.table;
+      source.OrderBy = request.orderBy;
+      try {
+        // A PostgreSQL URI is marked by its text without a password.
+        source.Table = vorn::MarkOfFile(request.source);
+      } catch (const vorn::FileError&) {
         source = {};
       }
       session.Study = source;

@@ -23,6 +23,7 @@
 #include "app/WindowPlacement.h"
 #include "core/Errors.h"
 #include "data/DBaseFile.h"
+#include "data/DatabaseChooser.h"
 #include "data/FormLerDados.h"
 #include "data/SheetChooser.h"
 #include "ui/ButtonPictures.h"
@@ -149,6 +150,11 @@ TFormKalimor::TFormKalimor(vorn::AnalysisState& state, Prompts& prompts, QWidget
 
   BitBtn1 = LauncherButton(this, "BitBtn1", ButtonPicture::ReadData, QRect(176, 32, 35, 35),
                            QStringLiteral("Read Data"));
+  // Read Data's other way in: a table that lives in a database.
+  BitBtnFromDatabase = new QPushButton(QStringLiteral("From a &database..."), this);
+  BitBtnFromDatabase->setObjectName(QStringLiteral("BitBtnFromDatabase"));
+  BitBtnFromDatabase->setToolTip(QStringLiteral("Read Data from a PostgreSQL or SQLite database"));
+  BitBtnFromDatabase->setGeometry(330, 37, 140, 24);
   BitBtn2 = LauncherButton(this, "BitBtn2", ButtonPicture::Graph, QRect(64, 112, 35, 35),
                            QStringLiteral("Create and Study Graph"));
   BitBtn4 = LauncherButton(this, "BitBtn4", ButtonPicture::ContingencyTables, QRect(192, 296, 35, 35),
@@ -178,6 +184,7 @@ TFormKalimor::TFormKalimor(vorn::AnalysisState& state, Prompts& prompts, QWidget
   GiveShortcut(*BitBtEstBas, QKeySequence(Qt::ALT | Qt::Key_B), QStringLiteral("Browse Data"));
 
   ConnectClick(BitBtn1, this, prompts_, &TFormKalimor::BitBtn1Click);
+  ConnectClick(BitBtnFromDatabase, this, prompts_, &TFormKalimor::BitBtnFromDatabaseClick);
   ConnectClick(BitBtn2, this, prompts_, &TFormKalimor::BitBtn2Click);
   ConnectClick(BitBtn4, this, prompts_, &TFormKalimor::BitBtn4Click);
   ConnectClick(BitBtEstBas, this, prompts_, &TFormKalimor::BitBtEstBasClick);
@@ -230,6 +237,56 @@ void TFormKalimor::BitBtn1Click() {
   ReadAndShow(prompts_.OpenFileNameIn(this, LastTableFolder()));
 }
 
+void TFormKalimor::BitBtnFromDatabaseClick() {
+  vorn::ForgetAtomsBeforeRead(state_);
+  vorn::DatabaseRequest request;
+  if (ChooseDatabaseTable(prompts_, this, request)) {
+    ReadDatabaseTable(request);
+  } else {
+    ShowReadTable();
+  }
+}
+
+void TFormKalimor::ReadDatabaseTable(const vorn::DatabaseRequest& request) {
+  vorn::ForgetAtomsBeforeRead(state_);
+  std::shared_ptr<vorn::WorkTable> table;
+  std::vector<std::string> notes;
+  // Throws when the table cannot be read whole (or the user cancels); the
+  // table, n and p and the grids then stay as they were.
+  prompts_.RunStep(this, QStringLiteral("Read Data"), [&](vorn::StepProgress& progress) {
+    table = vorn::ReadDatabaseTable(request, &notes, &progress);
+  });
+  const std::string name = request.table.empty() ? vorn::ConnectionTextWithoutPassword(request.source)
+                                                 : vorn::ConnectionTextWithoutPassword(request.source) +
+                                                       ", table " + request.table;
+  MakeWorkingTable(std::move(table), notes, name, [&] {
+    if (steps_.TableFromDatabaseRead) steps_.TableFromDatabaseRead(request);
+  });
+  ShowReadTable();
+}
+
+void TFormKalimor::MakeWorkingTable(std::shared_ptr<vorn::WorkTable> table,
+                                    const std::vector<std::string>& notes, const std::string& name,
+                                    const std::function<void()>& beforeTableRead) {
+  vorn::SetWorkDataSet(state_, std::move(table), name);
+  beforeTableRead();
+  if (steps_.TableRead) steps_.TableRead(state_.NumObs, state_.NumVars);
+  // The table was read, but not everything in the source reached it: say so.
+  for (const std::string& note : notes) {
+    std::string reply;
+    MsgDialogText(prompts_, QString::fromStdString(note), MessageKind::Warning, MessageButtons::Ok, reply,
+                  this);
+  }
+}
+
+void TFormKalimor::ShowReadTable() {
+  if (steps_.ShowWorkingTable) steps_.ShowWorkingTable();
+  browser_->SetPanel2Width(750);
+  browser_->BindTable(state_.WorkDataSet);
+  browser_->ShowDataTab();
+  BitBtEstBasClick();
+}
+
 void TFormKalimor::ReadTableFile(const QString& path, const std::string& sheet) {
   vorn::ForgetAtomsBeforeRead(state_);
   ReadAndShow(path, sheet);
@@ -266,23 +323,13 @@ void TFormKalimor::ReadAndShow(const QString& path, std::string sheet) {
     prompts_.RunStep(this, QStringLiteral("Read Data"), [&](vorn::StepProgress& progress) {
       table = vorn::ReadTableFile(file, &notes, &progress, sheet);
     });
-    vorn::SetWorkDataSet(state_, std::move(table), file);
-    RememberTable(path);
-    if (steps_.TableFileRead) steps_.TableFileRead(file, sheet);
-    if (steps_.TableRead) steps_.TableRead(state_.NumObs, state_.NumVars);
-    // The table was read, but not everything in the file reached it: say so.
-    for (const std::string& note : notes) {
-      std::string reply;
-      MsgDialogText(prompts_, QString::fromStdString(note), MessageKind::Warning, MessageButtons::Ok, reply,
-                    this);
-    }
+    MakeWorkingTable(std::move(table), notes, file, [&] {
+      RememberTable(path);
+      if (steps_.TableFileRead) steps_.TableFileRead(file, sheet);
+    });
   }
   // Also after a cancel: the windows show the table there is.
-  if (steps_.ShowWorkingTable) steps_.ShowWorkingTable();
-  browser_->SetPanel2Width(750);
-  browser_->BindTable(state_.WorkDataSet);
-  browser_->ShowDataTab();
-  BitBtEstBasClick();
+  ShowReadTable();
 }
 
 void TFormKalimor::BitBtn2Click() {

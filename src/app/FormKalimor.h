@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include "data/Database.h"
+
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -38,6 +40,9 @@ struct LauncherSteps {
   // A table was read from this file, from this sheet of a workbook (UTF-8;
   // empty when none was named), before TableRead.
   std::function<void(const std::string& path, const std::string& sheet)> TableFileRead;
+  // A table was read from a database ("From a database..."), before
+  // TableRead.
+  std::function<void(const vorn::DatabaseRequest& request)> TableFromDatabaseRead;
   // Save Study, and Open Study once its file is chosen (or dropped).
   std::function<void()> SaveStudy;
   std::function<void(const QString& path)> OpenStudy;
@@ -54,6 +59,7 @@ class TFormKalimor : public QWidget {
 
   QLabel* Image1;
   QPushButton* BitBtn1;
+  QPushButton* BitBtnFromDatabase;  // Read Data's "From a database..."
   QPushButton* BitBtn2;
   QPushButton* BitBtn4;
   QPushButton* BitBtEstBas;
@@ -69,6 +75,9 @@ class TFormKalimor : public QWidget {
   // throws when it cannot be read, and the table there was stays. A sheet
   // given (a study's) is read without asking which one.
   void ReadTableFile(const QString& path, const std::string& sheet = {});
+  // Reads this table of a database as "From a database..." does once it is
+  // chosen; throws when it cannot be read, and the table there was stays.
+  void ReadDatabaseTable(const vorn::DatabaseRequest& request);
   // A file given from outside (the command line, a drop): a study is opened,
   // anything else read as a table.
   void OpenFromOutside(const QString& path);
@@ -78,6 +87,7 @@ class TFormKalimor : public QWidget {
 
  public Q_SLOTS:
   void BitBtn1Click();
+  void BitBtnFromDatabaseClick();
   void BitBtn2Click();
   void BitBtn4Click();
   void BitBtEstBasClick();
@@ -95,6 +105,13 @@ class TFormKalimor : public QWidget {
   void PlaceBrowserBeside();
   // What Read Data does after the dialog, also after a cancel (empty path).
   void ReadAndShow(const QString& path, std::string sheet = {});
+  // What both readings do once a table was read whole: it becomes the
+  // working table, under this name, and its notes are shown.
+  void MakeWorkingTable(std::shared_ptr<vorn::WorkTable> table, const std::vector<std::string>& notes,
+                        const std::string& name, const std::function<void()>& beforeTableRead);
+  // What both readings do last, also after a cancel: the windows show the
+  // table there is.
+  void ShowReadTable();
   void RememberTable(const QString& path);
   void FillRecentTables();
 

@@ -13,6 +13,7 @@
 #include "core/Errors.h"
 #include "core/Files.h"
 #include "core/Format.h"
+#include "data/Database.h"
 #include "data/WorkTable.h"
 
 namespace vorn {
@@ -215,6 +216,7 @@ std::vector<StudyField> FieldsAtPositions(const std::vector<StudyField>& nodeFie
 const char* ViewName(TableView view) { return kViewNames[static_cast<int>(view)]; }
 
 TableFileMark MarkOfFile(const std::string& path) {
+  if (IsPostgresUri(path)) return {ConnectionTextWithoutPassword(path), 0, 0};
   struct stat info {};
   if (stat(path.c_str(), &info) != 0)
     throw FileError("The table " + Quoted(path) + " cannot be found: " + std::strerror(errno), errno);
@@ -230,10 +232,15 @@ std::string StudyToJson(const StudyFile& study) {
   json["kind"] = kStudyKind;
   // What only format 2 holds is written only when the study has it.
   const bool needsFormat2 = !study.Sheet.empty() || !study.SortKeys.empty();
-  json["version"] = needsFormat2 ? 2 : 1;
-  json["table"] = {
-      {"path", study.Table.Path}, {"size", study.Table.Size}, {"modified_ns", study.Table.ModifiedNs}};
+  const bool needsFormat3 = !study.DatabaseTable.empty() || !study.OrderBy.empty();
+  json["version"] = needsFormat3 ? 3 : needsFormat2 ? 2 : 1;
+  // A password never reaches a study file, even one typed into the text.
+  const std::string path =
+      IsPostgresUri(study.Table.Path) ? ConnectionTextWithoutPassword(study.Table.Path) : study.Table.Path;
+  json["table"] = {{"path", path}, {"size", study.Table.Size}, {"modified_ns", study.Table.ModifiedNs}};
   if (!study.Sheet.empty()) json["table"]["sheet"] = study.Sheet;
+  if (!study.DatabaseTable.empty()) json["table"]["database_table"] = study.DatabaseTable;
+  if (!study.OrderBy.empty()) json["table"]["order_by"] = study.OrderBy;
   if (!study.SortKeys.empty()) {
     Json keys = Json::array();
     for (const std::string& key : study.SortKeys) keys.push_back(Cp1252ToUtf8(key));
@@ -302,6 +309,16 @@ StudyFile StudyFromJson(std::string_view text, const std::string& fileName) {
           study.SortKeys.push_back(Utf8ToCp1252(key));
         }
     }
+    if (version >= 3) {
+      if (table.contains("database_table")) {
+        study.DatabaseTable = Get<std::string>(table, "database_table");
+        if (study.DatabaseTable.empty()) throw BadPart{"the table's \"database_table\" is empty"};
+      }
+      if (table.contains("order_by")) {
+        study.OrderBy = Get<std::string>(table, "order_by");
+        if (study.OrderBy.empty()) throw BadPart{"the table's \"order_by\" is empty"};
+      }
+    }
     study.NodeFields = FieldsFrom(json, "node_fields");
     if (!Part(json, "interpretation_columns").is_null())
       study.InterpretationColumns = Get<std::vector<int>>(json, "interpretation_columns");
@@ -367,6 +384,8 @@ CapturedStudy CaptureStudy(const Session& session, const StudySource& source, in
   StudyFile& study = captured.Study;
   study.Table = source.Table;
   study.Sheet = source.Sheet;
+  study.DatabaseTable = source.DatabaseTable;
+  study.OrderBy = source.OrderBy;
   study.SortKeys = state.Versions.SortKeysSince(source.ReadVersion);
   study.Limit = limit;
   // The study replays on the file as it is read, so what came after the read

@@ -35,19 +35,23 @@ class WorkTable;
 // The newest study format this program writes and reads; a file of a later
 // one is refused rather than half understood. Format 2 added the sheet and
 // the sorts; a study that needs neither is written as format 1, which older
-// programs still open.
-inline constexpr int kStudyFormatVersion = 2;
+// programs still open. Format 3 added the table and key column of a
+// database, and is written only for a study of a database.
+inline constexpr int kStudyFormatVersion = 3;
 inline constexpr const char* kStudyExtension = ".vornstudy";
 
 // A table file as it was when it was read: enough to tell that it changed.
+// A PostgreSQL database has no file to look at: its mark is its connection
+// text, without any password, and a size and time of 0.
 struct TableFileMark {
-  std::string Path;        // as the file system names it (UTF-8)
+  std::string Path;        // as the file system names it (UTF-8), or a connection text
   uint64_t Size = 0;       // bytes
   int64_t ModifiedNs = 0;  // modification time, nanoseconds since 1970
 };
 
 // The file's mark now. Throws FileError naming the file when it cannot be
-// looked at (gone, no permission).
+// looked at (gone, no permission). A PostgreSQL URI is marked by its text
+// without a password.
 TableFileMark MarkOfFile(const std::string& path);
 
 // A field of the table as the study names it: its column (0-based) and the
@@ -66,6 +70,10 @@ struct StudyFile {
   TableFileMark Table;
   std::string
       Sheet;  // the workbook's sheet the table was read from (UTF-8); empty: the first, or no workbook
+  // A database's table or view and the key column that ordered its rows
+  // (UTF-8); empty: the only table, the row identity, or no database.
+  std::string DatabaseTable;
+  std::string OrderBy;
   // The browser's sorts since the table was read, in order (key texts,
   // cp1252): made again before any other step.
   std::vector<std::string> SortKeys;
@@ -89,7 +97,8 @@ struct StudyFile {
 };
 
 // The study as JSON text (UTF-8). Throws VornError when a text cannot be
-// written as UTF-8 (a table path that is not).
+// written as UTF-8 (a table path that is not). A connection text is written
+// without its password, whatever the study was given.
 std::string StudyToJson(const StudyFile& study);
 
 // Reads a study from its JSON text. Throws VornError saying what is wrong:
@@ -106,6 +115,8 @@ void WriteStudyFile(const std::string& path, const StudyFile& study);
 struct StudySource {
   TableFileMark Table;
   std::string Sheet;             // UTF-8; empty: not a workbook, or its first sheet
+  std::string DatabaseTable;     // UTF-8; as in StudyFile
+  std::string OrderBy;           // UTF-8; as in StudyFile
   TableVersion ReadVersion = 0;  // 0: no table read from a file
 };
 

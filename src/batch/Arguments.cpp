@@ -289,6 +289,16 @@ Arguments ParseCommand(const std::vector<std::string>& args, bool fromStudy) {
     } else if (option == "--sort-key") {
       parsed.sortKey = MatchedText(option, takeValue());
       parsed.haveSortKey = true;
+    } else if (option == "--table") {
+      parsed.dbTable = takeValue();
+      if (parsed.dbTable.empty()) throw UsageError{"--table needs the name of a table or view"};
+    } else if (option == "--order-by") {
+      parsed.orderBy = takeValue();
+      if (parsed.orderBy.empty()) throw UsageError{"--order-by needs the name of a column"};
+    } else if (option == "--in-database") {
+      allowed({"nodes", "edges", "weights", "degrees", "freq", "table", "chi2", "cells"});
+      if (inlineValue) throw UsageError{"--in-database takes no value"};
+      parsed.inDatabase = true;
     } else if (option == "--field") {
       allowed({"freq"});
       parsed.field = FieldRefOf(option, takeValue());
@@ -315,6 +325,12 @@ Arguments ParseCommand(const std::vector<std::string>& args, bool fromStudy) {
   }
   if (!haveTable) throw UsageError{"no TABLE given"};
   if (writesFile && !parsed.haveOut && !parsed.styled) throw UsageError{name + " needs OUT"};
+  if (parsed.inDatabase && parsed.support)
+    throw UsageError{"--in-database counts the atoms without their supports: it does not go with --support"};
+  if (parsed.inDatabase && parsed.haveSortKey)
+    throw UsageError{
+        "--in-database does not read the rows, so it cannot sort them: give --order-by instead "
+        "of --sort-key"};
   if (fromStudy) return parsed;
   if (command->needsFields && !parsed.haveFields) throw UsageError{name + " needs --fields"};
   if (name == "freq" && !parsed.haveField) throw UsageError{"freq needs --field"};

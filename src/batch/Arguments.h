@@ -54,6 +54,12 @@ struct Arguments {
   bool haveSortKey = false;
   FieldRef field;  // freq
   bool haveField = false;
+  // A database TABLE: the table or view to read (--table), the key column
+  // that orders its rows (--order-by), both UTF-8 as the database names
+  // them, and whether the counting runs in the database (--in-database).
+  std::string dbTable;
+  std::string orderBy;
+  bool inDatabase = false;
   int32_t from = 0;  // rows; 0: not given
   int32_t to = 0;
   // `study FILE COMMAND`: the study file whose state stands for the table and

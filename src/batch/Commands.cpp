@@ -26,10 +26,12 @@
 #include "core/Progress.h"
 #include "core/StringGrid.h"
 #include "data/DBaseFile.h"
+#include "data/Database.h"
 #include "data/FieldFreqs.h"
 #include "data/TableFile.h"
 #include "data/TableSort.h"
 #include "data/WorkTable.h"
+#include "graph/DatabaseGraph.h"
 #include "graph/Dot.h"
 #include "graph/Edges.h"
 #include "graph/GraphStats.h"
@@ -40,6 +42,7 @@
 #include "query/Describe.h"
 #include "query/Query.h"
 #include "tables/ContingencyTable.h"
+#include "tables/DatabaseTable.h"
 #include "tables/IndependenceTest.h"
 #include "tables/TableGrid.h"
 #include "tables/TableSave.h"
@@ -53,6 +56,9 @@ struct Study {
   const Arguments& args;
   StepTimer& steps;
   Printer& out;
+  // The table the counts are made in, with --in-database; null when the
+  // rows were read.
+  vorn::DatabaseCounter* database = nullptr;
   vorn::AnalysisState& State() { return session.Analysis; }
 };
 
@@ -254,7 +260,11 @@ vorn::StringGrid BuildTable(Study& study) {
   tables.TcColVars = NodePositions(study.State(), study.args.cols, "--cols");
   vorn::StringGrid grid;
   study.steps.Run("table", [&] {
-    vorn::BuildContingencyTable(tables, study.State(), grid, vorn::TextCollator::ForUser());
+    if (study.database != nullptr)
+      vorn::BuildContingencyTableInDatabase(tables, study.State(), *study.database, grid,
+                                            vorn::TextCollator::ForUser());
+    else
+      vorn::BuildContingencyTable(tables, study.State(), grid, vorn::TextCollator::ForUser());
     if (study.args.view != vorn::TableView::Build) vorn::ShowView(tables, grid, study.args.view);
   });
   return grid;
@@ -450,7 +460,8 @@ std::string Wrapped(const std::string& text, size_t width) {
 // What TABLE may be, from the table of the kinds of file Read Data reads.
 std::string TableWords() {
   return Wrapped("TABLE is any table Read Data reads: " + vorn::TableKindsInWords() +
-                     "; each but a workbook may also be compressed with " + vorn::CompressionsInWords() +
+                     "; each but a workbook or a database may also be compressed with " +
+                     vorn::CompressionsInWords() +
                      ". --sheet NAME reads that sheet of a workbook (by default its first). A dBase table "
                      "is read in any code page it declares.",
                  78);
@@ -458,6 +469,14 @@ std::string TableWords() {
 
 // What the usage text says after the list of commands.
 constexpr const char* kUsageDetails =
+    "\n"
+    "A database TABLE is an SQLite file or a PostgreSQL URI\n"
+    "(postgresql://user@host:port/db; a password only through ~/.pgpass,\n"
+    "PGPASSWORD or a service file). --table NAME names the database's table or\n"
+    "view, --order-by COLUMN the key column that orders its rows (default\n"
+    "SQLite's rowid; PostgreSQL needs it). --in-database (nodes without\n"
+    "--support, edges, weights, degrees, freq, table, chi2, cells) counts with SQL\n"
+    "in the database instead of reading the rows; the output is the same.\n"
     "Output is UTF-8, tab-separated, one grid row per line;\n"
     "a tab, line feed, carriage return or backslash inside a cell is written as\n"
     "\\t, \\n, \\r or \\\\ (linear TSV), so one line is always one row.\n"
@@ -600,6 +619,8 @@ Arguments WithStudy(const Arguments& given, const vorn::StudyFile& study) {
   const std::string name = args.command->name;
   args.table = study.Table.Path;
   args.sheet = study.Sheet;
+  args.dbTable = study.DatabaseTable;
+  args.orderBy = study.OrderBy;
   args.fields = ColumnRefs(study.NodeFields);
   args.haveFields = !study.NodeFields.empty();
   args.limit = study.Limit;
@@ -625,6 +646,45 @@ Arguments WithStudy(const Arguments& given, const vorn::StudyFile& study) {
 
 }  // namespace
 
+// The command counted in the database (--in-database): the grouped counts
+// run as SQL there and the same grids are built from them.
+void RunInDatabase(const Arguments& args, vorn::Session& session, StepTimer& steps) {
+  vorn::AnalysisState& state = session.Analysis;
+  std::unique_ptr<vorn::DatabaseCounter> counter;
+  steps.Run("read", [&] {
+    counter = std::make_unique<vorn::DatabaseCounter>(
+        vorn::DatabaseRequest{args.table, args.dbTable, args.orderBy});
+  });
+  const Command& command = *args.command;
+  const std::string name = command.name;
+  Printer out;
+  Study study{session, args, steps, out};
+  study.database = counter.get();
+  const vorn::WorkTable fieldsOnly(counter->Fields());
+  if (name == "freq") {
+    const int col = args.field.column >= 0 ? args.field.column : vorn::ColumnOf(fieldsOnly, args.field);
+    if (col < 0) throw vorn::VornError("The table has no field \"" + args.field.name + "\".");
+    vorn::StringGrid grid;
+    steps.Run("freq", [&] {
+      const vorn::ValueFreqs freqs =
+          vorn::FieldValueFreqsInDatabase(*counter, col, vorn::TextCollator::ForUser());
+      vorn::FreqTableInOrder(freqs.distinct, freqs.counts, grid, vorn::UserDecimalSeparatorText());
+    });
+    out.Grid(grid);
+    return;
+  }
+  if (name != "nodes" && name != "edges" && name != "weights" && name != "degrees" && name != "table" &&
+      name != "chi2" && name != "cells")
+    throw vorn::VornError("--in-database: " + name +
+                          " is not counted in the database yet; leave --in-database out "
+                          "to read the rows.");
+  steps.Run("nodes",
+            [&] { vorn::CreateNodesInDatabase(state, *counter, ChosenFields(fieldsOnly, args.fields)); });
+  if (command.needsEdges)
+    steps.Run("edges", [&] { vorn::CreateEdgesInDatabase(state, *counter, args.limit); });
+  command.run(study);
+}
+
 void RunCommand(const Arguments& args) {
   vorn::Session session;
   RunCommand(args, session);
@@ -637,8 +697,26 @@ void RunCommand(const Arguments& given, vorn::Session& session) {
   vorn::AnalysisState& state = session.Analysis;
   StepTimer steps(args.timings);
   std::vector<std::string> notes;
+  const bool database = vorn::IsDatabaseSource(args.table);
+  if (!database && (!args.dbTable.empty() || !args.orderBy.empty() || args.inDatabase)) {
+    throw vorn::FileError(vorn::Quoted(args.table) +
+                          " is no database (a postgresql:// URI or an SQLite file): --table, --order-by and "
+                          "--in-database apply to databases only.");
+  }
+  if (database && !args.sheet.empty())
+    throw vorn::FileError(vorn::Quoted(vorn::ConnectionTextWithoutPassword(args.table)) +
+                          " is a database, which has tables rather than sheets: name one with --table.");
+  if (args.inDatabase && saved && !saved->SortKeys.empty())
+    throw vorn::FileError(
+        "The study sorts the table, and --in-database does not read the rows, so it cannot sort them: "
+        "leave --in-database out.");
+  if (args.inDatabase) {
+    RunInDatabase(args, session, steps);
+    return;
+  }
   steps.Run("read", [&](vorn::StepProgress& progress) {
-    notes = vorn::LoadWorkDataSet(state, args.table, &progress, args.sheet);
+    notes = database ? vorn::LoadDatabaseTable(state, {args.table, args.dbTable, args.orderBy}, &progress)
+                     : vorn::LoadWorkDataSet(state, args.table, &progress, args.sheet);
   });
   for (std::string note : notes) {
     std::replace(note.begin(), note.end(), '\n', ' ');  // one line per note

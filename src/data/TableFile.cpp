@@ -11,6 +11,7 @@
 #include "core/Progress.h"
 #include "data/DBaseFile.h"
 #include "data/DBaseHooks.h"
+#include "data/Database.h"
 #include "data/TableInput.h"
 #include "data/TableReaders.h"
 #include "data/Workbook.h"
@@ -73,6 +74,24 @@ template <readers::WorkbookKind kind>
 bool WorkbookSignature(std::string_view head) {
   readers::WorkbookKind shown;
   return readers::WorkbookKindOf(std::string(head), {}, shown) && shown == kind;
+}
+
+constexpr std::string_view kSqliteSignature{"SQLite format 3\0", 16};
+
+bool SqliteSignature(std::string_view head) {
+  return head.substr(0, kSqliteSignature.size()) == kSqliteSignature;
+}
+
+std::shared_ptr<WorkTable> ReadSqlite(const TableInput& input, const std::string&,
+                                      std::vector<std::string>* notes, StepProgress* progress) {
+  if (!SqliteSignature(input.Head(kSqliteSignature.size())))
+    throw FileError(Quoted(input.Path()) +
+                    " cannot be read: its first bytes are not those of an SQLite database.");
+  if (input.GetCompression() != Compression::None)
+    throw FileError(Quoted(input.Path()) +
+                    " cannot be read: it is a compressed SQLite database, which SQLite cannot open.\n"
+                    "Decompress it and read the database itself.");
+  return ReadDatabaseTable({input.Path(), "", ""}, notes, progress);
 }
 
 // The kinds of table file, in the order they are tried and listed.
@@ -150,6 +169,18 @@ const TableKind kKinds[] = {
      false,
      ReadSheet<readers::WorkbookKind::Ods>,
      SheetsOf<readers::WorkbookKind::Ods>},
+    // An SQLite file that is read whole is met before the file kinds, as a
+    // database (ReadTableFile); this entry names the kind in help texts and
+    // messages and refuses a compressed one, which SQLite cannot open.
+    {"an SQLite database",
+     "SQLite",
+     "PostgreSQL or SQLite database",
+     {"sqlite", "sqlite3", "db"},
+     SqliteSignature,
+     Evidence::Decisive,
+     false,
+     ReadSqlite,
+     nullptr},
 };
 
 const TableKind* ByExtension(const std::string& extension) {
@@ -295,6 +326,14 @@ std::vector<const TableKind*> Candidates(const std::string& head, const TableKin
 
 std::shared_ptr<WorkTable> ReadTableFile(const std::string& path, std::vector<std::string>* notes,
                                          StepProgress* progress, const std::string& sheet) {
+  // A connection text is not a file: a database is read before any file
+  // kind is tried (and before a compressed file would be decompressed).
+  if (IsDatabaseSource(path)) {
+    if (!sheet.empty())
+      throw FileError(Quoted(ConnectionTextWithoutPassword(path)) +
+                      " is a database, which has tables rather than sheets.\nNothing was loaded.");
+    return ReadDatabaseTable({path, "", ""}, notes, progress);
+  }
   // A compressed file is decompressed once, here, for every reader tried.
   const TableInput input = TableInput::Open(path, "a table", progress);
 

@@ -621,6 +621,75 @@ ContingencyTable CountTable(const TCAtoms& atoms, const TListConj& varAtomLists,
   return table;
 }
 
+ContingencyTable TableFromCombinationCounts(const std::vector<CombinationCount>& combinations,
+                                            int32_t rowVarCount, const TCAtoms& atoms,
+                                            const TextCollator& collator) {
+  const auto split = static_cast<size_t>(rowVarCount);
+  // A variable's atoms stand in its list in id order, so ordering the
+  // combinations by their ids is the lexicographic order of the product
+  // that CountTable numbers them in.
+  std::map<std::vector<int32_t>, int32_t> rowNumber;
+  std::map<std::vector<int32_t>, int32_t> firstRowOfCol;
+  for (const CombinationCount& combination : combinations) {
+    if (combination.atomIds.size() <= split || split == 0)
+      throw VornError("A table needs at least one row and one column variable.");
+    rowNumber.emplace(
+        std::vector<int32_t>(combination.atomIds.begin(), combination.atomIds.begin() + rowVarCount), 0);
+  }
+  int32_t next = 0;
+  for (auto& [ids, number] : rowNumber) number = next++;
+  std::vector<std::pair<std::vector<int32_t>, int32_t>> keyed;  // row part's number, column part
+  keyed.reserve(combinations.size());
+  for (const CombinationCount& combination : combinations) {
+    const std::vector<int32_t> rowIds(combination.atomIds.begin(), combination.atomIds.begin() + rowVarCount);
+    const std::vector<int32_t> colIds(combination.atomIds.begin() + rowVarCount, combination.atomIds.end());
+    const int32_t row = rowNumber.at(rowIds);
+    auto [at, fresh] = firstRowOfCol.try_emplace(colIds, row);
+    if (!fresh) at->second = std::min(at->second, row);
+  }
+  auto keyOf = [&](const std::vector<int32_t>& ids) {
+    std::string key;
+    for (int32_t id : ids) key += KeyPart(AtomById(atoms, id));
+    return key;
+  };
+  std::vector<std::string> rowTexts, colTexts;
+  for (const auto& [ids, number] : rowNumber) rowTexts.push_back(keyOf(ids));
+  std::vector<int32_t> rowOrder(rowTexts.size());
+  std::iota(rowOrder.begin(), rowOrder.end(), 0);
+  // Columns are met in the order of the first row combination that holds
+  // them, ties in their own combination order (as CountTable meets them).
+  std::map<std::vector<int32_t>, int32_t> colNumber;
+  std::vector<int32_t> firsts;
+  for (const auto& [ids, first] : firstRowOfCol) {
+    colNumber.emplace(ids, static_cast<int32_t>(colTexts.size()));
+    colTexts.push_back(keyOf(ids));
+    firsts.push_back(first);
+  }
+  std::vector<int32_t> colOrder(colTexts.size());
+  std::iota(colOrder.begin(), colOrder.end(), 0);
+  std::stable_sort(colOrder.begin(), colOrder.end(), [&](int32_t a, int32_t b) {
+    return firsts[static_cast<size_t>(a)] < firsts[static_cast<size_t>(b)];
+  });
+
+  ContingencyTable table;
+  const std::vector<int32_t> rowGroup = GroupKeys(rowTexts, rowOrder, collator, table.RowKeys);
+  const std::vector<int32_t> colGroup = GroupKeys(colTexts, colOrder, collator, table.ColKeys);
+  table.TcNumRows = static_cast<int32_t>(table.RowKeys.size());
+  table.TcNumCols = static_cast<int32_t>(table.ColKeys.size());
+  CheckSize(table.TcNumRows, table.TcNumCols);
+  table.TcCounts.assign(static_cast<size_t>(table.TcNumRows) + 1,
+                        VectR(static_cast<size_t>(table.TcNumCols) + 1, 0));
+  for (const CombinationCount& combination : combinations) {
+    const std::vector<int32_t> rowIds(combination.atomIds.begin(), combination.atomIds.begin() + rowVarCount);
+    const std::vector<int32_t> colIds(combination.atomIds.begin() + rowVarCount, combination.atomIds.end());
+    const auto i = static_cast<size_t>(rowGroup[static_cast<size_t>(rowNumber.at(rowIds))]);
+    const auto j = static_cast<size_t>(colGroup[static_cast<size_t>(colNumber.at(colIds))]);
+    table.TcCounts[i + 1][j + 1] += static_cast<double>(combination.count);
+  }
+  AddTotals(table.TcCounts, table.TcNumRows, table.TcNumCols);
+  return table;
+}
+
 void NodeFieldsInRange(const AnalysisState& analysis, int32_t first, int32_t last, VectS& names,
                        VectS& kinds) {
   names = EmptyVectS();

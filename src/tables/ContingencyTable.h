@@ -76,6 +76,22 @@ ContingencyTable CountTable(const TCAtoms& atoms, const TListConj& varAtomLists,
 ContingencyTable TableFromCombinations(const TLRgTC& list, int32_t rowVarCount, const TCAtoms& atoms,
                                        const TextCollator& collator);
 
+// One combination of values that occurs, as the atoms of the row variables
+// then those of the column variables, and how many rows hold it: a grouped
+// count made elsewhere (in a database) instead of from the supports.
+struct CombinationCount {
+  std::vector<int32_t> atomIds;
+  int64_t count = 0;
+};
+// The table CountTable builds, from the counts of the combinations that
+// occur (each combination once, in any order): the same categories in the
+// same order, the same headers and the same cells. Its Picture stays empty,
+// as it is drawn from the supports. Throws VornError when the table would
+// not fit in memory.
+ContingencyTable TableFromCombinationCounts(const std::vector<CombinationCount>& combinations,
+                                            int32_t rowVarCount, const TCAtoms& atoms,
+                                            const TextCollator& collator);
+
 // The results of the last chi-square test.
 struct ChiSquareResult {
   int64_t TcNumObs = 0;  // N: sum of the observed values rounded (halves to even)

@@ -167,8 +167,7 @@ bool ShownView(const StringGrid& grid, TableView& view) {
   return true;
 }
 
-void BuildContingencyTable(ContingencyState& tables, const AnalysisState& analysis, StringGrid& grid,
-                           const TextCollator& collator, StepProgress* progress) {
+void CheckTableCanBeBuilt(const ContingencyState& tables, const AnalysisState& analysis) {
   const bool noNodes = CountOf(analysis.AtomVec) == 0;
   const bool noRows = CountOf(tables.TcRowVars) == 0;
   const bool noCols = CountOf(tables.TcColVars) == 0;
@@ -180,12 +179,11 @@ void BuildContingencyTable(ContingencyState& tables, const AnalysisState& analys
   if (noCols) throw VornError("No column variable is chosen: select one or more fields in the Y list.");
   // Counts of atoms of an older table would be drawn as this table's.
   RequireCurrentAtoms(analysis);
+}
 
-  SetStage(progress, "Counting the table");
-  TListConj lists = AtomsByVariable(analysis.NumVars, analysis.AtomVec);
-  auto table = std::make_shared<const ContingencyTable>(CountTable(
-      analysis.AtomVec, lists, tables.TcRowVars, tables.TcColVars, analysis.NodeFieldNames, collator));
-  CheckStop(progress);
+void CommitBuiltTable(ContingencyState& tables, const AnalysisState& analysis,
+                      std::shared_ptr<const ContingencyTable> table, TListConj lists, StringGrid& grid,
+                      StepProgress* progress) {
   StringGrid filled = grid;
   ShowTableGrid(filled, table, TableView::Build);
   CheckStop(progress);
@@ -196,6 +194,17 @@ void BuildContingencyTable(ContingencyState& tables, const AnalysisState& analys
   tables.Table = std::move(table);
   tables.TableBuiltOn = analysis.Versions.Current();
   grid = std::move(filled);
+}
+
+void BuildContingencyTable(ContingencyState& tables, const AnalysisState& analysis, StringGrid& grid,
+                           const TextCollator& collator, StepProgress* progress) {
+  CheckTableCanBeBuilt(tables, analysis);
+  SetStage(progress, "Counting the table");
+  TListConj lists = AtomsByVariable(analysis.NumVars, analysis.AtomVec);
+  auto table = std::make_shared<const ContingencyTable>(CountTable(
+      analysis.AtomVec, lists, tables.TcRowVars, tables.TcColVars, analysis.NodeFieldNames, collator));
+  CheckStop(progress);
+  CommitBuiltTable(tables, analysis, std::move(table), std::move(lists), grid, progress);
 }
 
 void ShowView(const ContingencyState& tables, StringGrid& grid, TableView view) {

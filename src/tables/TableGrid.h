@@ -48,6 +48,15 @@ bool ShownView(const StringGrid& grid, TableView& view);
 // With a progress token it can be cancelled (StepCancelled), changing nothing.
 void BuildContingencyTable(ContingencyState& tables, const AnalysisState& analysis, StringGrid& grid,
                            const TextCollator& collator, StepProgress* progress = nullptr);
+// The checks "See Table" makes before counting: nodes of the table on screen
+// and both sides chosen (VornError saying what is missing, nothing changed).
+void CheckTableCanBeBuilt(const ContingencyState& tables, const AnalysisState& analysis);
+// Makes a counted table the state's, stamped with the table's version, and
+// fills the grid in its build rendering; cancelled (StepCancelled) before
+// the state changes.
+void CommitBuiltTable(ContingencyState& tables, const AnalysisState& analysis,
+                      std::shared_ptr<const ContingencyTable> table, TListConj lists, StringGrid& grid,
+                      StepProgress* progress = nullptr);
 // A view button: needs a table built in this run (VornError otherwise).
 void ShowView(const ContingencyState& tables, StringGrid& grid, TableView view);
 

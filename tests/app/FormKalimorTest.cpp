@@ -1,6 +1,9 @@
 // The main window and the about box: places, hints and pictures of the
 // buttons, what each button opens, and the end of the program.
+#include <sqlite3.h>
+
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QImage>
@@ -11,6 +14,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -19,6 +23,7 @@
 #include "TestProgram.h"
 #include "app/F_Sobre.h"
 #include "app/FormKalimor.h"
+#include "data/DatabaseChooser.h"
 #include "data/FormLerDados.h"
 #include "data/SheetChooser.h"
 #include "data/WorkTable.h"
@@ -86,6 +91,7 @@ class FormKalimorTest : public QObject {
   void secondaryWindowsOpenInsideTheScreen();
   void readDataSaysWhatItLeftOutAndShowsPathsAsWritten();
   void readDataAsksWhichSheetOfAWorkbook();
+  void readDataFromADatabaseListsItsTablesAndKeys();
   void everyButtonShowsItsWholeCaption();
 };
 
@@ -374,6 +380,86 @@ void FormKalimorTest::readDataAsksWhichSheetOfAWorkbook() {
   program.main().BitBtn1->click();
   QCOMPARE(program.prompts.dialogsShown, shown);
   QCOMPARE(program.state.NumObs, 2201);
+}
+
+void FormKalimorTest::readDataFromADatabaseListsItsTablesAndKeys() {
+  Program program;
+  QTemporaryDir dir;
+  const std::string file = dir.filePath(QStringLiteral("survey.sqlite")).toStdString();
+  sqlite3* db = nullptr;
+  QCOMPARE(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  // The rows are stored out of the key's order, so the key shows in the
+  // table read.
+  QCOMPARE(sqlite3_exec(db,
+                        "CREATE TABLE answers (id INTEGER, town TEXT, n INTEGER);"
+                        "INSERT INTO answers VALUES (3, 'C', 30), (1, 'A', 10), (2, 'B', 20);"
+                        "CREATE TABLE notes (x TEXT);"
+                        "CREATE VIEW big AS SELECT * FROM answers WHERE n > 15;",
+                        nullptr, nullptr, nullptr),
+           SQLITE_OK);
+  sqlite3_close(db);
+
+  QStringList tables, keys;
+  const auto choose = [&](const QString& connection, const QString& table, const QString& key) {
+    return [&, connection, table, key](QDialog& dialog) {
+      auto* chooser = qobject_cast<DatabaseChooser*>(&dialog);
+      if (chooser == nullptr) return int(QDialog::Rejected);
+      chooser->EditConnection->setText(connection);
+      chooser->BitBtnListTables->click();
+      tables.clear();
+      for (int k = 0; k < chooser->ListBoxTables->count(); ++k)
+        tables << chooser->ListBoxTables->item(k)->text();
+      const auto found = chooser->ListBoxTables->findItems(table, Qt::MatchExactly);
+      if (found.isEmpty()) return int(QDialog::Rejected);
+      chooser->ListBoxTables->setCurrentItem(found.front());
+      keys.clear();
+      for (int k = 0; k < chooser->ComboOrderBy->count(); ++k) keys << chooser->ComboOrderBy->itemText(k);
+      chooser->ComboOrderBy->setCurrentIndex(chooser->ComboOrderBy->findText(key));
+      return int(QDialog::Accepted);
+    };
+  };
+
+  // A table in the order of a key column.
+  program.prompts.dialogActions.push_back(choose(QString::fromStdString(file), "answers", "id"));
+  program.main().BitBtnFromDatabase->click();
+  QVERIFY2(program.prompts.errors.empty(),
+           program.prompts.errors.empty() ? "" : qPrintable(program.prompts.errors.front()));
+  QCOMPARE(tables, (QStringList{"answers", "big", "notes"}));
+  QCOMPARE(keys, (QStringList{"(the database's row order)", "id", "town", "n"}));
+  QCOMPARE(program.state.NumObs, 3);
+  QCOMPARE(program.state.NumVars, 3);
+  QCOMPARE(program.state.WorkDataSet->Value(1, 1), std::string("A"));
+  QCOMPARE(program.state.WorkDataSet->Origin().reader, std::string("sqlite"));
+  // A study saved now reads the same table in the same order again.
+  QCOMPARE(program.session.Study.DatabaseTable, std::string("answers"));
+  QCOMPARE(program.session.Study.OrderBy, std::string("id"));
+
+  // A view has no row order of its own: it needs a key column.
+  program.prompts.dialogActions.push_back(
+      choose(QString::fromStdString(file), "big", "(the database's row order)"));
+  program.main().BitBtnFromDatabase->click();
+  QCOMPARE(program.prompts.errors.size(), size_t{1});
+  QVERIFY2(program.prompts.errors.front().contains(QStringLiteral("key column")),
+           qPrintable(program.prompts.errors.front()));
+  QCOMPARE(program.state.NumObs, 3);
+  program.prompts.errors.clear();
+  program.prompts.dialogActions.push_back(choose(QString::fromStdString(file), "big", "n"));
+  program.main().BitBtnFromDatabase->click();
+  QVERIFY(program.prompts.errors.empty());
+  QCOMPARE(program.state.NumObs, 2);
+  QCOMPARE(program.state.WorkDataSet->Value(1, 1), std::string("B"));
+
+  // A password typed into the text is refused when the tables are listed,
+  // and never shown; Cancel then reads nothing and the table stays.
+  program.prompts.dialogActions.push_back(
+      choose(QStringLiteral("postgresql://ann:s3cr3t@127.0.0.1:1/survey"), "answers", "id"));
+  program.main().BitBtnFromDatabase->click();
+  QCOMPARE(program.prompts.errors.size(), size_t{1});
+  QVERIFY2(program.prompts.errors.front().contains(QStringLiteral("password")),
+           qPrintable(program.prompts.errors.front()));
+  QVERIFY(!program.prompts.errors.front().contains(QStringLiteral("s3cr3t")));
+  QCOMPARE(program.state.NumObs, 2);
+  QCOMPARE(program.state.WorkDataSet->Value(1, 1), std::string("B"));
 }
 
 void FormKalimorTest::everyButtonShowsItsWholeCaption() {

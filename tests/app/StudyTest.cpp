@@ -7,6 +7,7 @@
 
 #include "app/Study.h"
 #include "core/Errors.h"
+#include "data/Database.h"
 
 namespace vorn {
 namespace {
@@ -66,6 +67,36 @@ TEST(StudyFile, WhatIsWrittenIsReadBackTheSame) {
   EXPECT_EQ(back.Workbench.ClassBounds[3], 2.25);
 }
 
+// A study of a database keeps its table and key column, and never its
+// password: neither one typed into the connection text nor a password=
+// parameter reaches the file, and the mark of a PostgreSQL URI (which has
+// no file to look at) holds none either.
+TEST(StudyFile, ADatabaseIsSavedWithItsTableAndNoPassword) {
+  for (const std::string uri : {"postgresql://ann:s3cr3t@127.0.0.1:5432/survey",
+                                "postgresql://ann@127.0.0.1:5432/survey?password=s3cr3t&sslmode=disable"}) {
+    SCOPED_TRACE(uri);
+    StudyFile study;
+    study.Table = {uri, 0, 0};
+    study.DatabaseTable = "public.answers";
+    study.OrderBy = "id";
+    const std::string json = StudyToJson(study);
+    EXPECT_THAT(json, ::testing::Not(::testing::HasSubstr("s3cr3t")));
+    EXPECT_THAT(json, ::testing::HasSubstr("\"version\": 3"));
+    const StudyFile back = StudyFromJson(json, "s.vornstudy");
+    EXPECT_EQ(back.Table.Path, ConnectionTextWithoutPassword(uri));
+    EXPECT_EQ(back.DatabaseTable, "public.answers");
+    EXPECT_EQ(back.OrderBy, "id");
+
+    const TableFileMark mark = MarkOfFile(uri);
+    EXPECT_EQ(mark.Path, ConnectionTextWithoutPassword(uri));
+    EXPECT_FALSE(TableChanged(back.Table, mark));
+  }
+  // A study of a file still needs no more than format 1.
+  StudyFile plain;
+  plain.Table.Path = "/t.dbf";
+  EXPECT_THAT(StudyToJson(plain), ::testing::HasSubstr("\"version\": 1"));
+}
+
 TEST(StudyFile, WhatIsLeftOutStaysOut) {
   StudyFile study;
   study.Table.Path = "/t.dbf";
@@ -76,6 +107,8 @@ TEST(StudyFile, WhatIsLeftOutStaysOut) {
   EXPECT_TRUE(back.NodeFields.empty());
   EXPECT_TRUE(back.Sheet.empty());
   EXPECT_TRUE(back.SortKeys.empty());
+  EXPECT_TRUE(back.DatabaseTable.empty());
+  EXPECT_TRUE(back.OrderBy.empty());
 }
 
 TEST(StudyFile, OnlyAStudyWithASheetOrSortsNeedsTheNewerFormat) {

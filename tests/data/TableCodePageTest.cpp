@@ -143,7 +143,7 @@ struct UnreadCase {
 TEST_F(CodePageTest, AFileNoReaderReadsSaysThePlainThingFirst) {
   const std::string notATable =
       " is not a table that Vorn reads (dBase, CSV or other delimited text, SPSS, Stata, SAS, Excel or "
-      "OpenDocument workbook).";
+      "OpenDocument workbook, PostgreSQL or SQLite database).";
   const UnreadCase cases[] = {
       {"empty.csv", "", " is empty.", {"Nothing was loaded."}, {"As "}},
       {"empty.dbf", "", " is empty.", {}, {"As "}},
@@ -202,7 +202,7 @@ TEST_F(CodePageTest, TheReaderIsChosenByContentAndEveryFailureIsNamed) {
         error.what(),
         AllOf(StartsWith("\"" + PathOf("blob.bin") +
                          "\" is not a table that Vorn reads (dBase, CSV or other delimited text, SPSS, "
-                         "Stata, SAS, Excel or OpenDocument workbook)."),
+                         "Stata, SAS, Excel or OpenDocument workbook, PostgreSQL or SQLite database)."),
               HasSubstr(".csv"), Not(HasSubstr("As a dBase table"))));
   }
 

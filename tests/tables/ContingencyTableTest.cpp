@@ -287,7 +287,7 @@ TEST(Views, AndTestRefuseBeforeAnyTable) {
 
 // Random tables: the one-pass table equals the product of intersections,
 // with case variants and blanks among the values so that keys fold.
-TEST(SeeTable, OnePassEqualsTheProductOfIntersections) {
+TEST(SeeTable, OnePassAndGroupedCountsEqualTheProductOfIntersections) {
   const std::vector<std::string> values = {"a", "A", "b", "B b", "Bb", "10", "9", "", "c"};
   uint64_t seed = 12345;
   auto next = [&] {
@@ -326,6 +326,24 @@ TEST(SeeTable, OnePassEqualsTheProductOfIntersections) {
       EXPECT_EQ(fast.ColKeys, plain.ColKeys);
       EXPECT_EQ(fast.TcCounts, plain.TcCounts);
       EXPECT_EQ(fast.TcCounts[0][0], rowCount);
+
+      // The same combinations counted elsewhere (a database's GROUP BY),
+      // given in no particular order, make the same table.
+      std::vector<CombinationCount> counted;
+      for (int32_t c = 1; c <= CountOf(combinations[0].AtomIds); ++c) {
+        const TRgTc& combination = combinations[static_cast<size_t>(c)];
+        CombinationCount count;
+        for (int32_t k = 1; k <= CountOf(combination.AtomIds); ++k)
+          count.atomIds.push_back(combination.AtomIds[static_cast<size_t>(k)]);
+        count.count = CountOf(combination.SupportSet);
+        counted.push_back(std::move(count));
+      }
+      for (size_t k = counted.size(); k > 1; --k) std::swap(counted[k - 1], counted[next() % k]);
+      const ContingencyTable grouped = TableFromCombinationCounts(
+          counted, static_cast<int32_t>(shape.rows.size()), s.analysis.AtomVec, s.collator);
+      EXPECT_EQ(grouped.RowKeys, plain.RowKeys);
+      EXPECT_EQ(grouped.ColKeys, plain.ColKeys);
+      EXPECT_EQ(grouped.TcCounts, plain.TcCounts);
     }
   }
 }
