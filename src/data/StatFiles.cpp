@@ -250,6 +250,8 @@ constexpr uint32_t kNoCode = UINT32_MAX;
 class StatParse {
  public:
   StatParse(const std::string& path, StepProgress* progress) : path_(path), progress_(progress) {}
+  // The most bytes a label set's name can take in the file's list of them.
+  void SetLabelSetWidth(size_t width) { labelSetWidth_ = width; }
 
   // ReadStat's callbacks. Exceptions must not cross its C frames: each one
   // stops the parse and is thrown again once readstat_parse_* has returned.
@@ -400,7 +402,10 @@ class StatParse {
     v.storedAsFloat = readstat_variable_get_type(variable) == READSTAT_TYPE_FLOAT;
     const char* format = readstat_variable_get_format(variable);
     if (format != nullptr) v.format = format;
-    if (labelSet != nullptr) v.labelSet = labelSet;
+    // The name of a variable's label set points into ReadStat's list of
+    // fixed-width entries, which a damaged old Stata file can leave without
+    // its closing zero: it is read no further than its entry.
+    if (labelSet != nullptr) v.labelSet = std::string(labelSet, strnlen(labelSet, labelSetWidth_));
     variables_.push_back(std::move(v));
   }
 
@@ -547,6 +552,7 @@ class StatParse {
   }
 
   std::string path_;
+  size_t labelSetWidth_ = 4096;  // see SetLabelSetWidth
   StepProgress* progress_;
   std::exception_ptr failure_;
   std::string libraryMessage_;
@@ -890,6 +896,20 @@ struct Pass {
   std::shared_ptr<WorkTable> table;  // null when checkUtf8 found texts that are not UTF-8
 };
 
+// The width of an entry of a Stata file's list of label set names, from the
+// format of the file: 9 bytes before format 108, 33 up to format 117, 129
+// after (names of 32 characters of up to four bytes each).
+size_t StataLabelSetWidth(int fd) {
+  char head[64] = {};
+  if (!PreadFully(fd, head, sizeof head, 0)) return 9;
+  const std::string_view text(head, sizeof head);
+  if (text.substr(0, 11) == "<stata_dta>") {
+    const size_t at = text.find("<release>");
+    return at != std::string_view::npos && text.substr(at + 9, 3) == "117" ? 33 : 129;
+  }
+  return static_cast<unsigned char>(head[0]) < 108 ? 9 : 33;
+}
+
 Pass ParseFile(const std::string& path, StatFormat format, Input& input, const char* encoding, bool checkUtf8,
                int64_t declaredCases, StepProgress* progress) {
   input.position = 0;
@@ -914,6 +934,7 @@ Pass ParseFile(const std::string& path, StatFormat format, Input& input, const c
   pass.parse = std::make_unique<StatParse>(path, progress);
   StatParse* parse = pass.parse.get();
   parse->SetDeclaredRows(declaredCases);
+  if (format == StatFormat::Dta) parse->SetLabelSetWidth(StataLabelSetWidth(input.fd));
   readstat_set_metadata_handler(parser.get(), StatParse::OnMetadata);
   readstat_set_variable_handler(parser.get(), StatParse::OnVariable);
   readstat_set_value_label_handler(parser.get(), StatParse::OnValueLabel);
