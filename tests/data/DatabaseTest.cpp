@@ -394,6 +394,37 @@ TEST_F(DatabaseTest, CountingInTheDatabaseGivesTheGridsOfTheRowsRead) {
   }
 }
 
+// Rows whose rowids have gaps or whose order is a text key, values that
+// are NULL or stored as a number and as a text of one rendering: a query's
+// rows are numbered, and its description counted, as reading them does.
+TEST_F(DatabaseTest, QueriesCountedInTheDatabaseNumberTheRowsAsReadingThem) {
+  const std::string lite = PathOf("query.sqlite");
+  Lite(lite,
+       "CREATE TABLE t (k text, a, b text); "
+       "INSERT INTO t (rowid, k, a, b) VALUES (10, 'd', 5, 'p'), (20, 'b', '5', NULL), (25, 'gone', 1, 'p'), "
+       "(30, 'a', NULL, 'q'), (40, 'c', 7.5, 'p'), (50, 'e', '7.5', 'q'); "
+       "DELETE FROM t WHERE rowid = 25;");
+  const std::vector<std::vector<std::string>> queries = {
+      {"--term", "a=5"},
+      {"--term", "a=", "--or", "7.5"},
+      {"--term", "b=", "--term", "a=5"},
+      {"--term", "b=p", "--or", "q", "--term", "a=7.5"},
+      {"--term", "a=5", "--term", "b=q", "--term", "b=p"},
+  };
+  for (const std::vector<std::string>& order : std::vector<std::vector<std::string>>{{}, {"--order-by", "k"}})
+    for (const char* command : {"query", "describe"})
+      for (const std::vector<std::string>& query : queries) {
+        std::vector<std::string> args = {command, lite, "--fields", "a,b"};
+        args.insert(args.end(), order.begin(), order.end());
+        args.insert(args.end(), query.begin(), query.end());
+        SCOPED_TRACE(args[0] + " " + query.back() + (order.empty() ? "" : " by k"));
+        const std::string read = Batch(args);
+        args.push_back("--in-database");
+        EXPECT_EQ(read.substr(0, 9), "status 0\n");
+        EXPECT_EQ(Batch(args), read);
+      }
+}
+
 TEST(ConnectionText, PasswordsAreLeftOut) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"postgresql://ann:secret@db.example:5432/survey", "postgresql://ann@db.example:5432/survey"},
