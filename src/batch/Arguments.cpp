@@ -296,7 +296,8 @@ Arguments ParseCommand(const std::vector<std::string>& args, bool fromStudy) {
       parsed.orderBy = takeValue();
       if (parsed.orderBy.empty()) throw UsageError{"--order-by needs the name of a column"};
     } else if (option == "--in-database") {
-      allowed({"nodes", "edges", "weights", "degrees", "freq", "table", "chi2", "cells"});
+      allowed(
+          {"nodes", "edges", "weights", "degrees", "freq", "table", "chi2", "cells", "query", "describe"});
       if (inlineValue) throw UsageError{"--in-database takes no value"};
       parsed.inDatabase = true;
     } else if (option == "--field") {
@@ -331,6 +332,10 @@ Arguments ParseCommand(const std::vector<std::string>& args, bool fromStudy) {
     throw UsageError{
         "--in-database does not read the rows, so it cannot sort them: give --order-by instead "
         "of --sort-key"};
+  if (parsed.inDatabase && parsed.haveGroup && name == "describe")
+    throw UsageError{
+        "--in-database counts the rows of a query (--term) in the database; a group of row numbers "
+        "needs the rows read: leave --in-database out"};
   if (fromStudy) return parsed;
   if (command->needsFields && !parsed.haveFields) throw UsageError{name + " needs --fields"};
   if (name == "freq" && !parsed.haveField) throw UsageError{"freq needs --field"};

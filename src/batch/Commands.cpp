@@ -39,6 +39,7 @@
 #include "graph/NodeGrid.h"
 #include "graph/Nodes.h"
 #include "graph/Render.h"
+#include "query/DatabaseQuery.h"
 #include "query/Describe.h"
 #include "query/Query.h"
 #include "tables/ContingencyTable.h"
@@ -162,27 +163,41 @@ vorn::VectI GivenGroup(const Arguments& args, int32_t rowCount) {
   return vorn::MakeVectI(std::vector<int32_t>(rows.begin(), rows.end()));
 }
 
+// A term's variable: the node field of exactly that name, or in that column.
+int32_t TermVariable(const vorn::AnalysisState& state, const Arguments::Term& term) {
+  int32_t var = 0;
+  if (term.field.column >= 0) {
+    var = NodePosition(state, term.field);
+  } else {
+    for (int32_t f = 1; f <= vorn::UsableCount(state.NodeFieldNames) && var == 0; ++f)
+      if (state.NodeFieldNames[static_cast<size_t>(f)] == term.field.name) var = f;
+  }
+  if (var == 0)
+    throw vorn::VornError("--term: \"" + vorn::FieldRefText(term.field) +
+                          "\" is not one of the node fields.");
+  return var;
+}
+
 // The query's terms applied in order, as presses of "--->"; the support.
 vorn::VectI ApplyQuery(Study& study) {
   vorn::AnalysisState& state = study.State();
   vorn::QueryState& query = study.session.Query;
   study.steps.Run("query", [&] {
-    for (const Arguments::Term& term : study.args.terms) {
-      // The term's variable: the node field of exactly that name, or in that column.
-      int32_t var = 0;
-      if (term.field.column >= 0) {
-        var = NodePosition(state, term.field);
-      } else {
-        for (int32_t f = 1; f <= vorn::UsableCount(state.NodeFieldNames) && var == 0; ++f)
-          if (state.NodeFieldNames[static_cast<size_t>(f)] == term.field.name) var = f;
-      }
-      if (var == 0)
-        throw vorn::VornError("--term: \"" + vorn::FieldRefText(term.field) +
-                              "\" is not one of the node fields.");
-      vorn::ApplyQueryTerm(query, var, vorn::MakeVectS(term.values), state.AtomVec);
-    }
+    for (const Arguments::Term& term : study.args.terms)
+      vorn::ApplyQueryTerm(query, TermVariable(state, term), vorn::MakeVectS(term.values), state.AtomVec);
   });
   return query.QuerySupport;
+}
+
+// The same counted in the database: the expression's condition.
+vorn::DatabaseQuery ApplyQueryInDatabase(Study& study) {
+  vorn::DatabaseQuery query;
+  study.steps.Run("query", [&] {
+    for (const Arguments::Term& term : study.args.terms)
+      vorn::ApplyQueryTermInDatabase(query, *study.database, study.State(), TermVariable(study.State(), term),
+                                     vorn::MakeVectS(term.values));
+  });
+  return query;
 }
 
 // The group of the arguments, or the support of their query, as the query
@@ -303,12 +318,28 @@ void SaveTable(Study& study) {
 
 void Query(Study& study) {
   vorn::StringGrid grid;
-  vorn::ShowQuerySupport(GroupOrQuery(study), grid);
+  if (study.database != nullptr) {
+    const vorn::DatabaseQuery query = ApplyQueryInDatabase(study);
+    vorn::ShowQuerySupport(vorn::QuerySupportInDatabase(*study.database, query), grid);
+  } else {
+    vorn::ShowQuerySupport(GroupOrQuery(study), grid);
+  }
   study.out.Grid(grid);
 }
 
 void Describe(Study& study) {
   vorn::AnalysisState& state = study.State();
+  if (study.database != nullptr) {
+    const vorn::DatabaseQuery query = ApplyQueryInDatabase(study);
+    if (query.count == 0) throw vorn::VornError("The group is empty: there is nothing to describe.");
+    vorn::ConjDescription description;
+    study.steps.Run("describe",
+                    [&] { description = vorn::DescribeQueryInDatabase(*study.database, query, state); });
+    vorn::StringGrid grid;
+    vorn::ShowConjDescription(description, state.AtomVec, grid);
+    study.out.Grid(grid);
+    return;
+  }
   const vorn::VectI group = GroupOrQuery(study);
   if (vorn::CountOf(group) == 0) throw vorn::VornError("The group is empty: there is nothing to describe.");
   vorn::SetClusterObs(state, group, state.Versions.Current());
@@ -475,8 +506,9 @@ constexpr const char* kUsageDetails =
     "PGPASSWORD or a service file). --table NAME names the database's table or\n"
     "view, --order-by COLUMN the key column that orders its rows (default\n"
     "SQLite's rowid; PostgreSQL needs it). --in-database (nodes without\n"
-    "--support, edges, weights, degrees, freq, table, chi2, cells) counts with SQL\n"
-    "in the database instead of reading the rows; the output is the same.\n"
+    "--support, edges, weights, degrees, freq, table, chi2, cells, and query and\n"
+    "describe given a query) counts with SQL in the database instead of reading\n"
+    "the rows; the output is the same.\n"
     "Output is UTF-8, tab-separated, one grid row per line;\n"
     "a tab, line feed, carriage return or backslash inside a cell is written as\n"
     "\\t, \\n, \\r or \\\\ (linear TSV), so one line is always one row.\n"
@@ -674,10 +706,14 @@ void RunInDatabase(const Arguments& args, vorn::Session& session, StepTimer& ste
     return;
   }
   if (name != "nodes" && name != "edges" && name != "weights" && name != "degrees" && name != "table" &&
-      name != "chi2" && name != "cells")
+      name != "chi2" && name != "cells" && name != "query" && name != "describe")
     throw vorn::VornError("--in-database: " + name +
                           " is not counted in the database yet; leave --in-database out "
                           "to read the rows.");
+  if (args.haveGroup && (name == "describe" || name == "query"))
+    throw vorn::VornError(
+        "--in-database counts the rows of a query in the database, and the study holds a group of row "
+        "numbers, which needs the rows read: leave --in-database out.");
   steps.Run("nodes",
             [&] { vorn::CreateNodesInDatabase(state, *counter, ChosenFields(fieldsOnly, args.fields)); });
   if (command.needsEdges)

@@ -87,6 +87,17 @@ struct GroupCount {
   int64_t firstRow = 0;
 };
 
+// A condition on the rows, run as the WHERE of a count: every term holds
+// (AND). A term holds in a row whose value of the column, as the reader
+// renders it (UTF-8), is one of the term's values (OR); a term without
+// values holds in no row, an empty condition in every row. The values go to
+// the database as parameters.
+struct RowTerm {
+  int column = 0;
+  std::vector<std::string> values;
+};
+using RowCondition = std::vector<RowTerm>;
+
 // A database table opened for counting: its fields as the reader maps them
 // (names and types, widths unknown), and grouped counts run as SQL in it.
 class DatabaseCounter {
@@ -104,7 +115,14 @@ class DatabaseCounter {
   // SELECT columns, COUNT(*), MIN(row position) ... GROUP BY columns: one
   // group per distinct combination of the columns' rendered values (groups
   // whose values render alike are summed), in no particular order.
-  std::vector<GroupCount> Count(const std::vector<int>& columns);
+  // Only the rows where the condition holds are counted (firstRow then
+  // orders the groups but numbers no row).
+  std::vector<GroupCount> Count(const std::vector<int>& columns, const RowCondition& where = {});
+  // How many rows the condition holds in.
+  int64_t CountWhere(const RowCondition& where);
+  // The numbers (1-based, as reading the rows in their order numbers them)
+  // of the rows the condition holds in, ascending.
+  std::vector<int64_t> RowNumbers(const RowCondition& where);
   // The name shown in messages (no password) and the table's name.
   const std::string& SourceName() const;
   const std::string& TableName() const;

@@ -228,8 +228,17 @@ class Engine {
   // The expression of the database's own row identity, or empty.
   virtual std::string RowIdentity(const std::string& relation) = 0;
   virtual std::string QuoteIdentifier(const std::string& name) = 0;
-  // Runs a query, handing over each row as it comes.
-  virtual void Stream(const std::string& sql, const RowFn& row) = 0;
+  // Runs a query, handing over each row as it comes; params are the texts
+  // of its parameters, numbered from 1 as Parameter(n) writes them.
+  virtual void Stream(const std::string& sql, const RowFn& row,
+                      const std::vector<std::string>& params = {}) = 0;
+  // The expression of a quoted column that a WHERE compares with the texts
+  // the engine gives for it, passed as parameters: those texts read back
+  // into a value of the column's own type where the engine types
+  // parameters by what they meet, the column's text where it does not.
+  virtual std::string Comparable(const std::string& column) const = 0;
+  // The placeholder of parameter n (1-based) in the engine's SQL.
+  virtual std::string Parameter(size_t n) const = 0;
   const std::string& Shown() const { return shown_; }
 
  protected:
@@ -353,8 +362,17 @@ class Postgres : public Engine {
     return text;
   }
 
-  void Stream(const std::string& sql, const RowFn& row) override {
-    if (PQsendQueryParams(conn_, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 0)
+  std::string Parameter(size_t n) const override { return "$" + std::to_string(n); }
+  // A char(n) value cast to text loses its padding, which its own text
+  // keeps: the parameters take the column's type instead.
+  std::string Comparable(const std::string& column) const override { return column; }
+
+  void Stream(const std::string& sql, const RowFn& row,
+              const std::vector<std::string>& params = {}) override {
+    std::vector<const char*> texts;
+    for (const std::string& param : params) texts.push_back(param.c_str());
+    if (PQsendQueryParams(conn_, sql.c_str(), static_cast<int>(texts.size()), nullptr, texts.data(), nullptr,
+                          nullptr, 0) == 0)
       throw FileError(LostMessage(FirstLines(PQerrorMessage(conn_))));
     // One row at a time: the result is never held whole by libpq.
     PQsetSingleRowMode(conn_);
@@ -558,8 +576,18 @@ class Sqlite : public Engine {
     return quoted + "\"";
   }
 
-  void Stream(const std::string& sql, const RowFn& row) override {
+  std::string Parameter(size_t n) const override { return "?" + std::to_string(n); }
+  // A column without a declared type compares the number 5 and the text
+  // '5' as different: compare texts, as the rows are read.
+  std::string Comparable(const std::string& column) const override { return "CAST(" + column + " AS TEXT)"; }
+
+  void Stream(const std::string& sql, const RowFn& row,
+              const std::vector<std::string>& params = {}) override {
     Statement statement(*this, sql);
+    for (size_t k = 0; k < params.size(); ++k)
+      if (sqlite3_bind_text(statement.get(), static_cast<int>(k) + 1, params[k].data(),
+                            static_cast<int>(params[k].size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        throw FileError(Quoted(shown_) + " cannot be read: " + sqlite3_errmsg(db_) + ".");
     const int fields = sqlite3_column_count(statement.get());
     std::vector<const char*> values(static_cast<size_t>(fields));
     std::vector<size_t> lengths(static_cast<size_t>(fields));
@@ -867,7 +895,73 @@ std::vector<std::string> LoadDatabaseTable(AnalysisState& state, const DatabaseR
 struct DatabaseCounter::Impl {
   OpenTable open;
   std::vector<FieldDef> fields;
+  // The stored forms of each column's values, by the text they render to:
+  // the texts the database gives for the column, and whether NULL
+  // (which renders empty) is one of them. Looked up once per column.
+  struct Stored {
+    std::vector<std::string> texts;
+    bool null = false;
+  };
+  std::map<int, std::map<std::string, Stored>> stored;
+
+  const std::map<std::string, Stored>& StoredOf(int col);
+  // The WHERE text of a condition, its parameters appended to params.
+  std::string Where(const RowCondition& where, std::vector<std::string>& params);
 };
+
+const std::map<std::string, DatabaseCounter::Impl::Stored>& DatabaseCounter::Impl::StoredOf(int col) {
+  const auto found = stored.find(col);
+  if (found != stored.end()) return found->second;
+  Engine& engine = *open.engine;
+  const ColumnInfo& column = open.columns.at(static_cast<size_t>(col));
+  std::map<std::string, Stored> forms;
+  std::string rendered;
+  engine.Stream("SELECT " + engine.Comparable(engine.QuoteIdentifier(column.name)) + " FROM " +
+                    open.relation + " GROUP BY 1",
+                [&](const std::vector<const char*>& v, const std::vector<size_t>& lengths) {
+                  int decimals = 0;
+                  if (v[0] == nullptr) {
+                    forms[""].null = true;
+                    return;
+                  }
+                  const std::string_view raw(v[0], lengths[0]);
+                  Render(column, raw, rendered, decimals);
+                  forms[rendered].texts.emplace_back(raw);
+                });
+  return stored.emplace(col, std::move(forms)).first->second;
+}
+
+std::string DatabaseCounter::Impl::Where(const RowCondition& where, std::vector<std::string>& params) {
+  // A parameter count every engine takes (SQLite's default limit is 32766,
+  // PostgreSQL's 65535).
+  constexpr size_t kMaxParameters = 30000;
+  Engine& engine = *open.engine;
+  std::string text;
+  for (const RowTerm& term : where) {
+    const std::string column = engine.QuoteIdentifier(open.columns.at(static_cast<size_t>(term.column)).name);
+    const std::map<std::string, Stored>& forms = StoredOf(term.column);
+    std::string in;
+    bool null = false;
+    for (const std::string& value : term.values) {
+      const auto found = forms.find(value);
+      if (found == forms.end()) continue;
+      null = null || found->second.null;
+      for (const std::string& stored_text : found->second.texts) {
+        if (params.size() >= kMaxParameters)
+          throw VornError("The condition names more values than a database query takes (" +
+                          std::to_string(kMaxParameters) + ").");
+        params.push_back(stored_text);
+        in += (in.empty() ? "" : ", ") + engine.Parameter(params.size());
+      }
+    }
+    std::string held;
+    if (!in.empty()) held = engine.Comparable(column) + " IN (" + in + ")";
+    if (null) held += (held.empty() ? "" : " OR ") + column + " IS NULL";
+    if (held.empty()) held = "1 = 0";
+    text += (text.empty() ? "(" : " AND (") + held + ")";
+  }
+  return text;
+}
 
 DatabaseCounter::DatabaseCounter(const DatabaseRequest& request) : impl_(std::make_unique<Impl>()) {
   impl_->open = Open(request);
@@ -895,7 +989,39 @@ int64_t DatabaseCounter::RowCount() {
   return rows;
 }
 
-std::vector<GroupCount> DatabaseCounter::Count(const std::vector<int>& columns) {
+int64_t DatabaseCounter::CountWhere(const RowCondition& where) {
+  std::vector<std::string> params;
+  const std::string condition = impl_->Where(where, params);
+  int64_t rows = 0;
+  impl_->open.engine->Stream(
+      "SELECT COUNT(*) FROM " + impl_->open.relation + (condition.empty() ? "" : " WHERE " + condition),
+      [&](const std::vector<const char*>& v, const std::vector<size_t>&) { rows = std::atoll(v[0]); },
+      params);
+  return rows;
+}
+
+std::vector<int64_t> DatabaseCounter::RowNumbers(const RowCondition& where) {
+  OpenTable& open = impl_->open;
+  std::vector<std::string> params;
+  std::string condition = impl_->Where(where, params);
+  if (condition.empty()) condition = "1 = 1";
+  // Every row is numbered in the order first, then the condition picks:
+  // the subquery names only its own two columns, so no column of the
+  // table can be mistaken for them.
+  const std::string sql = "SELECT r FROM (SELECT ROW_NUMBER() OVER (ORDER BY " + open.order +
+                          ") AS r, CASE WHEN " + condition + " THEN 1 ELSE 0 END AS m FROM " + open.relation +
+                          ") AS rows_ WHERE m = 1 ORDER BY r";
+  std::vector<int64_t> rows;
+  open.engine->Stream(
+      sql,
+      [&](const std::vector<const char*>& v, const std::vector<size_t>&) {
+        rows.push_back(std::atoll(v[0]));
+      },
+      params);
+  return rows;
+}
+
+std::vector<GroupCount> DatabaseCounter::Count(const std::vector<int>& columns, const RowCondition& where) {
   OpenTable& open = impl_->open;
   Engine& engine = *open.engine;
   // The position of a row in the order: the row identity or an integer key
@@ -911,6 +1037,9 @@ std::vector<GroupCount> DatabaseCounter::Count(const std::vector<int>& columns) 
   }
   inner += rank ? "ROW_NUMBER() OVER (ORDER BY " + open.order + ") AS r" : open.order + " AS r";
   inner += " FROM " + open.relation;
+  std::vector<std::string> params;
+  const std::string condition = impl_->Where(where, params);
+  if (!condition.empty()) inner += " WHERE " + condition;
   const std::string sql =
       "SELECT " + groups + ", COUNT(*), MIN(r) FROM (" + inner + ") AS rows_ GROUP BY " + groups;
 
@@ -918,28 +1047,31 @@ std::vector<GroupCount> DatabaseCounter::Count(const std::vector<int>& columns) 
   std::vector<GroupCount> counted;
   GroupCount group;
   group.values.resize(columns.size());
-  engine.Stream(sql, [&](const std::vector<const char*>& v, const std::vector<size_t>& lengths) {
-    for (size_t k = 0; k < columns.size(); ++k) {
-      int decimals = 0;
-      if (v[k] == nullptr)
-        group.values[k].clear();
-      else
-        Render(open.columns[static_cast<size_t>(columns[k])], std::string_view(v[k], lengths[k]),
-               group.values[k], decimals);
-    }
-    group.count = std::atoll(v[columns.size()]);
-    group.firstRow = std::atoll(v[columns.size() + 1]);
-    // Values that render alike (an SQLite REAL 12.5 and a text 12.50) are
-    // one value of the working table, so they are one group here too.
-    const auto [at, fresh] = index.try_emplace(group.values, counted.size());
-    if (fresh) {
-      counted.push_back(group);
-    } else {
-      GroupCount& same = counted[at->second];
-      same.count += group.count;
-      same.firstRow = std::min(same.firstRow, group.firstRow);
-    }
-  });
+  engine.Stream(
+      sql,
+      [&](const std::vector<const char*>& v, const std::vector<size_t>& lengths) {
+        for (size_t k = 0; k < columns.size(); ++k) {
+          int decimals = 0;
+          if (v[k] == nullptr)
+            group.values[k].clear();
+          else
+            Render(open.columns[static_cast<size_t>(columns[k])], std::string_view(v[k], lengths[k]),
+                   group.values[k], decimals);
+        }
+        group.count = std::atoll(v[columns.size()]);
+        group.firstRow = std::atoll(v[columns.size() + 1]);
+        // Values that render alike (an SQLite REAL 12.5 and a text 12.50) are
+        // one value of the working table, so they are one group here too.
+        const auto [at, fresh] = index.try_emplace(group.values, counted.size());
+        if (fresh) {
+          counted.push_back(group);
+        } else {
+          GroupCount& same = counted[at->second];
+          same.count += group.count;
+          same.firstRow = std::min(same.firstRow, group.firstRow);
+        }
+      },
+      params);
   return counted;
 }
 

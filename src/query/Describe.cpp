@@ -33,9 +33,8 @@ const VectI& SupportOfRank(int32_t rank, const VectI& candidates, const TCAtoms&
 
 namespace {
 
-void RankAtoms(const VectI& group, const Membership& inGroup, const TCAtoms& atoms, const VectI& fieldColumns,
-               const VectI& allowedColumns, VectI& candidates, VectR& distances) {
-  const int32_t groupSize = UsableCount(group);
+// The ids of the atoms whose field's column is allowed, in atom order (counted).
+VectI CandidateIds(const TCAtoms& atoms, const VectI& fieldColumns, const VectI& allowedColumns) {
   const int32_t n = UsableCount(atoms);
   const int32_t fields = UsableCount(fieldColumns);
   const int32_t allowed = UsableCount(allowedColumns);
@@ -50,8 +49,15 @@ void RankAtoms(const VectI& group, const Membership& inGroup, const TCAtoms& ato
     const int32_t field = atoms[static_cast<size_t>(i)].FieldPos;
     if (field >= 1 && field <= fields && fieldAllowed[static_cast<size_t>(field)]) ids.push_back(i);
   }
-  const int32_t m = static_cast<int32_t>(ids.size() - 1);
-  ids[0] = m;
+  ids[0] = static_cast<int32_t>(ids.size() - 1);
+  return ids;
+}
+
+void RankAtoms(const VectI& group, const Membership& inGroup, const TCAtoms& atoms, const VectI& fieldColumns,
+               const VectI& allowedColumns, VectI& candidates, VectR& distances) {
+  const int32_t groupSize = UsableCount(group);
+  VectI ids = CandidateIds(atoms, fieldColumns, allowedColumns);
+  const int32_t m = ids[0];
   // Each candidate's rows in the group, counted on several threads (each
   // writes its own distance, so the result does not depend on the schedule).
   VectR dist(static_cast<size_t>(m) + 1, 0.0);
@@ -200,7 +206,67 @@ ConjDescription DescribeGroup(const VectI& group, const TCAtoms& atoms, const Ve
   result.Support = std::move(support);
   result.GroupSize = UsableCount(group);
   result.Shared = inGroup.CountIn(result.Support);
-  result.Affinity = AffinityOf(result.Shared, result.GroupSize, UsableCount(result.Support));
+  result.SupportSize = UsableCount(result.Support);
+  result.Affinity = AffinityOf(result.Shared, result.GroupSize, result.SupportSize);
+  return result;
+}
+
+ConjDescription DescribeGroupByCounts(int32_t groupSize, const TCAtoms& atoms, const VectI& fieldColumns,
+                                      const VectI& allowedColumns, const SharedCounts& shared,
+                                      const ConjunctionCounts& conjunction) {
+  if (groupSize <= 0) throw VornError("The group is empty: there is nothing to describe.");
+  if (UsableCount(atoms) <= 0) throw VornError("There are no atoms: create the nodes first.");
+  VectI candidates = CandidateIds(atoms, fieldColumns, allowedColumns);
+  const int32_t m = candidates[0];
+  if (m <= 0)
+    throw VornError(
+        "No atom belongs to a variable chosen for interpretation: there is nothing to describe "
+        "the group with.");
+  const std::vector<int32_t> inGroup = shared(candidates);
+  std::map<int32_t, int32_t> sharedOf;  // atom id -> rows of the group that hold it
+  VectR distances(static_cast<size_t>(m) + 1, 0.0);
+  distances[0] = m;
+  for (int32_t k = 1; k <= m; ++k) {
+    const int32_t id = candidates[static_cast<size_t>(k)];
+    sharedOf[id] = inGroup[static_cast<size_t>(k - 1)];
+    distances[static_cast<size_t>(k)] =
+        Distance(inGroup[static_cast<size_t>(k - 1)], groupSize, atoms[static_cast<size_t>(id)].Count);
+  }
+  // The same ties as over the supports: the sorts get the same keys in the
+  // same order.
+  QuickSortRI(distances, candidates, m);
+
+  const int32_t b = std::min(m, kDescriptionCap);
+  VectS codes = Combinations(b);
+  const int32_t total = CountOf(codes);
+  VectR scores(static_cast<size_t>(total) + 1, 0.0);
+  scores[0] = total;
+  std::map<std::string, std::pair<int32_t, int32_t>> counted;  // code -> (rows, rows in the group)
+  for (int32_t k = 1; k <= total; ++k) {
+    const std::string& code = codes[static_cast<size_t>(k)];
+    if (code.size() == 1) {
+      scores[static_cast<size_t>(k)] = distances[static_cast<size_t>(code[0] - '0')];
+      continue;
+    }
+    const auto [l, c] = conjunction(DecodeConjunction(code, candidates));
+    counted[code] = {l, c};
+    scores[static_cast<size_t>(k)] = l == 0 ? 100.0 : Distance(c, groupSize, l);
+  }
+  QuickSortRS(scores, codes, total);
+  const std::string& answer = codes[1];
+
+  ConjDescription result;
+  result.Chosen = DecodeConjunction(answer, candidates);
+  result.GroupSize = groupSize;
+  if (answer.size() == 1) {
+    const int32_t id = result.Chosen[1];
+    result.SupportSize = atoms[static_cast<size_t>(id)].Count;
+    result.Shared = sharedOf.at(id);
+  } else {
+    result.SupportSize = counted.at(answer).first;
+    result.Shared = counted.at(answer).second;
+  }
+  result.Affinity = AffinityOf(result.Shared, result.GroupSize, result.SupportSize);
   return result;
 }
 
@@ -229,7 +295,7 @@ void ShowConjDescription(const ConjDescription& description, const TCAtoms& atom
     grid.SetColWidth(k, 10 * static_cast<int>(atom.Symbol.size()));
   }
   grid.SetCell(0, 3, "Cardinal of Conj. Expression|: ");
-  grid.SetCell(1, 3, std::to_string(UsableCount(description.Support)));
+  grid.SetCell(1, 3, std::to_string(description.SupportSize));
   grid.SetCell(0, 5, "Cardinal Of Group :    ");
   grid.SetCell(1, 5, std::to_string(description.GroupSize));
   grid.SetCell(0, 7, "Affinity Between Group And Conj. Expression:  ");

@@ -9,7 +9,9 @@
 // one without its last atom, which was scored before it).
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "core/ClasFund.h"
 #include "core/StringGrid.h"
@@ -21,11 +23,12 @@ inline constexpr int32_t kDescriptionCap = 5;
 
 // The answer of one description.
 struct ConjDescription {
-  VectI Chosen;           // counted atom ids, in rank order
-  VectI Support;          // counted: rows of the whole table that satisfy the conjunction
-  int32_t GroupSize = 0;  // |G|
-  int32_t Shared = 0;     // |G ∩ Support|
-  double Affinity = 0.0;  // Shared² / (|G| · |Support|)
+  VectI Chosen;             // counted atom ids, in rank order
+  VectI Support;            // counted: rows of the whole table that satisfy the conjunction
+  int32_t SupportSize = 0;  // their number (the only one known when the rows are counted elsewhere)
+  int32_t GroupSize = 0;    // |G|
+  int32_t Shared = 0;       // |G ∩ Support|
+  double Affinity = 0.0;    // Shared² / (|G| · |Support|)
 };
 
 // The atoms that may take part, ranked: every atom whose field's column (the
@@ -51,6 +54,18 @@ ConjDescription DescribeGroup(const VectI& group, const TCAtoms& atoms, const Ve
 // The same on the analysis state: the group, the atoms, the columns of the
 // node fields and NodeFieldIdx as the list of allowed columns.
 ConjDescription DescribeGroup(const VectI& group, const AnalysisState& state);
+
+// The description from counts alone, for rows counted where they live (a
+// database): the same ranks, scores, ties and answer as DescribeGroup, with
+// Support left empty. shared(ids) gives, for each of the atoms (counted
+// ids), how many rows of the group hold it; conjunction(ids) how many rows
+// of the table satisfy the conjunction of the atoms and how many of those
+// are in the group.
+using SharedCounts = std::function<std::vector<int32_t>(const VectI& ids)>;
+using ConjunctionCounts = std::function<std::pair<int32_t, int32_t>(const VectI& ids)>;
+ConjDescription DescribeGroupByCounts(int32_t groupSize, const TCAtoms& atoms, const VectI& fieldColumns,
+                                      const VectI& allowedColumns, const SharedCounts& shared,
+                                      const ConjunctionCounts& conjunction);
 
 // The columns of the node fields by FieldPos (counted): the ones Create Nodes
 // recorded, never looked up by name (two fields may share one), so that

@@ -74,7 +74,7 @@ void AppendConjunctionRow(StringGrid& grid, int32_t group, const ConjDescription
   if (grid.RowCount() < row + 1) grid.SetRowCount(row + 1);
   grid.SetCell(0, row, std::to_string(group));
   grid.SetCell(1, row, conjunction);
-  grid.SetCell(2, row, std::to_string(UsableCount(description.Support)));
+  grid.SetCell(2, row, std::to_string(description.SupportSize));
   grid.SetCell(3, row, std::to_string(description.GroupSize));
   grid.SetCell(4, row, FormatReal(4, 2, description.Affinity));
   grid.SetColWidth(1, std::max(grid.ColWidth(1), std::min(8 * static_cast<int>(conjunction.size()), 900)));

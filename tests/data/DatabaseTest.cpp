@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -339,10 +340,40 @@ TEST_F(DatabaseTest, CountingInTheDatabaseGivesTheGridsOfTheRowsRead) {
     commands.push_back({"table", "--fields", fields, "--rows", first, "--cols", first});
     for (const char* view : {"abs", "rel", "log", "resid"})
       commands.push_back({"table", "--fields", fields, "--rows", second, "--cols", last, "--view", view});
+    // Queries and descriptions of their support: one term, terms ANDed, a
+    // term with several values, a term without a value that empties the
+    // expression so that the next one starts afresh, and a value that is
+    // not one of the field's (refused alike).
+    const auto value = [&](int col, int32_t row) { return Cp1252ToUtf8(table->Value(col, row)); };
+    const int lastCol = table->FieldCount() - 1;
+    const int32_t lastRow = table->RowCount();
+    const std::vector<std::vector<std::string>> queries = {
+        {"--term", first + "=" + value(0, 1)},
+        {"--term", first + "=" + value(0, 1), "--term", second + "=" + value(1, 1)},
+        {"--term", first + "=" + value(0, 1), "--or", value(0, lastRow), "--term",
+         last + "=" + value(lastCol, lastRow)},
+        {"--term", last + "=" + value(lastCol, lastRow), "--or", value(lastCol, 1), "--term",
+         second + "=" + value(1, lastRow)},
+        {"--term", first + "=" + value(0, 1), "--term", first, "--term", second + "=" + value(1, lastRow)},
+        {"--term", first + "=" + value(0, lastRow), "--term", first + "=" + value(0, 1)},
+        {"--term", second + "=no such value"},
+    };
+    // The commands that both ways refuse with exit status 1: the value that
+    // is no value, and the description of an empty support.
+    std::set<std::vector<std::string>> refused;
+    for (const char* command : {"query", "describe"})
+      for (const std::vector<std::string>& query : queries) {
+        commands.push_back({command, "--fields", fields});
+        commands.back().insert(commands.back().end(), query.begin(), query.end());
+        if (query == queries.back() ||
+            (command == std::string("describe") && query == queries[5] && value(0, 1) != value(0, lastRow)))
+          refused.insert(commands.back());
+      }
     for (const auto& source :
          std::vector<std::vector<std::string>>{{uri_, "--order-by", "vorn_key"}, {lite}}) {
       for (std::vector<std::string> command : commands) {
         SCOPED_TRACE(command[0] + " " + command.back() + " on " + source[0]);
+        const std::string status = refused.count(command) != 0 ? "status 256\n" : "status 0\n";
         // The same command on the file itself, read from the database and
         // counted in the database.
         const std::string fromFile = Batch([&] {
@@ -355,12 +386,43 @@ TEST_F(DatabaseTest, CountingInTheDatabaseGivesTheGridsOfTheRowsRead) {
         const std::string read = Batch(command);
         command.push_back("--in-database");
         const std::string counted = Batch(command);
-        EXPECT_EQ(read.substr(0, 9), "status 0\n");
+        EXPECT_EQ(read.substr(0, status.size()), status);
         EXPECT_EQ(counted, read);
         EXPECT_EQ(read, fromFile);
       }
     }
   }
+}
+
+// Rows whose rowids have gaps or whose order is a text key, values that
+// are NULL or stored as a number and as a text of one rendering: a query's
+// rows are numbered, and its description counted, as reading them does.
+TEST_F(DatabaseTest, QueriesCountedInTheDatabaseNumberTheRowsAsReadingThem) {
+  const std::string lite = PathOf("query.sqlite");
+  Lite(lite,
+       "CREATE TABLE t (k text, a, b text); "
+       "INSERT INTO t (rowid, k, a, b) VALUES (10, 'd', 5, 'p'), (20, 'b', '5', NULL), (25, 'gone', 1, 'p'), "
+       "(30, 'a', NULL, 'q'), (40, 'c', 7.5, 'p'), (50, 'e', '7.5', 'q'); "
+       "DELETE FROM t WHERE rowid = 25;");
+  const std::vector<std::vector<std::string>> queries = {
+      {"--term", "a=5"},
+      {"--term", "a=", "--or", "7.5"},
+      {"--term", "b=", "--term", "a=5"},
+      {"--term", "b=p", "--or", "q", "--term", "a=7.5"},
+      {"--term", "a=5", "--term", "b=q", "--term", "b=p"},
+  };
+  for (const std::vector<std::string>& order : std::vector<std::vector<std::string>>{{}, {"--order-by", "k"}})
+    for (const char* command : {"query", "describe"})
+      for (const std::vector<std::string>& query : queries) {
+        std::vector<std::string> args = {command, lite, "--fields", "a,b"};
+        args.insert(args.end(), order.begin(), order.end());
+        args.insert(args.end(), query.begin(), query.end());
+        SCOPED_TRACE(args[0] + " " + query.back() + (order.empty() ? "" : " by k"));
+        const std::string read = Batch(args);
+        args.push_back("--in-database");
+        EXPECT_EQ(read.substr(0, 9), "status 0\n");
+        EXPECT_EQ(Batch(args), read);
+      }
 }
 
 TEST(ConnectionText, PasswordsAreLeftOut) {

@@ -70,6 +70,37 @@ TEST_P(WorkedExample, GridShowsTheClosestConjunction) {
   EXPECT_EQ(grid.Cell(1, 7), c.affinity);
 }
 
+// Counting the rows elsewhere (as a database does) gives the same answer
+// from the counts alone.
+TEST_P(WorkedExample, CountsAloneGiveTheSameDescription) {
+  const GroupCase& c = GetParam();
+  const TCAtoms atoms = testing::WorkedExampleAtoms();
+  const auto sharedWith = [&](const VectI& rows) {
+    VectI both;
+    IntersectSets(rows, c.group, both);
+    return UsableCount(both);
+  };
+  const ConjDescription fromCounts = DescribeGroupByCounts(
+      UsableCount(c.group), atoms, kColumns, c.allowed,
+      [&](const VectI& ids) {
+        std::vector<int32_t> shared;
+        for (int32_t k = 1; k <= UsableCount(ids); ++k)
+          shared.push_back(sharedWith(atoms[static_cast<size_t>(ids[static_cast<size_t>(k)])].Support));
+        return shared;
+      },
+      [&](const VectI& ids) {
+        VectI rows;
+        SupportOfAtoms(ids, atoms, rows);
+        return std::pair<int32_t, int32_t>{UsableCount(rows), sharedWith(rows)};
+      });
+  const ConjDescription fromSupports = DescribeGroup(c.group, atoms, kColumns, c.allowed);
+  EXPECT_EQ(fromCounts.Chosen, fromSupports.Chosen);
+  EXPECT_EQ(fromCounts.SupportSize, fromSupports.SupportSize);
+  EXPECT_EQ(fromCounts.GroupSize, fromSupports.GroupSize);
+  EXPECT_EQ(fromCounts.Shared, fromSupports.Shared);
+  EXPECT_EQ(fromCounts.Affinity, fromSupports.Affinity);
+}
+
 const VectI kAll = MakeVectI({0, 1, 2});
 
 INSTANTIATE_TEST_SUITE_P(
