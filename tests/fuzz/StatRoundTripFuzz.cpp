@@ -69,15 +69,12 @@ struct Writing {
   bool unnamedCodePage = false;
 };
 
-// Files compressed with zlib (.zsav) are left out: on some tables ReadStat's
-// own zlib writer and reader disagree (a value of 99 read back as missing and
-// the next row's bytes as a number), which no check of ours can see; the
-// reader's cut and damage handling of .zsav is still fuzzed by the table
-// file target.
 constexpr Writing kWritings[] = {
     {StatFormat::Sav, ".sav", 0, READSTAT_COMPRESS_NONE},
     {StatFormat::Sav, ".sav", 0, READSTAT_COMPRESS_NONE, true},
+    {StatFormat::Sav, ".zsav", 0, READSTAT_COMPRESS_BINARY, true},
     {StatFormat::Sav, ".sav", 0, READSTAT_COMPRESS_ROWS},
+    {StatFormat::Sav, ".zsav", 0, READSTAT_COMPRESS_BINARY},
     {StatFormat::Dta, ".dta", 114, READSTAT_COMPRESS_NONE, true},
     {StatFormat::Dta, ".dta", 118, READSTAT_COMPRESS_NONE},
     {StatFormat::Xport, ".xpt", 5, READSTAT_COMPRESS_NONE},
@@ -192,6 +189,9 @@ std::vector<Column> MakeTable(Source& source, const Writing& writing) {
       } else {
         cell.what = Cell::Number;
         cell.number = Number(source, column.kind, sas);
+        // A number that happens to be the column's SPSS missing code is
+        // missing to every reader.
+        if (column.userMissing && !stata && cell.number == kMissingCode) cell.what = Cell::UserMissing;
       }
       column.cells.push_back(cell);
     }
