@@ -897,8 +897,8 @@ struct Pass {
 };
 
 // The width of an entry of a Stata file's list of label set names, from the
-// format of the file: 9 bytes before format 108, 33 up to format 117, 129
-// after (names of 32 characters of up to four bytes each).
+// format of the file: 9 bytes before format 110 (names of 8 characters), 33
+// up to format 117, 129 after (32 characters of up to four bytes each).
 size_t StataLabelSetWidth(int fd) {
   char head[64] = {};
   if (!PreadFully(fd, head, sizeof head, 0)) return 9;
@@ -907,7 +907,7 @@ size_t StataLabelSetWidth(int fd) {
     const size_t at = text.find("<release>");
     return at != std::string_view::npos && text.substr(at + 9, 3) == "117" ? 33 : 129;
   }
-  return static_cast<unsigned char>(head[0]) < 108 ? 9 : 33;
+  return static_cast<unsigned char>(head[0]) < 110 ? 9 : 33;
 }
 
 Pass ParseFile(const std::string& path, StatFormat format, Input& input, const char* encoding, bool checkUtf8,
