@@ -66,4 +66,8 @@ class FdCloser {
   int fd_;
 };
 
+// Reads exactly length bytes at offset, going on after interrupted and short
+// reads; false when the file ends first or cannot be read.
+bool ReadAt(int fd, char* out, size_t length, uint64_t offset);
+
 }  // namespace vorn

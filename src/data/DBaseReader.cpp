@@ -63,17 +63,6 @@ bool IsDBaseVersion(unsigned char version) {
   }
 }
 
-bool ReadFully(int fd, char* out, size_t length, uint64_t offset) {
-  size_t done = 0;
-  while (done < length) {
-    const ssize_t n = pread(fd, out + done, length - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 uint32_t Le(const unsigned char* p, int bytes) {
   uint32_t value = 0;
   for (int k = bytes - 1; k >= 0; --k) value = (value << 8) | p[k];
@@ -93,7 +82,7 @@ TableLayout dbase::CheckHeader(const std::string& path, int fd, uint64_t fileSiz
         detail);
   };
   unsigned char head[32];
-  if (fileSize < 32 || !ReadFully(fd, reinterpret_cast<char*>(head), 32, 0)) {
+  if (fileSize < 32 || !ReadAt(fd, reinterpret_cast<char*>(head), 32, 0)) {
     throw NotTable("it is shorter than a dBase header (" + std::to_string(fileSize) + " bytes)");
   }
   if (!IsDBaseVersion(head[0])) {
@@ -115,7 +104,7 @@ TableLayout dbase::CheckHeader(const std::string& path, int fd, uint64_t fileSiz
   if (layout.recordLength == 0) throw NotTable("its record length is 0");
 
   std::vector<unsigned char> descriptors(layout.headerLength - 32);
-  if (!ReadFully(fd, reinterpret_cast<char*>(descriptors.data()), descriptors.size(), 32)) {
+  if (!ReadAt(fd, reinterpret_cast<char*>(descriptors.data()), descriptors.size(), 32)) {
     throw FileError(Quoted(path) + " cannot be read: " + std::strerror(errno));
   }
   bool terminated = false;
@@ -488,7 +477,7 @@ class MemoFile {
     budget_ = 2 * size_ + (uint64_t{1} << 20);
   }
 
-  bool Read(char* out, size_t length, uint64_t offset) const { return ReadFully(fd_, out, length, offset); }
+  bool Read(char* out, size_t length, uint64_t offset) const { return ReadAt(fd_, out, length, offset); }
 
   void ReadText(std::string& out, uint64_t length, uint64_t offset, const std::string& field, uint32_t record,
                 uint64_t block) {
@@ -813,12 +802,12 @@ class RangeLoader {
     std::vector<char>& bytes = range.bytes;
     bytes.resize(count * length + RawCodeCache::kMaxWidth);
     std::fill(bytes.end() - RawCodeCache::kMaxWidth, bytes.end(), ' ');
-    if (!ReadFully(fd_, bytes.data(), count * length, layout_.headerLength + first * length)) {
+    if (!ReadAt(fd_, bytes.data(), count * length, layout_.headerLength + first * length)) {
       // The records up to the first that cannot be read are kept.
       const std::string reason = errno != 0 ? std::strerror(errno) : "the file ends before it";
       size_t good = 0;
-      while (good < count && ReadFully(fd_, bytes.data() + good * length, length,
-                                       layout_.headerLength + (first + good) * length))
+      while (good < count && ReadAt(fd_, bytes.data() + good * length, length,
+                                    layout_.headerLength + (first + good) * length))
         ++good;
       range.fault = std::make_exception_ptr(FileError(Quoted(path_) + " is damaged: record " +
                                                       std::to_string(first + good + 1) + " cannot be read (" +
@@ -1026,7 +1015,7 @@ std::string DeclaredCodePage(const std::string& path, const std::string& named, 
       const int fd = OpenRegularFile(cpg, size, "a code page file");
       FdCloser closer(fd);
       contents.resize(static_cast<size_t>(std::min<uint64_t>(size, 256)));
-      if (!ReadFully(fd, contents.data(), contents.size(), 0))
+      if (!ReadAt(fd, contents.data(), contents.size(), 0))
         throw FileError(Quoted(cpg) + " cannot be read: " + std::strerror(errno));
     } catch (const FileError& error) {
       if (notes != nullptr) notes->push_back(std::string(error.what()) + "\nIts code page was not taken.");

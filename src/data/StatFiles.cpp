@@ -762,17 +762,6 @@ ssize_t NotedRead(void* buffer, size_t bytes, void* io) {
   return got;
 }
 
-bool PreadFully(int fd, char* out, size_t length, uint64_t offset) {
-  size_t done = 0;
-  while (done < length) {
-    const ssize_t n = pread(fd, out + done, length - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // The members of a SAS transport file: where each starts and its name.
 struct XportMember {
   uint64_t offset = 0;
@@ -787,7 +776,7 @@ std::vector<XportMember> XportMembers(int fd, uint64_t size) {
   std::vector<char> chunk(kRecord * 8192);
   for (uint64_t at = 0; at < size; at += chunk.size()) {
     const size_t want = static_cast<size_t>(std::min<uint64_t>(chunk.size(), size - at));
-    if (!PreadFully(fd, chunk.data(), want, at)) break;
+    if (!ReadAt(fd, chunk.data(), want, at)) break;
     for (size_t r = 0; r + kRecord <= want; r += kRecord) {
       const std::string_view record(chunk.data() + r, kRecord);
       const bool v8 = record.substr(0, kMemberV8.size()) == kMemberV8;
@@ -798,7 +787,7 @@ std::vector<XportMember> XportMembers(int fd, uint64_t size) {
       // header: "SAS     " and the data set's name (8 bytes, 32 in V8).
       char descriptor[kRecord];
       if (member.offset + 3 * kRecord <= size &&
-          PreadFully(fd, descriptor, kRecord, member.offset + 2 * kRecord)) {
+          ReadAt(fd, descriptor, kRecord, member.offset + 2 * kRecord)) {
         std::string name(descriptor + 8, v8 ? 32 : 8);
         while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
         member.name = Printable(name.c_str());
@@ -901,7 +890,7 @@ struct Pass {
 // up to format 117, 129 after (32 characters of up to four bytes each).
 size_t StataLabelSetWidth(int fd) {
   char head[64] = {};
-  if (!PreadFully(fd, head, sizeof head, 0)) return 9;
+  if (!ReadAt(fd, head, sizeof head, 0)) return 9;
   const std::string_view text(head, sizeof head);
   if (text.substr(0, 11) == "<stata_dta>") {
     const size_t at = text.find("<release>");
@@ -1025,7 +1014,7 @@ std::shared_ptr<WorkTable> ReadStatFile(const TableInput& source, StatFormat for
   int64_t declaredCases = -1;
   if (format == StatFormat::Sav) {
     char header[84];
-    if (size >= sizeof header && PreadFully(input.fd, header, sizeof header, 0) &&
+    if (size >= sizeof header && ReadAt(input.fd, header, sizeof header, 0) &&
         std::memcmp(header, "$FL2", 4) == 0) {
       const auto* bytes = reinterpret_cast<const unsigned char*>(header);
       const auto Int32 = [bytes](size_t at, bool little) {
@@ -1049,7 +1038,7 @@ std::shared_ptr<WorkTable> ReadStatFile(const TableInput& source, StatFormat for
   // make them), else cp1252.
   const bool oldStata = format == StatFormat::Dta && size > 0 && [&input] {
     char first = 0;
-    return PreadFully(input.fd, &first, 1, 0) && first != '<';
+    return ReadAt(input.fd, &first, 1, 0) && first != '<';
   }();
   // Whether an SPSS file declares its code page is known only once it is
   // read, so its texts are checked the first time: without a declaration
