@@ -72,23 +72,10 @@ bool WorkTableModel::setData(const QModelIndex& index, const QVariant& value, in
   return true;
 }
 
-DataGridDelegate::DataGridDelegate(QAbstractItemView& view) : QStyledItemDelegate(&view), view_(view) {}
+DataGridDelegate::DataGridDelegate(QAbstractItemView& view) : TabLeavingDelegate(view) {}
 
 bool DataGridDelegate::eventFilter(QObject* object, QEvent* event) {
   auto* editor = qobject_cast<QWidget*>(object);
-  if (editor && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
-      // Tab leaves the grid, as it does when no cell is being edited: the
-      // edit is kept, and the key goes on to the grid, which passes the
-      // focus to the next (or previous) control.
-      Q_EMIT commitData(editor);
-      Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
-      QKeyEvent onward(QEvent::KeyPress, key, static_cast<QKeyEvent*>(event)->modifiers());
-      QCoreApplication::sendEvent(&view_, &onward);
-      return true;
-    }
-  }
   if (editor && event->type() == QEvent::FocusOut) {
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
     // Another window became active (the user looks at the browser, an error
@@ -96,14 +83,15 @@ bool DataGridDelegate::eventFilter(QObject* object, QEvent* event) {
     if (reason == Qt::ActiveWindowFocusReason) return false;
     if (reason != Qt::PopupFocusReason) {
       QWidget* now = QApplication::focusWidget();
-      const bool withinGrid = now && (now == &view_ || view_.isAncestorOf(now));
+      const bool withinGrid = now && (now == &View() || View().isAncestorOf(now));
       if (!withinGrid) {
         Q_EMIT closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
         return false;
       }
     }
   }
-  return QStyledItemDelegate::eventFilter(object, event);
+  // Tab and Shift+Tab keep the edit and leave the grid.
+  return TabLeavingDelegate::eventFilter(object, event);
 }
 
 vorn::VectI SelectedRowNumbers(const QTableView& grid) {

@@ -6,12 +6,12 @@
 
 #include <QAbstractTableModel>
 #include <QString>
-#include <QStyledItemDelegate>
 #include <functional>
 #include <memory>
 
 #include "core/ClasFund.h"
 #include "data/WorkTable.h"
+#include "ui/Keyboard.h"
 
 class QAbstractItemView;
 class QTableView;
@@ -50,17 +50,15 @@ class WorkTableModel : public QAbstractTableModel {
 // drops it, as in any view; when the focus goes to a control outside the grid
 // the unfinished edit is dropped too (a plain view would commit it). Moving
 // to another cell of the grid commits, and focus that leaves for another
-// window or a popup keeps the edit open for the user's return.
-class DataGridDelegate : public QStyledItemDelegate {
+// window or a popup keeps the edit open for the user's return. Tab and
+// Shift+Tab keep the edit and leave the grid, as in every editable grid.
+class DataGridDelegate : public TabLeavingDelegate {
   Q_OBJECT
  public:
   explicit DataGridDelegate(QAbstractItemView& view);
 
  protected:
   bool eventFilter(QObject* object, QEvent* event) override;
-
- private:
-  QAbstractItemView& view_;
 };
 
 // The row numbers (1-based, ascending) of the rows selected in a data grid.

@@ -278,6 +278,53 @@ class PairWorker {
                  : Candidate{b, a, static_cast<int32_t>(weight)};
   }
 
+  // The zeroed table of counts, in four copies where Tabulate takes them.
+  static uint32_t* TableCells(Scratch& scratch, size_t tableCells) {
+    const size_t copies = tableCells <= kSmallTable ? 4 : 1;
+    scratch.cells.assign(tableCells * copies, 0);
+    return scratch.cells.data();
+  }
+
+  // Counts rows first..rows-1 into cells[a[r] * stride + b[r]]. Runs of rows
+  // in the same cell make each increment wait for the last one; a small
+  // table is counted in four copies, taken in turn, and summed.
+  template <typename CodeA, typename CodeB>
+  static void Tabulate(const CodeA* a, const CodeB* b, size_t first, size_t rows, size_t stride,
+                       size_t tableCells, uint32_t* cells) {
+    size_t r = first;
+    if (tableCells <= kSmallTable) {
+      uint32_t* c1 = cells + tableCells;
+      uint32_t* c2 = c1 + tableCells;
+      uint32_t* c3 = c2 + tableCells;
+      for (; r + 3 < rows; r += 4) {
+        ++cells[a[r] * stride + b[r]];
+        ++c1[a[r + 1] * stride + b[r + 1]];
+        ++c2[a[r + 2] * stride + b[r + 2]];
+        ++c3[a[r + 3] * stride + b[r + 3]];
+      }
+      for (size_t k = 0; k < tableCells; ++k) cells[k] += c1[k] + c2[k] + c3[k];
+    }
+    for (; r < rows; ++r) ++cells[a[r] * stride + b[r]];
+  }
+
+  // The number of (atom of f, atom of g) pairs whose count cell(i, j) the
+  // limit keeps and, with `emit`, their edges.
+  template <typename Cell>
+  uint64_t KeptPairs(const Field& f, const Field& g, bool emit, std::vector<Candidate>& result,
+                     const Cell& cell) const {
+    const size_t cf = f.atoms.size();
+    const size_t cg = g.atoms.size();
+    uint64_t kept = 0;
+    for (size_t i = 0; i < cf; ++i)
+      for (size_t j = 0; j < cg; ++j) kept += Keeps(cell(i, j));
+    if (!emit) return kept;
+    result.reserve(kept);
+    for (size_t i = 0; i < cf; ++i)
+      for (size_t j = 0; j < cg; ++j)
+        if (Keeps(cell(i, j))) result.push_back(Edge(f.atoms[i], g.atoms[j], cell(i, j)));
+    return kept;
+  }
+
   // Cross-tabulation: one pass over the rows counts every (atom of f, atom of g).
   uint64_t Dense(const Field& f, const Field& g, bool emit, Scratch& scratch,
                  std::vector<Candidate>& result) const {
@@ -286,42 +333,11 @@ class PairWorker {
     const size_t stride = cg + 1;
     const size_t tableCells = (cf + 1) * stride;
     const size_t rows = static_cast<size_t>(f.maxRow) + 1;
-    // Runs of rows in the same cell make each increment wait for the last
-    // one; small tables are kept in four copies, taken in turn, and summed.
-    const size_t copies = tableCells <= kSmallTable ? 4 : 1;
-    scratch.cells.assign(tableCells * copies, 0);
-    uint32_t* cells = scratch.cells.data();
-    std::visit(
-        [&](const auto& ra, const auto& rb) {
-          const auto* a = ra.data();
-          const auto* b = rb.data();
-          size_t r = 1;
-          if (copies == 4) {
-            uint32_t* c1 = cells + tableCells;
-            uint32_t* c2 = c1 + tableCells;
-            uint32_t* c3 = c2 + tableCells;
-            for (; r + 3 < rows; r += 4) {
-              ++cells[a[r] * stride + b[r]];
-              ++c1[a[r + 1] * stride + b[r + 1]];
-              ++c2[a[r + 2] * stride + b[r + 2]];
-              ++c3[a[r + 3] * stride + b[r + 3]];
-            }
-            for (size_t k = 0; k < tableCells; ++k) cells[k] += c1[k] + c2[k] + c3[k];
-          }
-          for (; r < rows; ++r) ++cells[a[r] * stride + b[r]];
-        },
-        f.rowAtom, g.rowAtom);
-
-    uint64_t kept = 0;
-    for (size_t i = 0; i < cf; ++i)
-      for (size_t j = 0; j < cg; ++j) kept += Keeps(cells[i * stride + j]);
-    if (!emit) return kept;
-    result.reserve(kept);
-    for (size_t i = 0; i < cf; ++i)
-      for (size_t j = 0; j < cg; ++j)
-        if (Keeps(cells[i * stride + j]))
-          result.push_back(Edge(f.atoms[i], g.atoms[j], cells[i * stride + j]));
-    return kept;
+    uint32_t* cells = TableCells(scratch, tableCells);
+    std::visit([&](const auto& ra,
+                   const auto& rb) { Tabulate(ra.data(), rb.data(), 1, rows, stride, tableCells, cells); },
+               f.rowAtom, g.rowAtom);
+    return KeptPairs(f, g, emit, result, [&](size_t i, size_t j) { return cells[i * stride + j]; });
   }
 
   // Cross-tabulation of the two fields' codes in one pass over the frame's
@@ -334,40 +350,12 @@ class PairWorker {
     const size_t stride = dg;
     const size_t tableCells = std::max<size_t>(df * dg, 1);
     const size_t rows = f.source->Frame()->rows;
-    const size_t copies = tableCells <= kSmallTable ? 4 : 1;
-    scratch.cells.assign(tableCells * copies, 0);
-    uint32_t* cells = scratch.cells.data();
+    uint32_t* cells = TableCells(scratch, tableCells);
     f.source->Codes().Visit([&](const auto* a) {
-      g.source->Codes().Visit([&](const auto* b) {
-        size_t r = 0;
-        if (copies == 4) {
-          uint32_t* c1 = cells + tableCells;
-          uint32_t* c2 = c1 + tableCells;
-          uint32_t* c3 = c2 + tableCells;
-          for (; r + 3 < rows; r += 4) {
-            ++cells[a[r] * stride + b[r]];
-            ++c1[a[r + 1] * stride + b[r + 1]];
-            ++c2[a[r + 2] * stride + b[r + 2]];
-            ++c3[a[r + 3] * stride + b[r + 3]];
-          }
-          for (size_t k = 0; k < tableCells; ++k) cells[k] += c1[k] + c2[k] + c3[k];
-        }
-        for (; r < rows; ++r) ++cells[a[r] * stride + b[r]];
-      });
+      g.source->Codes().Visit([&](const auto* b) { Tabulate(a, b, 0, rows, stride, tableCells, cells); });
     });
-
-    const size_t cf = f.atoms.size();
-    const size_t cg = g.atoms.size();
-    const auto cell = [&](size_t i, size_t j) { return cells[f.codeOfLocal[i] * stride + g.codeOfLocal[j]]; };
-    uint64_t kept = 0;
-    for (size_t i = 0; i < cf; ++i)
-      for (size_t j = 0; j < cg; ++j) kept += Keeps(cell(i, j));
-    if (!emit) return kept;
-    result.reserve(kept);
-    for (size_t i = 0; i < cf; ++i)
-      for (size_t j = 0; j < cg; ++j)
-        if (Keeps(cell(i, j))) result.push_back(Edge(f.atoms[i], g.atoms[j], cell(i, j)));
-    return kept;
+    return KeptPairs(f, g, emit, result,
+                     [&](size_t i, size_t j) { return cells[f.codeOfLocal[i] * stride + g.codeOfLocal[j]]; });
   }
 
   // For fields with many atoms: per atom of f, count the atoms of g its rows

@@ -33,13 +33,15 @@ void PrepareGridView(QTableView& view);
 
 // The cell delegate of an editable grid in which Tab and Shift+Tab from an
 // open cell editor keep the edit and leave the grid, as they do when no cell
-// is being edited (the stock delegate opens the next cell instead).
+// is being edited (the stock delegate opens the next cell instead). A grid
+// with more to do in its editor's events derives from it.
 class TabLeavingDelegate : public QStyledItemDelegate {
  public:
   explicit TabLeavingDelegate(QAbstractItemView& view);
 
  protected:
   bool eventFilter(QObject* object, QEvent* event) override;
+  QAbstractItemView& View() const { return view_; }
 
  private:
   QAbstractItemView& view_;

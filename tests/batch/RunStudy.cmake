@@ -1,7 +1,7 @@
 # Runs `vorn-batch study FILE ARGS...` on a study of a copy of TABLE made in
 # WORK_DIR with a fixed modification time, so that the study's mark of the
 # table holds on any checkout. With CHANGE, the copy is touched after the
-# study was written, as a table edited since. Then checks as RunBatch.cmake.
+# study was written, as a table edited since. Then checks as CheckRun.cmake does.
 string(REPLACE "|" ";" args "${ARGS}")
 file(MAKE_DIRECTORY ${WORK_DIR})
 get_filename_component(name ${TABLE} NAME)
@@ -19,18 +19,4 @@ if(CHANGE)
 endif()
 execute_process(COMMAND ${BATCH} study ${WORK_DIR}/study.vornstudy ${args}
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT status EQUAL ${STATUS})
-  message(FATAL_ERROR "exit status ${status}, expected ${STATUS}\nstdout: ${out}\nstderr: ${err}")
-endif()
-if(DEFINED EXPECTED)
-  file(READ ${EXPECTED} want)
-  if(NOT out STREQUAL want)
-    message(FATAL_ERROR "output differs from ${EXPECTED}\n--- got ---\n${out}")
-  endif()
-endif()
-if(DEFINED STDERR_HAS)
-  string(FIND "${err}" "${STDERR_HAS}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "stderr does not say '${STDERR_HAS}': ${err}")
-  endif()
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/CheckRun.cmake)
