@@ -120,11 +120,12 @@ std::vector<int32_t> ParseRows(const std::string& text) {
 
 namespace {
 
-// What a saved study gives in place of the command's own options.
+// What a saved study gives in place of the command's own options: its
+// table stands for TABLE with its sheet, database table and key column.
 const std::set<std::string> kStudyGives = {
-    "--fields",     "--limit", "--rows",  "--cols",       "--view",     "--group",
-    "--group-file", "--term",  "--or",    "--title",      "--size",     "--node-color",
-    "--fill-color", "--shape", "--style", "--edge-color", "--sort-key", "--sheet"};
+    "--fields", "--limit",      "--rows",     "--cols",  "--view",       "--group",      "--group-file",
+    "--term",   "--or",         "--title",    "--size",  "--node-color", "--fill-color", "--shape",
+    "--style",  "--edge-color", "--sort-key", "--sheet", "--table",      "--order-by"};
 
 // The command args[0] and its options. From a study, there is no TABLE and
 // the study's own state stands for the options it gives; what the command

@@ -189,13 +189,15 @@ vorn::VectI ApplyQuery(Study& study) {
   return query.QuerySupport;
 }
 
-// The same counted in the database: the expression's condition.
-vorn::DatabaseQuery ApplyQueryInDatabase(Study& study) {
+// The same counted in the database: the expression's condition and, when
+// asked for, its support, fetched in the same step as ApplyQuery makes it.
+vorn::DatabaseQuery ApplyQueryInDatabase(Study& study, vorn::VectI* support = nullptr) {
   vorn::DatabaseQuery query;
   study.steps.Run("query", [&] {
     for (const Arguments::Term& term : study.args.terms)
       vorn::ApplyQueryTermInDatabase(query, *study.database, study.State(), TermVariable(study.State(), term),
                                      vorn::MakeVectS(term.values));
+    if (support != nullptr) *support = vorn::QuerySupportInDatabase(*study.database, query);
   });
   return query;
 }
@@ -319,10 +321,13 @@ void SaveTable(Study& study) {
 void Query(Study& study) {
   vorn::StringGrid grid;
   if (study.database != nullptr) {
-    const vorn::DatabaseQuery query = ApplyQueryInDatabase(study);
-    vorn::ShowQuerySupport(vorn::QuerySupportInDatabase(*study.database, query), grid);
+    vorn::VectI support;
+    ApplyQueryInDatabase(study, &support);
+    vorn::ShowQuerySupport(support, grid);
   } else {
-    vorn::ShowQuerySupport(GroupOrQuery(study), grid);
+    // The query window's result: the query's support, even where a study
+    // also holds a group.
+    vorn::ShowQuerySupport(ApplyQuery(study), grid);
   }
   study.out.Grid(grid);
 }
@@ -504,8 +509,9 @@ constexpr const char* kUsageDetails =
     "A database TABLE is an SQLite file or a PostgreSQL URI\n"
     "(postgresql://user@host:port/db; a password only through ~/.pgpass,\n"
     "PGPASSWORD or a service file). --table NAME names the database's table or\n"
-    "view, --order-by COLUMN the key column that orders its rows (default\n"
-    "SQLite's rowid; PostgreSQL needs it). --in-database (nodes without\n"
+    "view, --order-by COLUMN the key column that orders its rows (default the\n"
+    "database's row identity where it has one, such as SQLite's rowid; a table\n"
+    "without one needs it). --in-database (nodes without\n"
     "--support, edges, weights, degrees, freq, table, chi2, cells, and query and\n"
     "describe given a query) counts with SQL in the database instead of reading\n"
     "the rows; the output is the same.\n"
@@ -522,8 +528,8 @@ constexpr const char* kUsageDetails =
     "info   the number of rows (line \"n\"), of fields (line \"p\"), then one line per\n"
     "       field: name, dBase type letter, width, decimals; then \"reader\" and\n"
     "       the reader that read the table (dbase, delimited, spss, stata, sas,\n"
-    "       xlsx, ods), and\n"
-    "       \"codepage\" and the code page its texts were converted from.\n"
+    "       xlsx, ods, sqlite, postgresql), and \"codepage\" and the code page\n"
+    "       its texts were converted from.\n"
     "nodes  Create Nodes on the given fields (taken in column order), then the node\n"
     "       grid in the given order (default var): the title row and one row per\n"
     "       atom, columns 0-5 (i, atom number, field, value, symbol, count).\n"
@@ -593,9 +599,10 @@ constexpr const char* kUsageDetails =
     "       sheet), the browser's sorts (made first, in order), node fields,\n"
     "       interpretation variables, limit, group, query, contingency fields and\n"
     "       view, and drawing parameters stand for TABLE and the options that give\n"
-    "       them (--sheet, --sort-key, --fields, --limit, --group, --term, --rows,\n"
-    "       --cols, --view, the styled options: bad usage with a study). The\n"
-    "       command's other options (OUT, --sort, --order, --picture, ...) apply.\n"
+    "       them (--sheet, --table, --order-by, --sort-key, --fields, --limit,\n"
+    "       --group, --term, --rows, --cols, --view, the styled options: bad\n"
+    "       usage with a study). The command's other options (OUT, --sort,\n"
+    "       --order, --picture, --in-database, ...) apply.\n"
     "       A study whose table changed since it was saved (size or time) is\n"
     "       refused, as is a damaged study or one of a newer Vorn.\n"
     "\n"
@@ -710,10 +717,11 @@ void RunInDatabase(const Arguments& args, vorn::Session& session, StepTimer& ste
     throw vorn::VornError("--in-database: " + name +
                           " is not counted in the database yet; leave --in-database out "
                           "to read the rows.");
-  if (args.haveGroup && (name == "describe" || name == "query"))
+  if (args.haveGroup && name == "describe")
     throw vorn::VornError(
         "--in-database counts the rows of a query in the database, and the study holds a group of row "
-        "numbers, which needs the rows read: leave --in-database out.");
+        "numbers, which describe takes in place of the query and which needs the rows read: leave "
+        "--in-database out.");
   steps.Run("nodes",
             [&] { vorn::CreateNodesInDatabase(state, *counter, ChosenFields(fieldsOnly, args.fields)); });
   if (command.needsEdges)

@@ -1,8 +1,8 @@
 # The checks of a vorn-batch run, shared by RunBatch.cmake and RunStudy.cmake:
 # given its exit status, stdout and stderr (status, out, err), checks the
 # status against STATUS and, when EXPECTED is given, that the output equals
-# that file byte for byte; when STDERR_HAS is given, that the error text
-# contains it.
+# that file byte for byte; when STDOUT_HAS or STDERR_HAS is given, that the
+# output or the error text contains it.
 if(NOT status EQUAL ${STATUS})
   message(FATAL_ERROR "exit status ${status}, expected ${STATUS}\nstdout: ${out}\nstderr: ${err}")
 endif()
@@ -19,6 +19,12 @@ if(DEFINED EXPECTED)
   if(NOT out STREQUAL want)
     file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/actual.tsv "${out}")
     message(FATAL_ERROR "output differs from ${EXPECTED}\n--- got ---\n${out}")
+  endif()
+endif()
+if(DEFINED STDOUT_HAS)
+  string(FIND "${out}" "${STDOUT_HAS}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "stdout does not say '${STDOUT_HAS}': ${out}")
   endif()
 endif()
 if(DEFINED STDERR_HAS)

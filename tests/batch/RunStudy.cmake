@@ -1,7 +1,8 @@
 # Runs `vorn-batch study FILE ARGS...` on a study of a copy of TABLE made in
 # WORK_DIR with a fixed modification time, so that the study's mark of the
 # table holds on any checkout. With CHANGE, the copy is touched after the
-# study was written, as a table edited since. Then checks as CheckRun.cmake does.
+# study was written, as a table edited since. GROUP is the study's group as
+# its JSON text (default none). Then checks as CheckRun.cmake does.
 string(REPLACE "|" ";" args "${ARGS}")
 file(MAKE_DIRECTORY ${WORK_DIR})
 get_filename_component(name ${TABLE} NAME)
@@ -13,6 +14,9 @@ if(NOT touched EQUAL 0)
 endif()
 file(SIZE ${copy} SIZE)
 set(TABLE ${copy})
+if(NOT DEFINED GROUP)
+  set(GROUP null)
+endif()
 configure_file(${TEMPLATE} ${WORK_DIR}/study.vornstudy @ONLY)
 if(CHANGE)
   execute_process(COMMAND touch -d @978307260 ${copy})
