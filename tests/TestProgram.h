@@ -1,14 +1,18 @@
 // The program put together as main() does, for the window tests: one
 // session, scripted prompts and every window, with the steps most of those
-// tests take (Read Data, the field chooser, a message read and answered).
+// tests take (Read Data, the field chooser, Create Edges, a message read and
+// answered, a window shown and active).
 #pragma once
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <memory>
 
 #include "app/AppWindows.h"
@@ -71,6 +75,12 @@ struct TestProgram {
     ChooseAllFields();
     graph().BitBtnGeraGrafo->click();
   }
+  // Create Edges in the graph window, with this limit typed first (empty:
+  // the limit the box holds).
+  void CreateEdges(const QString& limit = {}) {
+    if (!limit.isEmpty()) graph().Edit5->setText(limit);
+    graph().BitBtnGeraArcos->click();
+  }
   // The text of the next message window, answered OK.
   void CaptureMessage(QString& told) {
     prompts.dialogActions.push_back([&told](QDialog& dialog) {
@@ -79,6 +89,16 @@ struct TestProgram {
     });
   }
 };
+
+// Shows the window and makes it the active one, as a user's click does, so
+// that keys typed into it arrive.
+inline void ShowActive(QWidget& window) {
+  window.show();
+  window.raise();
+  window.activateWindow();
+  QApplication::setActiveWindow(&window);
+  QVERIFY(QTest::qWaitForWindowActive(&window));
+}
 
 // The texts of a list's entries, in order.
 inline QStringList Items(const QListWidget* list) {

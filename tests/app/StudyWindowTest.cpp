@@ -58,10 +58,8 @@ void MakeStudy(TestProgram& p, const QString& table, const QStringList& sortKeys
   drawing.Edit2->setText(QStringLiteral("40"));
   drawing.ListBox3->item(3)->setSelected(true);  // diamond
   drawing.BitBtn1Click();
-  p.ChooseAllFields();
-  p.graph().BitBtnGeraGrafo->click();
-  p.graph().Edit5->setText(QStringLiteral("2"));
-  p.graph().BitBtnGeraArcos->click();
+  p.CreateNodes();
+  p.CreateEdges(QStringLiteral("2"));
   TFDefQuery& query = *p.windows->FDefQuery;
   query.BitBtn1Click();
   SelectEntry(*query.ListBox1, QStringLiteral("SEX"));

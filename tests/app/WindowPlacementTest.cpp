@@ -19,9 +19,15 @@ std::ostream& operator<<(std::ostream& out, const ScreenBox& box) {
 
 namespace {
 
+// A full-HD screen's free area, which most cases share.
+constexpr ScreenBox kScreen{0, 0, 1920, 1040};
+
 TEST(PlaceBrowserBeside, EachSideThenTheSlideOfTheMainWindow) {
-  const ScreenBox screen{0, 0, 1920, 1040};
   const ScreenBox small{0, 0, 1280, 1040};
+  const ScreenBox narrow{0, 0, 700, 1040};
+  const ScreenBox tiny{0, 0, 400, 600};
+  // A second screen to the right, below a top panel: positions are its own.
+  const ScreenBox second{1920, 40, 1280, 1000};
   struct Case {
     const char* name;
     ScreenBox free;
@@ -33,41 +39,19 @@ TEST(PlaceBrowserBeside, EachSideThenTheSlideOfTheMainWindow) {
     ScreenBox browser;  // expected
   };
   const Case cases[] = {
-      {"RoomOnTheRight", screen, {100, 50, 600, 700}, 800, 600, 500, 100, {708, 50, 800, 600}},
-      {"RightExactlyFilled", screen, {100, 50, 600, 700}, 1212, 600, 500, 100, {708, 50, 1212, 600}},
-      {"RoomOnlyOnTheLeft", screen, {1100, 50, 600, 700}, 800, 600, 500, 1100, {292, 50, 800, 600}},
-      {"LeftExactlyFilled", screen, {1100, 50, 600, 700}, 1092, 600, 500, 1100, {0, 50, 1092, 600}},
+      {"RoomOnTheRight", kScreen, {100, 50, 600, 700}, 800, 600, 500, 100, {708, 50, 800, 600}},
+      {"RightExactlyFilled", kScreen, {100, 50, 600, 700}, 1212, 600, 500, 100, {708, 50, 1212, 600}},
+      {"RoomOnlyOnTheLeft", kScreen, {1100, 50, 600, 700}, 800, 600, 500, 1100, {292, 50, 800, 600}},
+      {"LeftExactlyFilled", kScreen, {1100, 50, 600, 700}, 1092, 600, 500, 1100, {0, 50, 1092, 600}},
       // In the middle: the main window slides left only as far as needed.
-      {"MainSlidesAsFarAsNeeded", screen, {700, 50, 600, 700}, 900, 600, 500, 412, {1020, 50, 900, 600}},
+      {"MainSlidesAsFarAsNeeded", kScreen, {700, 50, 600, 700}, 900, 600, 500, 412, {1020, 50, 900, 600}},
       // Even at the left edge there is no room: the browser is narrowed.
       {"BrowserNarrowed", small, {300, 50, 600, 700}, 900, 600, 500, 0, {608, 50, 672, 600}},
       // ... but never below its narrowest: it then overlaps the main window.
       {"NotBelowTheNarrowest", small, {300, 50, 600, 700}, 900, 600, 800, 0, {480, 50, 800, 600}},
-      {"ScreenNarrowerThanBoth",
-       {0, 0, 700, 1040},
-       {50, 50, 600, 700},
-       900,
-       600,
-       500,
-       0,
-       {200, 50, 500, 600}},
-      {"ScreenNarrowerThanTheNarrowest",
-       {0, 0, 400, 600},
-       {50, 50, 300, 500},
-       900,
-       500,
-       500,
-       0,
-       {0, 50, 400, 500}},
-      // A second screen to the right, below a top panel: positions are its own.
-      {"OffsetScreen",
-       {1920, 40, 1280, 1000},
-       {2200, 100, 600, 700},
-       900,
-       600,
-       500,
-       1920,
-       {2528, 100, 672, 600}},
+      {"ScreenNarrowerThanBoth", narrow, {50, 50, 600, 700}, 900, 600, 500, 0, {200, 50, 500, 600}},
+      {"ScreenNarrowerThanTheNarrowest", tiny, {50, 50, 300, 500}, 900, 500, 500, 0, {0, 50, 400, 500}},
+      {"OffsetScreen", second, {2200, 100, 600, 700}, 900, 600, 500, 1920, {2528, 100, 672, 600}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -105,12 +89,11 @@ TEST(PlaceBrowserBeside, HeightAndTopStayWithinTheFreeArea) {
 }
 
 TEST(PlaceBrowserBeside, GapIsKeptOnEitherSide) {
-  const ScreenBox free{0, 0, 1920, 1040};
-  EXPECT_EQ(PlaceBrowserBeside(free, {100, 0, 600, 700}, 800, 600, 500, 20).browser.left, 720);
-  EXPECT_EQ(PlaceBrowserBeside(free, {1100, 0, 600, 700}, 800, 600, 500, 20).browser.left, 280);
+  EXPECT_EQ(PlaceBrowserBeside(kScreen, {100, 0, 600, 700}, 800, 600, 500, 20).browser.left, 720);
+  EXPECT_EQ(PlaceBrowserBeside(kScreen, {1100, 0, 600, 700}, 800, 600, 500, 20).browser.left, 280);
   // 1216 pixels would fit on the right but for the gap: the main window
   // slides by the 4 pixels missing.
-  const BrowserPlace place = PlaceBrowserBeside(free, {100, 0, 600, 700}, 1216, 600, 500, 8);
+  const BrowserPlace place = PlaceBrowserBeside(kScreen, {100, 0, 600, 700}, 1216, 600, 500, 8);
   EXPECT_EQ(place.mainLeft, 96);
   EXPECT_EQ(place.browser.left, 704);
 }

@@ -39,12 +39,7 @@ using namespace vorn::ui;
 
 namespace {
 
-struct Program : TestProgram {
-  void CreateEdges(const QString& limit) {
-    graph().Edit5->setText(limit);
-    graph().BitBtnGeraArcos->click();
-  }
-};
+using Program = TestProgram;
 
 // A cell as the view shows it, addressed like the grid (row 0 = titles).
 QString ViewCell(QTableView* view, int col, int gridRow) {
@@ -76,12 +71,6 @@ QStringList AtomSymbols(const vorn::TCAtoms& atoms) {
 
 int32_t EdgeCount(const vorn::AnalysisState& state) {
   return state.ArcVec && !state.ArcVec->empty() ? (*state.ArcVec)[0].Id : -1;
-}
-
-void ShowActive(QWidget& window) {
-  window.show();
-  window.activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(&window));
 }
 
 void FocusOn(QWidget* widget) {

@@ -40,8 +40,7 @@ struct Program : TestProgram {
   void BuildGraph() {
     ReadData(kTitanic);
     CreateNodes();
-    graph().Edit5->setText(QStringLiteral("1"));
-    graph().BitBtnGeraArcos->click();
+    CreateEdges(QStringLiteral("1"));
   }
 };
 

@@ -49,15 +49,36 @@ void ShowPageOf(QWidget& window, QWidget* grid) {
 void Prepare(TestProgram& p) {
   p.ReadData();
   p.CreateNodes({QStringLiteral("CLASS"), QStringLiteral("SEX")});
-  p.graph().BitBtnGeraArcos->click();
+  p.CreateEdges();
 }
 
-void ShowActive(QWidget& window) {
-  window.show();
-  window.raise();
-  window.activateWindow();
-  QApplication::setActiveWindow(&window);
-  QVERIFY(QTest::qWaitForWindowActive(&window));
+// The grids of the windows, and which of the tests below each one takes.
+enum GridTest { TabLeaves = 1, ColouredCells = 2 };
+struct GridOfWindow {
+  const char* name;
+  QWidget& (*window)(TestProgram&);
+  const char* grid;
+  int tests;
+};
+const GridOfWindow kGrids[] = {
+    {"data grid (cream)", GraphWindow, "DBGrid1", TabLeaves | ColouredCells},
+    {"node grid (green)", GraphWindow, "StringGrid1", TabLeaves | ColouredCells},
+    {"edge grid (cream)", GraphWindow, "StrGrdArcos", TabLeaves | ColouredCells},
+    {"weights", GraphWindow, "StrGrdTabFreqs", ColouredCells},
+    {"neighbourhood", GraphWindow, "StrGrdVizinhos", ColouredCells},
+    {"browser's data grid", Browser, "DBGrid1", TabLeaves},
+    {"frequencies", Browser, "GradeFreqs", TabLeaves | ColouredCells},
+    {"contingency table", TableWindow, "StgrdTabCont", TabLeaves | ColouredCells},
+    {"chi-square", TableWindow, "StrGrdChi2", TabLeaves | ColouredCells},
+    {"significant cells", TableWindow, "StringGrid1", ColouredCells},
+};
+
+// The rows (window, grid) of the grids that take the test.
+void GridRows(GridTest test) {
+  QTest::addColumn<WindowOf>("window");
+  QTest::addColumn<QString>("grid");
+  for (const GridOfWindow& g : kGrids)
+    if (g.tests & test) QTest::newRow(g.name) << WindowOf(g.window) << QString::fromLatin1(g.grid);
 }
 
 QColor ColourOf(const QVariant& value, const QColor& otherwise) {
@@ -109,17 +130,7 @@ void KeyboardTest::contrastRatioFollowsTheFormula() {
   QCOMPARE(ReadableTextOn(Qt::blue), QColor(Qt::white));
 }
 
-void KeyboardTest::tabLeavesEveryGrid_data() {
-  QTest::addColumn<WindowOf>("window");
-  QTest::addColumn<QString>("grid");
-  QTest::newRow("data grid") << WindowOf(GraphWindow) << "DBGrid1";
-  QTest::newRow("node grid") << WindowOf(GraphWindow) << "StringGrid1";
-  QTest::newRow("edge grid") << WindowOf(GraphWindow) << "StrGrdArcos";
-  QTest::newRow("browser's data grid") << WindowOf(Browser) << "DBGrid1";
-  QTest::newRow("frequencies") << WindowOf(Browser) << "GradeFreqs";
-  QTest::newRow("contingency table") << WindowOf(TableWindow) << "StgrdTabCont";
-  QTest::newRow("chi-square") << WindowOf(TableWindow) << "StrGrdChi2";
-}
+void KeyboardTest::tabLeavesEveryGrid_data() { GridRows(TabLeaves); }
 
 void KeyboardTest::tabLeavesEveryGrid() {
   QFETCH(WindowOf, window);
@@ -229,19 +240,7 @@ void KeyboardTest::closeKeys() {
   QVERIFY(!graph.isVisible());
 }
 
-void KeyboardTest::colouredCellsReadUnderADarkPalette_data() {
-  QTest::addColumn<WindowOf>("window");
-  QTest::addColumn<QString>("grid");
-  QTest::newRow("data grid (cream)") << WindowOf(GraphWindow) << "DBGrid1";
-  QTest::newRow("node grid (green)") << WindowOf(GraphWindow) << "StringGrid1";
-  QTest::newRow("edge grid (cream)") << WindowOf(GraphWindow) << "StrGrdArcos";
-  QTest::newRow("weights") << WindowOf(GraphWindow) << "StrGrdTabFreqs";
-  QTest::newRow("neighbourhood") << WindowOf(GraphWindow) << "StrGrdVizinhos";
-  QTest::newRow("frequencies") << WindowOf(Browser) << "GradeFreqs";
-  QTest::newRow("contingency table") << WindowOf(TableWindow) << "StgrdTabCont";
-  QTest::newRow("chi-square") << WindowOf(TableWindow) << "StrGrdChi2";
-  QTest::newRow("significant cells") << WindowOf(TableWindow) << "StringGrid1";
-}
+void KeyboardTest::colouredCellsReadUnderADarkPalette_data() { GridRows(ColouredCells); }
 
 void KeyboardTest::colouredCellsReadUnderADarkPalette() {
   QFETCH(WindowOf, window);
