@@ -1,11 +1,8 @@
 #include "app/Study.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <ctime>
 #include <nlohmann/json.hpp>
 
@@ -357,17 +354,8 @@ StudyFile ReadStudyFile(const std::string& path) {
     throw FileError("The file " + Quoted(path) + " is too large to be a study (" + std::to_string(size) +
                     " bytes).");
   std::string text;
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0)
-      throw FileError("The study " + Quoted(path) + " cannot be read: " + std::strerror(errno), errno);
-    if (n == 0) break;
-    text.append(buffer, static_cast<size_t>(n));
-    if (text.size() > kLargestStudy)
-      throw FileError("The file " + Quoted(path) + " is too large to be a study.");
-  }
+  if (!ReadToEnd(fd, kLargestStudy, text, "The study", path))
+    throw FileError("The file " + Quoted(path) + " is too large to be a study.");
   return StudyFromJson(text, path);
 }
 

@@ -1,11 +1,7 @@
 #include "batch/Commands.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -127,19 +123,9 @@ std::string ReadGroupFile(const std::string& path, int32_t rowCount) {
                           " bytes; at most " + std::to_string(limit) + ").");
   }
   std::string text;
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0)
-      throw vorn::FileError("The group file " + vorn::Quoted(path) +
-                            " cannot be read: " + std::strerror(errno));
-    if (n == 0) break;
-    text.append(buffer, static_cast<size_t>(n));
-    if (text.size() > limit)  // it grew while it was read
-      throw vorn::FileError("The group file " + vorn::Quoted(path) +
-                            " is too large for a group of rows of this table.");
-  }
+  if (!vorn::ReadToEnd(fd, limit, text, "The group file", path))  // it grew while it was read
+    throw vorn::FileError("The group file " + vorn::Quoted(path) +
+                          " is too large for a group of rows of this table.");
   return text;
 }
 

@@ -19,7 +19,10 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
+
+#include "core/CodeWidth.h"
 
 namespace vorn {
 
@@ -36,14 +39,7 @@ struct FrozenCodes {
   // Calls f(const uintN_t* codes) with N the column's code width.
   template <class F>
   decltype(auto) Visit(F&& f) const {
-    switch (bytes) {
-      case 1:
-        return f(static_cast<const uint8_t*>(data));
-      case 2:
-        return f(static_cast<const uint16_t*>(data));
-      default:
-        return f(static_cast<const uint32_t*>(data));
-    }
+    return VisitCodes(data, bytes, std::forward<F>(f));
   }
 };
 

@@ -218,6 +218,19 @@ std::string LowerExtension(const std::string& path) {
   return extension;
 }
 
+bool ReadToEnd(int fd, uint64_t limit, std::string& text, const std::string& named, const std::string& path) {
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0)
+      throw FileError(named + " " + Quoted(path) + " cannot be read: " + std::strerror(errno), errno);
+    if (n == 0) return true;
+    text.append(buffer, static_cast<size_t>(n));
+    if (text.size() > limit) return false;
+  }
+}
+
 bool ReadAt(int fd, char* out, size_t length, uint64_t offset) {
   size_t done = 0;
   while (done < length) {

@@ -70,4 +70,10 @@ class FdCloser {
 // reads; false when the file ends first or cannot be read.
 bool ReadAt(int fd, char* out, size_t length, uint64_t offset);
 
+// Reads the file from where it stands to its end into text, going on after
+// interrupted reads. Returns false as soon as more than limit bytes were
+// read (a file that grew after its size was looked at). Throws FileError
+// "<named> "<path>" cannot be read: <reason>" when a read fails.
+bool ReadToEnd(int fd, uint64_t limit, std::string& text, const std::string& named, const std::string& path);
+
 }  // namespace vorn

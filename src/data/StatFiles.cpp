@@ -19,7 +19,9 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <tuple>
 #include <unordered_map>
+#include <utility>
 
 #include "core/CodePage.h"
 #include "core/Errors.h"
@@ -322,19 +324,31 @@ class StatParse {
     return labels != labels_.end() && !labels->second.empty();
   }
 
+  // The variables that match, as a note names them: "A (detail), B (detail)",
+  // the first ten by name and the rest counted; and how many match.
+  template <typename Matches, typename Detail>
+  std::pair<std::string, int> VariablesNamed(const Matches& matches, const Detail& detail) const {
+    std::string named;
+    int count = 0;
+    for (const Variable& v : variables_) {
+      if (!matches(v)) continue;
+      if (++count <= 10) named += (count > 1 ? ", " : "") + v.name + " (" + detail(v) + ")";
+    }
+    if (count > 10) named += " and " + std::to_string(count - 10) + " more";
+    return {named, count};
+  }
+
   // What the user should know of the file's numbers: which variables hold
   // dates or times, which the table shows as the numbers stored, and, when
   // the file itself keeps the labels its variables name (not so in SAS
   // files, whose formats live in catalogs), which name labels it lacks.
   std::vector<std::string> Notes(bool labelsInFile) const {
+    std::vector<std::string> notes;
     std::string dated;
     int count = 0;
-    for (const Variable& v : variables_) {
-      if (v.isString || Labelled(v) || !IsDateFormat(v.format)) continue;
-      if (++count <= 10) dated += (count > 1 ? ", " : "") + v.name + " (" + v.format + ")";
-    }
-    std::vector<std::string> notes;
-    if (count > 10) dated += " and " + std::to_string(count - 10) + " more";
+    std::tie(dated, count) = VariablesNamed(
+        [&](const Variable& v) { return !v.isString && !Labelled(v) && IsDateFormat(v.format); },
+        [](const Variable& v) { return v.format; });
     if (count > 0) {
       notes.push_back((count == 1 ? "The variable " + dated + " holds dates or times"
                                   : "The variables " + dated + " hold dates or times") +
@@ -345,12 +359,11 @@ class StatParse {
     // table it reads whole, but the variables of the tables after it name
     // labels that are not there.
     std::string unlabelled;
-    count = 0;
-    for (const Variable& v : variables_) {
-      if (!labelsInFile || v.labelSet.empty() || labels_.count(v.labelSet) != 0) continue;
-      if (++count <= 10) unlabelled += (count > 1 ? ", " : "") + v.name + " (" + v.labelSet + ")";
-    }
-    if (count > 10) unlabelled += " and " + std::to_string(count - 10) + " more";
+    std::tie(unlabelled, count) = VariablesNamed(
+        [&](const Variable& v) {
+          return labelsInFile && !v.labelSet.empty() && labels_.count(v.labelSet) == 0;
+        },
+        [](const Variable& v) { return v.labelSet; });
     if (count > 0) {
       notes.push_back((count == 1 ? "The variable " + unlabelled + " names value labels"
                                   : "The variables " + unlabelled + " name value labels") +

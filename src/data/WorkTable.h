@@ -21,10 +21,12 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "core/ClasFund.h"
+#include "core/CodeWidth.h"
 #include "core/StringGrid.h"
 
 namespace vorn {
@@ -65,14 +67,7 @@ class CodeColumn {
   // Calls f(const uintN_t* codes) with N the column's code width.
   template <class F>
   decltype(auto) Visit(F&& f) const {
-    switch (bytes_) {
-      case 1:
-        return f(static_cast<const uint8_t*>(data_));
-      case 2:
-        return f(static_cast<const uint16_t*>(data_));
-      default:
-        return f(static_cast<const uint32_t*>(data_));
-    }
+    return VisitCodes(data_, bytes_, std::forward<F>(f));
   }
 
  private:

@@ -57,6 +57,34 @@ TEST_F(OpenRegularFileTest, OpensARegularFileWithItsSize) {
   EXPECT_EQ(size, 5u);
 }
 
+// The whole file up to the limit; one byte past it is refused, and a read
+// that fails names the file.
+TEST_F(OpenRegularFileTest, ReadToEndStopsPastTheLimit) {
+  const std::string path = PathOf("t.txt");
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fputs("12345", file);
+  std::fclose(file);
+  for (const uint64_t limit : {5, 4}) {
+    uint64_t size = 0;
+    const int fd = OpenRegularFile(path, size, "a table");
+    const FdCloser closer(fd);
+    std::string text;
+    EXPECT_EQ(ReadToEnd(fd, limit, text, "The table", path), limit == 5) << limit;
+    if (limit == 5) EXPECT_EQ(text, "12345");
+  }
+  const int folder = open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(folder, 0);
+  const FdCloser closeFolder(folder);
+  try {
+    std::string text;
+    ReadToEnd(folder, 10, text, "The table", "dir");
+    FAIL() << "a folder was read";
+  } catch (const FileError& error) {
+    EXPECT_THAT(error.what(), HasSubstr("The table \"dir\" cannot be read: Is a directory"));
+  }
+}
+
 TEST_F(OpenRegularFileTest, RefusesWhatIsNotARegularFileByName) {
   const std::string fifo = PathOf("pipe");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
