@@ -2,7 +2,8 @@
 # WORK_DIR with a fixed modification time, so that the study's mark of the
 # table holds on any checkout. With CHANGE, the copy is touched after the
 # study was written, as a table edited since. GROUP is the study's group as
-# its JSON text (default none). Then checks as CheckRun.cmake does.
+# its JSON text (default none); DATABASE_TABLE, the table of a database TABLE
+# the study reads. Then checks as CheckRun.cmake does.
 string(REPLACE "|" ";" args "${ARGS}")
 file(MAKE_DIRECTORY ${WORK_DIR})
 get_filename_component(name ${TABLE} NAME)
@@ -16,6 +17,13 @@ file(SIZE ${copy} SIZE)
 set(TABLE ${copy})
 if(NOT DEFINED GROUP)
   set(GROUP null)
+endif()
+if(DEFINED DATABASE_TABLE)
+  set(VERSION 3)
+  set(DATABASE_PART ", \"database_table\": \"${DATABASE_TABLE}\"")
+else()
+  set(VERSION 1)
+  set(DATABASE_PART "")
 endif()
 configure_file(${TEMPLATE} ${WORK_DIR}/study.vornstudy @ONLY)
 if(CHANGE)
