@@ -46,10 +46,7 @@ class OpenRegularFileTest : public TempDirTest {};
 
 TEST_F(OpenRegularFileTest, OpensARegularFileWithItsSize) {
   const std::string path = PathOf("t.txt");
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  std::fputs("12345", file);
-  std::fclose(file);
+  WriteBytes(path, "12345");
   uint64_t size = 0;
   const int fd = OpenRegularFile(path, size, "a table");
   const FdCloser closer(fd);
@@ -61,10 +58,7 @@ TEST_F(OpenRegularFileTest, OpensARegularFileWithItsSize) {
 // that fails names the file.
 TEST_F(OpenRegularFileTest, ReadToEndStopsPastTheLimit) {
   const std::string path = PathOf("t.txt");
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  std::fputs("12345", file);
-  std::fclose(file);
+  WriteBytes(path, "12345");
   for (const uint64_t limit : {5, 4}) {
     uint64_t size = 0;
     const int fd = OpenRegularFile(path, size, "a table");

@@ -44,6 +44,15 @@ void ShowPageOf(QWidget& window, QWidget* grid) {
       if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget())) tabs->setCurrentWidget(child);
 }
 
+// The window shown and active with its grid's page in front; null when the
+// window has no grid of that name.
+QTableView* ShownGrid(QWidget& window, const QString& grid) {
+  ShowActive(window);
+  auto* view = window.findChild<QTableView*>(grid);
+  if (view) ShowPageOf(window, view);
+  return view;
+}
+
 // A program with a table read and its nodes and edges built, so that the
 // grids hold rows.
 void Prepare(TestProgram& p) {
@@ -138,10 +147,8 @@ void KeyboardTest::tabLeavesEveryGrid() {
   TestProgram p;
   Prepare(p);
   QWidget& w = window(p);
-  ShowActive(w);
-  auto* view = w.findChild<QTableView*>(grid);
+  QTableView* view = ShownGrid(w, grid);
   QVERIFY(view);
-  ShowPageOf(w, view);
   view->setFocus(Qt::OtherFocusReason);
   QVERIFY(view->hasFocus());
   if (view->model() && view->model()->rowCount() > 0) view->setCurrentIndex(view->model()->index(0, 0));
@@ -172,10 +179,8 @@ void KeyboardTest::tabLeavesTheGridFromACellEditor() {
   TestProgram p;
   Prepare(p);
   QWidget& w = window(p);
-  ShowActive(w);
-  auto* view = w.findChild<QTableView*>(grid);
+  QTableView* view = ShownGrid(w, grid);
   QVERIFY(view);
-  ShowPageOf(w, view);
   view->setFocus();
   const QModelIndex cell = view->model()->index(0, column);
   view->setCurrentIndex(cell);
