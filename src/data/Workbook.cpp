@@ -1133,9 +1133,9 @@ const char* WorkbookKindName(WorkbookKind kind) {
   return kind == WorkbookKind::Xlsx ? "an Excel workbook" : "an OpenDocument spreadsheet";
 }
 
-std::vector<std::string> WorkbookSheets(const std::string& path, WorkbookKind kind) {
+std::vector<std::string> WorkbookSheets(const std::string& path, WorkbookKind kind, StepProgress* progress) {
   std::vector<std::string> names;
-  Read(path, kind, {}, nullptr, nullptr, true, &names);
+  Read(path, kind, {}, nullptr, progress, true, &names);
   return names;
 }
 

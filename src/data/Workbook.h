@@ -46,8 +46,10 @@ bool WorkbookKindOf(const std::string& head, const std::string& extension, Workb
 const char* WorkbookKindName(WorkbookKind kind);
 
 // The names of the workbook's sheets, in the workbook's order. Throws
-// FileError when the workbook cannot be read.
-std::vector<std::string> WorkbookSheets(const std::string& path, WorkbookKind kind);
+// FileError when the workbook cannot be read. With a progress token it
+// reports the parts it reads and stops with StepCancelled when asked to.
+std::vector<std::string> WorkbookSheets(const std::string& path, WorkbookKind kind,
+                                        StepProgress* progress = nullptr);
 
 // Reads the sheet of this name (the first sheet when sheet is empty) into a
 // new working table, or throws FileError saying what is wrong.
