@@ -698,6 +698,8 @@ void TFormNodara::BTNGuardaGrafClick() {
     vorn::WriteDotFile("IntGraph", path, edges, state_.AtomVec);
   }
   drawing_->GraphDotText = vorn::BuildDotText(edges, state_.AtomVec, params);
+  drawing_->DotBuiltOn = state_.EdgesBuiltOn;
+  if (rendering_) rendering_->MarkOldDrawing();
 }
 
 void TFormNodara::DeleteRecords() {

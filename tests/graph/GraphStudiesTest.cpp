@@ -59,6 +59,7 @@ class GraphStudiesTest : public QObject {
   void neighbourhoodAndItsPicture();
   void savesAndRendering();
   void saveBeforeCreateEdgesWritesNothing();
+  void renderingWindowSaysItsGraphIsOfTheTableBefore();
 };
 
 void GraphStudiesTest::distributionsAndSorts() {
@@ -243,6 +244,49 @@ void GraphStudiesTest::saveBeforeCreateEdgesWritesNothing() {
   QVERIFY(s.prompts.saveSuggestions.empty());
   QVERIFY(s.windows->ExampleForm->isVisible());
   QVERIFY(s.session.Drawing.GraphDotText.empty());
+}
+
+// The rendering window draws the text of the last save: once another table
+// is read (or the rows change) it says that its graph is of the table
+// before, until a save on the table there is.
+void GraphStudiesTest::renderingWindowSaysItsGraphIsOfTheTableBefore() {
+  Program s;
+  s.BuildGraph();
+  TExampleForm& rendering = *s.windows->ExampleForm;
+  QTemporaryDir dir;
+  const QString title = QStringLiteral("Produced With WinGraphViz");
+  s.prompts.saveAnswers = {dir.filePath(QStringLiteral("titanic.dot"))};
+  s.prompts.confirmAnswers = {true};
+  s.graph().BTNGuardaGraf->click();
+  QVERIFY(s.prompts.errors.empty());
+  QVERIFY(rendering.isVisible());
+  QCOMPARE(rendering.windowTitle(), title);
+  QVERIFY(rendering.Image1->toolTip().isEmpty());
+
+  s.ReadData(kHairEye);
+  QVERIFY(s.prompts.errors.empty());
+  QCOMPARE(rendering.windowTitle(), title + QStringLiteral(" *"));
+  QCOMPARE(rendering.Image1->toolTip(),
+           QStringLiteral("Built on the table read before haireye.dbf; press Save Graf (GraphVis-Dot)"));
+  QVERIFY(rendering.BotDesenhaGrafo->toolTip().contains(rendering.Image1->toolTip()));
+  // A save of the new graph that is not confirmed keeps the old text, and so
+  // the mark, also when the window is shown again.
+  s.CreateNodes();
+  s.graph().BitBtnGeraArcos->click();
+  rendering.hide();
+  s.prompts.saveAnswers = {dir.filePath(QStringLiteral("haireye.dot"))};
+  s.prompts.confirmAnswers = {false};
+  s.graph().BTNGuardaGraf->click();
+  QVERIFY(rendering.isVisible());
+  QCOMPARE(rendering.windowTitle(), title + QStringLiteral(" *"));
+
+  s.prompts.saveAnswers = {dir.filePath(QStringLiteral("haireye.dot"))};
+  s.prompts.confirmAnswers = {true};
+  s.graph().BTNGuardaGraf->click();
+  QVERIFY(s.prompts.errors.empty());
+  QCOMPARE(rendering.windowTitle(), title);
+  QVERIFY(rendering.Image1->toolTip().isEmpty());
+  QCOMPARE(rendering.BotDesenhaGrafo->toolTip(), QStringLiteral("Draw Graph"));
 }
 
 QTEST_MAIN(GraphStudiesTest)
