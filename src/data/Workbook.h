@@ -11,7 +11,8 @@
 // record. Values: texts as they stand (shared and inline strings), numbers as
 // the shortest decimal text that reads back (integers without a point),
 // booleans as T and F, cells whose number format is a date as YYYY-MM-DD, or
-// YYYY-MM-DD HH:MM:SS when the format shows a time; formulas by the value
+// YYYY-MM-DD HH:MM:SS when the format shows a time, or HH:MM:SS when it shows
+// a time alone (the time of day, as the sheet shows it); formulas by the value
 // the writer saved with them (a formula without one is empty, and a note
 // says how many); merged cells hold their value in the first cell and are
 // empty in the others. The rows end with the last value, or with the
