@@ -595,6 +595,7 @@ void TFormNodara::ShowDistribution(const std::vector<std::string>& distinct, con
 
   PageControl1->setCurrentWidget(TbShtFreqs);
   PageControl2->setCurrentWidget(TbShtGrafBarras);
+  MarkOldResults();
 }
 
 void TFormNodara::BitBtConectClick() {
@@ -725,24 +726,32 @@ void TFormNodara::MarkOldResults() {
   const vorn::TableVersions& versions = state_.Versions;
   const bool haveNodes = state_.AtomsBuiltOn != 0;
   struct TabMark {
+    QTabWidget* pages;
     QWidget* tab;
     const char* title;
     bool shown;
     vorn::TableVersion builtOn;
     std::string_view rebuild;
   };
+  // The pictures beside the tabs show the frequency chart and the radial
+  // drawing whichever tab is open: their own tabs say it too.
   const TabMark marks[] = {
-      {TabSheet2, "Nodes", haveNodes, state_.AtomsBuiltOn, vorn::kRebuildNodes},
-      {TabSheet3, "Edges", haveNodes, state_.EdgesBuiltOn, vorn::kRebuildEdges},
-      {TbShtFreqs, "Frequency Table", freqBuiltOn_ != 0, freqBuiltOn_, "IG- Degrees distribution"},
-      {TbShVizinhos, "IG-NeighBourHood", neighbourBuiltOn_ != 0, neighbourBuiltOn_, "IG- Neihbourhood"},
+      {PageControl1, TabSheet2, "Nodes", haveNodes, state_.AtomsBuiltOn, vorn::kRebuildNodes},
+      {PageControl1, TabSheet3, "Edges", haveNodes, state_.EdgesBuiltOn, vorn::kRebuildEdges},
+      {PageControl1, TbShtFreqs, "Frequency Table", freqBuiltOn_ != 0, freqBuiltOn_,
+       "IG- Degrees distribution"},
+      {PageControl1, TbShVizinhos, "IG-NeighBourHood", neighbourBuiltOn_ != 0, neighbourBuiltOn_,
+       "IG- Neihbourhood"},
+      {PageControl2, TbShtGrafBarras, "Bar Chart", freqBuiltOn_ != 0, freqBuiltOn_,
+       "IG- Degrees distribution"},
+      {PageControl2, TbShtInselb2, "RADIAL Graph", neighbourBuiltOn_ != 0, neighbourBuiltOn_,
+       "IG- Neihbourhood"},
   };
   for (const TabMark& mark : marks) {
     const bool old = mark.shown && mark.builtOn != versions.Current();
-    const int index = PageControl1->indexOf(mark.tab);
-    PageControl1->setTabText(index,
-                             QString::fromLatin1(mark.title) + (old ? QStringLiteral(" *") : QString()));
-    PageControl1->setTabToolTip(
+    const int index = mark.pages->indexOf(mark.tab);
+    mark.pages->setTabText(index, QString::fromLatin1(mark.title) + (old ? QStringLiteral(" *") : QString()));
+    mark.pages->setTabToolTip(
         index, old ? QString::fromUtf8(versions.OldNote(mark.builtOn, mark.rebuild)) : QString());
   }
 }

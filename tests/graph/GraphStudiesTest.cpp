@@ -60,6 +60,7 @@ class GraphStudiesTest : public QObject {
   void savesAndRendering();
   void saveBeforeCreateEdgesWritesNothing();
   void renderingWindowSaysItsGraphIsOfTheTableBefore();
+  void picturesBesideTheTabsSayTheyAreOfTheTableBefore();
 };
 
 void GraphStudiesTest::distributionsAndSorts() {
@@ -287,6 +288,33 @@ void GraphStudiesTest::renderingWindowSaysItsGraphIsOfTheTableBefore() {
   QCOMPARE(rendering.windowTitle(), title);
   QVERIFY(rendering.Image1->toolTip().isEmpty());
   QCOMPARE(rendering.BotDesenhaGrafo->toolTip(), QStringLiteral("Draw Graph"));
+}
+
+// The bar chart and the radial drawing stand beside every tab: after another
+// read their own tabs say that they are of the table before, as soon as they
+// are drawn on the graph of that table.
+void GraphStudiesTest::picturesBesideTheTabsSayTheyAreOfTheTableBefore() {
+  Program s;
+  s.BuildGraph();
+  TFormNodara& g = s.graph();
+  QTabWidget& pictures = *g.PageControl2;
+  const int chart = pictures.indexOf(g.TbShtGrafBarras);
+  const int radial = pictures.indexOf(g.TbShtInselb2);
+  s.ReadData(kHairEye);
+  // Drawn on the old edges after the read: marked at once.
+  g.BtBtDistGraus->click();
+  QVERIFY(s.prompts.errors.empty());
+  QCOMPARE(pictures.tabText(chart), QStringLiteral("Bar Chart *"));
+  QCOMPARE(pictures.tabToolTip(chart),
+           QStringLiteral("Built on the table read before haireye.dbf; press IG- Degrees distribution"));
+  QCOMPARE(pictures.tabText(radial), QStringLiteral("RADIAL Graph"));  // nothing drawn there
+
+  s.CreateNodes();
+  g.BitBtnGeraArcos->click();
+  g.BtBtDistGraus->click();
+  QVERIFY(s.prompts.errors.empty());
+  QCOMPARE(pictures.tabText(chart), QStringLiteral("Bar Chart"));
+  QVERIFY(pictures.tabToolTip(chart).isEmpty());
 }
 
 QTEST_MAIN(GraphStudiesTest)
