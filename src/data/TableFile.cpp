@@ -431,6 +431,7 @@ bool HoldsSheets(const std::string& path) { return SheetKindOf(path) != nullptr;
 std::vector<std::string> TableSheets(const std::string& path, StepProgress* progress) {
   const TableKind* kind = SheetKindOf(path);
   if (kind == nullptr) return {};
+  SetStage(progress, "Listing the sheets");
   return kind->sheets(TableInput::Open(path, "a table"), progress);
 }
 
