@@ -580,22 +580,29 @@ void TFormNodara::ShowDistribution(const std::vector<std::string>& distinct, con
   freqBuiltOn_ = state_.EdgesBuiltOn;
 
   const vorn::FreqChart bars = vorn::FreqChartByCount(counts, distinct, {vorn::kConnectivityTitle});
-  QStringList title;
-  for (const std::string& line : bars.TitleLines) title << ToQString(line);
-  std::vector<ChartBar> chartBars;
-  chartBars.reserve(bars.Bars.size());
-  for (const vorn::FreqBar& bar : bars.Bars) chartBars.push_back(ChartBar{bar.Label, bar.Value});
+  chartTitle_.clear();
+  for (const std::string& line : bars.TitleLines) chartTitle_ << ToQString(line);
+  chartBars_.clear();
+  chartBars_.reserve(bars.Bars.size());
+  for (const vorn::FreqBar& bar : bars.Bars) chartBars_.push_back(ChartBar{bar.Label, bar.Value});
+  DrawChart(false);
+
+  PageControl1->setCurrentWidget(TbShtFreqs);
+  PageControl2->setCurrentWidget(TbShtGrafBarras);
+  MarkOldResults();
+}
+
+void TFormNodara::DrawChart(bool old) {
+  QStringList title = chartTitle_;
+  if (old && !title.isEmpty()) title.front() += QStringLiteral(" *");
   BarChartStyle style;
   // Past a few hundred bars the labels could not be read; ten thousand
   // weights on a category axis would keep the window busy for nothing.
   style.LabelledBars = 400;
   style.MaxCountIntervals = 2;
   style.GrowToLabels = true;
-  FillBarChart(*Chart1, *Series1, title, chartBars, style);
-
-  PageControl1->setCurrentWidget(TbShtFreqs);
-  PageControl2->setCurrentWidget(TbShtGrafBarras);
-  MarkOldResults();
+  FillBarChart(*Chart1, *Series1, title, chartBars_, style);
+  chartMarked_ = old;
 }
 
 void TFormNodara::BitBtConectClick() {
@@ -754,6 +761,8 @@ void TFormNodara::MarkOldResults() {
     mark.pages->setTabToolTip(
         index, old ? QString::fromUtf8(versions.OldNote(mark.builtOn, mark.rebuild)) : QString());
   }
+  const bool chartOld = freqBuiltOn_ != 0 && freqBuiltOn_ != versions.Current();
+  if (freqBuiltOn_ != 0 && chartOld != chartMarked_) DrawChart(chartOld);
 }
 
 }  // namespace vorn::ui

@@ -308,6 +308,8 @@ void GraphStudiesTest::picturesBesideTheTabsSayTheyAreOfTheTableBefore() {
   QCOMPARE(pictures.tabToolTip(chart),
            QStringLiteral("Built on the table read before haireye.dbf; press IG- Degrees distribution"));
   QCOMPARE(pictures.tabText(radial), QStringLiteral("RADIAL Graph"));  // nothing drawn there
+  // The chart's own title too, so that a copy or a saved picture says it.
+  QVERIFY2(g.Chart1->chart()->title().contains(QStringLiteral(" *")), qPrintable(g.Chart1->chart()->title()));
 
   s.CreateNodes();
   g.BitBtnGeraArcos->click();
@@ -315,6 +317,7 @@ void GraphStudiesTest::picturesBesideTheTabsSayTheyAreOfTheTableBefore() {
   QVERIFY(s.prompts.errors.empty());
   QCOMPARE(pictures.tabText(chart), QStringLiteral("Bar Chart"));
   QVERIFY(pictures.tabToolTip(chart).isEmpty());
+  QVERIFY(!g.Chart1->chart()->title().contains(QLatin1Char('*')));
 }
 
 QTEST_MAIN(GraphStudiesTest)
