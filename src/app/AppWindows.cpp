@@ -215,7 +215,7 @@ std::unique_ptr<VornWindows> CreateWindows(vorn::Session& session, Prompts& prom
   windows->FormNomeCamps = std::make_unique<TFormNomeCamps>();
   windows->FDefQuery = std::make_unique<TFDefQuery>(state, session.Query, prompts);
   windows->F_Hist2 = std::make_unique<TF_Hist2>(session.Workbench, state, prompts);
-  windows->ExampleForm = std::make_unique<TExampleForm>(session.Drawing, prompts);
+  windows->ExampleForm = std::make_unique<TExampleForm>(session.Drawing, state.Versions, prompts);
   windows->FormDiscret = std::make_unique<TFormDiscret>(state, session.Discretization, prompts);
   windows->ResEConc = std::make_unique<TResEConc>(prompts);
   windows->FormGeraDesc = std::make_unique<TFormGeraDesc>(state, prompts);
@@ -272,10 +272,11 @@ std::unique_ptr<VornWindows> CreateWindows(vorn::Session& session, Prompts& prom
                    &TFDefQuery::TableChanged);
   // Results that count rows say so when the rows they counted are gone.
   const auto markOldResults = [tableWindow = windows->FormTabCont, description = windows->FormGeraDesc.get(),
-                               workbench = windows->F_Hist2.get()] {
+                               workbench = windows->F_Hist2.get(), rendering = windows->ExampleForm.get()] {
     tableWindow->MarkOldResults();
     description->MarkOldResult();
     workbench->MarkOldSamples();
+    rendering->MarkOldDrawing();
   };
   for (auto signal : {&TFormLerDados::RowsDeleted, &TFormLerDados::OrderChanged})
     QObject::connect(windows->FormLerDados.get(), signal, windows->FormTabCont, markOldResults);

@@ -22,6 +22,7 @@
 #include "app/Study.h"
 #include "app/WindowPlacement.h"
 #include "core/Errors.h"
+#include "core/Progress.h"
 #include "data/DBaseFile.h"
 #include "data/DatabaseChooser.h"
 #include "data/FormLerDados.h"
@@ -306,13 +307,30 @@ void TFormKalimor::ReadAndShow(const QString& path, std::string sheet) {
   // Cancel there reads nothing, as Cancel in the file dialog does.
   bool read = !path.isEmpty();
   if (read && sheet.empty()) {
+    // Listing the sheets of a large workbook can take as long as reading
+    // one: on the worker, with progress and Cancel, as the reading is.
+    // Any failure here leaves the sheets unlisted: the reading below says
+    // what is wrong with the file.
     std::vector<std::string> sheets;
+    bool workbook = false;
     try {
-      sheets = vorn::TableSheets(file);
+      workbook = vorn::HoldsSheets(file);
     } catch (const vorn::FileError&) {
-      // Not listed: the reading below says what is wrong with the file.
     }
-    if (sheets.size() > 1) read = ChooseSheet(prompts_, this, path, sheets, sheet);
+    try {
+      if (workbook) {
+        prompts_.RunStep(this, QStringLiteral("Read Data"), [&](vorn::StepProgress& progress) {
+          try {
+            sheets = vorn::TableSheets(file, &progress);
+          } catch (const vorn::FileError&) {
+          }
+        });
+      }
+    } catch (const vorn::StepCancelled&) {
+      // Cancel while listing reads nothing, as Cancel in the chooser does.
+      read = false;
+    }
+    if (read && sheets.size() > 1) read = ChooseSheet(prompts_, this, path, sheets, sheet);
   }
   if (read) {
     // Read on a worker, with progress and Cancel on a large table. Throws

@@ -1045,13 +1045,21 @@ std::shared_ptr<WorkTable> ReadStatFile(const TableInput& source, StatFormat for
     }
   }
 
-  // Stata files before format 117 declare no code page, nor do SPSS files
+  // Stata files before format 118 declare no code page, nor do SPSS files
   // without an encoding record: their texts are UTF-8 when all are valid
   // UTF-8 and some use characters of several bytes (as current writers
-  // make them), else cp1252.
+  // make them), else cp1252. Format 117 is tagged like the later ones, but
+  // ReadStat would take its texts for cp1252 whatever they are, and writers
+  // other than Stata 13 put UTF-8 in it.
   const bool oldStata = format == StatFormat::Dta && size > 0 && [&input] {
-    char first = 0;
-    return ReadAt(input.fd, &first, 1, 0) && first != '<';
+    char head[64] = {};
+    if (!ReadAt(input.fd, head, 1, 0)) return false;
+    if (head[0] != '<') return true;
+    if (!ReadAt(input.fd, head, sizeof head, 0)) return false;
+    const std::string_view text(head, sizeof head);
+    const size_t at = text.find("<release>");
+    return text.substr(0, 11) == "<stata_dta>" && at != std::string_view::npos &&
+           text.substr(at + 9, 3) == "117";
   }();
   // Whether an SPSS file declares its code page is known only once it is
   // read, so its texts are checked the first time: without a declaration

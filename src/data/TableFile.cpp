@@ -64,9 +64,9 @@ std::shared_ptr<WorkTable> ReadSheet(const TableInput& input, const std::string&
   return readers::ReadWorkbook(input.Path(), kind, sheet, notes, progress);
 }
 template <readers::WorkbookKind kind>
-std::vector<std::string> SheetsOf(const TableInput& input) {
+std::vector<std::string> SheetsOf(const TableInput& input, StepProgress* progress) {
   RefuseCompressedWorkbook(input);
-  return readers::WorkbookSheets(input.Path(), kind);
+  return readers::WorkbookSheets(input.Path(), kind, progress);
 }
 // The zip archive of a workbook's parts, whatever the file's name (a
 // workbook named .xlsx but not a zip archive is found by its name).
@@ -396,9 +396,12 @@ std::shared_ptr<WorkTable> ReadTableFile(const std::string& path, std::vector<st
       NoReaderMessage(path, failures, named != nullptr && candidates.front() == named, pointedFirst));
 }
 
-std::vector<std::string> TableSheets(const std::string& path) {
-  // Only the file's own first bytes are looked at: a compressed file holds
-  // no workbook that is read, and is not decompressed twice for nothing.
+namespace {
+
+// The kind with sheets that the file's first bytes and name point to, or
+// null. Only the file's own first bytes are looked at: a compressed file
+// holds no workbook that is read, and is not decompressed twice for nothing.
+const TableKind* SheetKindOf(const std::string& path) {
   std::string head;
   {
     uint64_t size = 0;
@@ -414,12 +417,22 @@ std::vector<std::string> TableSheets(const std::string& path) {
     }
     head.resize(done);
   }
-  if (CompressionOfContent(head) != Compression::None) return {};
-  const TableInput input = TableInput::Open(path, "a table");
+  if (CompressionOfContent(head) != Compression::None) return nullptr;
   for (const TableKind* kind : Candidates(head, ByExtension(TableExtension(path)))) {
-    if (kind->sheets != nullptr) return kind->sheets(input);
+    if (kind->sheets != nullptr) return kind;
   }
-  return {};
+  return nullptr;
+}
+
+}  // namespace
+
+bool HoldsSheets(const std::string& path) { return SheetKindOf(path) != nullptr; }
+
+std::vector<std::string> TableSheets(const std::string& path, StepProgress* progress) {
+  const TableKind* kind = SheetKindOf(path);
+  if (kind == nullptr) return {};
+  SetStage(progress, "Listing the sheets");
+  return kind->sheets(TableInput::Open(path, "a table"), progress);
 }
 
 void ForgetAtomsBeforeRead(AnalysisState& state) {

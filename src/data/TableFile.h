@@ -59,8 +59,9 @@ struct TableKind {
   std::shared_ptr<WorkTable> (*read)(const TableInput& input, const std::string& sheet,
                                      std::vector<std::string>* notes, StepProgress* progress);
   // The names of its sheets, in the file's order, for a kind that has sheets
-  // (workbooks); null for the others. Throws FileError.
-  std::vector<std::string> (*sheets)(const TableInput& input);
+  // (workbooks); null for the others. Throws FileError (StepCancelled when
+  // the progress token, which may be null, is stopped).
+  std::vector<std::string> (*sheets)(const TableInput& input, StepProgress* progress);
 };
 
 // Every kind, in the order they are tried and listed.
@@ -81,10 +82,17 @@ std::string CompressionsInWords();
 std::shared_ptr<WorkTable> ReadTableFile(const std::string& path, std::vector<std::string>* notes = nullptr,
                                          StepProgress* progress = nullptr, const std::string& sheet = {});
 
+// Whether the file at path is of a kind that has sheets (a workbook), by
+// its first bytes and name only: cheap, where listing the sheets may not be.
+// Throws FileError when the file cannot be opened.
+bool HoldsSheets(const std::string& path);
+
 // The sheets of the file at path when it is of a kind that has sheets (a
 // workbook), in the file's order; empty for other files. Throws FileError
-// when the file cannot be opened or its list of sheets read.
-std::vector<std::string> TableSheets(const std::string& path);
+// when the file cannot be opened or its list of sheets read. Listing the
+// sheets of an OpenDocument spreadsheet reads all of its content: with a
+// progress token it reports it and stops with StepCancelled when asked to.
+std::vector<std::string> TableSheets(const std::string& path, StepProgress* progress = nullptr);
 
 // Read Data, before the file is asked for (also when the user then cancels):
 // drops AtomList and empties ObsIds; nothing else changes.

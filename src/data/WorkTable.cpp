@@ -1,6 +1,8 @@
 #include "data/WorkTable.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
 #include <cstring>
 
 #include "core/Errors.h"
@@ -179,23 +181,85 @@ bool HoldsNumbers(const FieldDef& field) {
   }
 }
 
-std::string_view WorkTable::CheckedEdit(int col, std::string_view text) const {
+namespace {
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+// The binary number fields hold values, not texts: an edit is stored as the
+// dBase reader shows the value it would hold, so that an edited "+042" and a
+// loaded "42" stay one value.
+std::string BinaryNumberEdit(const FieldDef& field, dbase::CellKind kind, std::string_view text) {
+  const std::string quoted = "'" + std::string(text) + "'";
+  double ignored = 0;
+  if (!ParseReal(text, ignored)) throw VornError(quoted + " is not a number for field " + field.Name);
+  const bool negative = text.front() == '-';
+  std::string_view digits = text.substr(text.front() == '-' || text.front() == '+' ? 1 : 0);
+  char buffer[48];
+  if (kind == dbase::CellKind::Double) {
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, ignored);
+    return std::string(buffer, end);
+  }
+  // Integer and currency: exact decimal arithmetic, no rounding through a
+  // double. Currency is a 64-bit count of ten-thousandths.
+  const int scale = kind == dbase::CellKind::Currency ? 4 : 0;
+  if (digits.find_first_of("eE") != std::string_view::npos) {
+    throw VornError(quoted + " is not a plain decimal number for field " + field.Name);
+  }
+  const size_t point = digits.find('.');
+  std::string_view whole = digits.substr(0, point);
+  std::string_view fraction = point == std::string_view::npos ? std::string_view{} : digits.substr(point + 1);
+  while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+  if (fraction.size() > static_cast<size_t>(scale)) {
+    throw VornError(
+        quoted + (scale == 0 ? " is not a whole number for field " : " has more than 4 decimals for field ") +
+        field.Name);
+  }
+  while (whole.size() > 1 && whole.front() == '0') whole.remove_prefix(1);
+  const uint64_t limit = kind == dbase::CellKind::Currency ? uint64_t{1} << 63 : uint64_t{1} << 31;
+  uint64_t magnitude = 0;
+  bool tooLarge = false;
+  for (size_t k = 0; !tooLarge && k < whole.size() + static_cast<size_t>(scale); ++k) {
+    const size_t inFraction = k - whole.size();
+    const char c = k < whole.size() ? whole[k] : (inFraction < fraction.size() ? fraction[inFraction] : '0');
+    const auto digit = static_cast<uint64_t>(c - '0');
+    // Checked before it is added, so that magnitude never wraps.
+    tooLarge = magnitude > (limit - digit) / 10;
+    if (!tooLarge) magnitude = magnitude * 10 + digit;
+  }
+  if (tooLarge || (!negative && magnitude == limit)) {
+    throw VornError(quoted + " is out of the range of field " + field.Name);
+  }
+  const char* sign = negative && magnitude != 0 ? "-" : "";
+  const int length = scale == 0 ? std::snprintf(buffer, sizeof buffer, "%s%llu", sign,
+                                                static_cast<unsigned long long>(magnitude))
+                                : std::snprintf(buffer, sizeof buffer, "%s%llu.%04llu", sign,
+                                                static_cast<unsigned long long>(magnitude / 10000),
+                                                static_cast<unsigned long long>(magnitude % 10000));
+  return std::string(buffer, static_cast<size_t>(length));
+}
+
+}  // namespace
+
+std::string WorkTable::CheckedEdit(int col, std::string_view text) const {
   const FieldDef& field = fields_[static_cast<size_t>(col)];
-  if (field.Width <= 0) return text;
+  if (field.Width <= 0) return std::string(text);
   const auto width = static_cast<size_t>(field.Width);
   const std::string atMost = " (at most " + std::to_string(field.Width) + " characters)";
   if (field.Type == 'C') {
     if (text.size() > width) {
       throw VornError("'" + std::string(text) + "' is too long for field " + field.Name + atMost);
     }
-    return text;
+    return std::string(text);
   }
   if (field.Type == 'N' || field.Type == 'F') {
     // Stored trimmed, as the loader stores numeric cells, so that an edited
     // " 30" and a loaded "30" stay one value.
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    if (text.empty()) return text;
+    text = Trimmed(text);
+    if (text.empty()) return {};
     double ignored = 0;
     if (!ParseReal(text, ignored)) {
       throw VornError("'" + std::string(text) + "' is not a number for field " + field.Name);
@@ -203,13 +267,22 @@ std::string_view WorkTable::CheckedEdit(int col, std::string_view text) const {
     if (text.size() > width) {
       throw VornError("'" + std::string(text) + "' is too long for field " + field.Name + atMost);
     }
+    return std::string(text);
   }
-  return text;
+  const dbase::CellKind kind = dbase::ReadKindOf(field.Type, width);
+  if (kind == dbase::CellKind::Integer || kind == dbase::CellKind::Double ||
+      kind == dbase::CellKind::Currency) {
+    text = Trimmed(text);
+    if (text.empty()) return {};
+    return BinaryNumberEdit(field, kind, text);
+  }
+  return std::string(text);
 }
 
 void WorkTable::SetValue(int col, int32_t row, std::string_view text) {
   CheckRow(col, row);
-  text = CheckedEdit(col, text);
+  const std::string checked = CheckedEdit(col, text);
+  text = checked;
   Column& column = columns_[static_cast<size_t>(col)];
   const uint32_t physical = PhysicalRow(row);
   const uint32_t oldCode = CodeAt(column, physical);

@@ -129,8 +129,12 @@ class WorkTable {
   // changes: in a character field, more bytes than its Width; in a numeric
   // field (N, F), once trimmed of blanks at both ends (which is how it is
   // stored), a text that is not a decimal number (ParseReal) or is longer than
-  // its Width. The empty text always fits. Fields of Width 0 (tables built
-  // in code) and fields of other types take any text.
+  // its Width. In a binary number field (FoxPro integer, double, currency:
+  // the types HoldsNumbers counts), a text that is not a number the field
+  // can hold, which is then stored as the reader shows that value ("+042"
+  // becomes "42", "1.5" in a currency field "1.5000"). The empty text always
+  // fits. Fields of Width 0 (tables built in code) and fields of other types
+  // take any text.
   void SetValue(int col, int32_t row, std::string_view text);
   // How many times values were changed in place (edits, new texts): 0 for
   // a table as it was read. What was built from its values before a change
@@ -203,7 +207,7 @@ class WorkTable {
   void CheckColumn(int col) const;
   void CheckRow(int col, int32_t row) const;
   // The text an edit of column col stores; throws when it does not fit.
-  std::string_view CheckedEdit(int col, std::string_view text) const;
+  std::string CheckedEdit(int col, std::string_view text) const;
 
   std::vector<FieldDef> fields_;
   std::vector<Column> columns_;

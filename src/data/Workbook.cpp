@@ -289,14 +289,24 @@ std::string DateTimeText(int64_t y, unsigned m, unsigned d, int64_t seconds, boo
   return text;
 }
 
-enum class DateStyle { None, Date, DateTime };
+enum class DateStyle { None, Date, DateTime, Time };
 
-// A serial date of a workbook as text; false for a serial no date has.
-bool SerialDateText(double serial, bool date1904, bool withTime, std::string& text) {
+// A serial date of a workbook as text; false for a serial no date has. A
+// format that shows a time alone shows the time of day alone: the day of a
+// serial below 1 is no date at all.
+bool SerialDateText(double serial, bool date1904, DateStyle style, std::string& text) {
   if (!(serial >= 0) || serial >= 2958466) return false;  // past 9999-12-31
   const auto total = static_cast<int64_t>(std::llround(serial * 86400));
   int64_t days = total / 86400;
   const int64_t seconds = total % 86400;
+  if (style == DateStyle::Time) {
+    char clock[16];
+    std::snprintf(clock, sizeof clock, "%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                  static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+    text = clock;
+    return true;
+  }
+  const bool withTime = style == DateStyle::DateTime;
   int64_t y;
   unsigned m, d;
   if (date1904) {
@@ -375,14 +385,16 @@ DateStyle StyleOfFormatCode(std::string_view code) {
   }
   if (month && !time) date = true;
   if (date && !time) return DateStyle::Date;
-  if (time) return DateStyle::DateTime;
+  if (date && time) return DateStyle::DateTime;
+  if (time) return DateStyle::Time;
   return DateStyle::None;
 }
 
 DateStyle StyleOfBuiltinFormat(int id) {
   if ((id >= 14 && id <= 17) || (id >= 27 && id <= 31) || id == 36 || (id >= 50 && id <= 58))
     return DateStyle::Date;
-  if ((id >= 18 && id <= 22) || (id >= 32 && id <= 35) || id == 45 || id == 47) return DateStyle::DateTime;
+  if (id == 22) return DateStyle::DateTime;
+  if ((id >= 18 && id <= 21) || (id >= 32 && id <= 35) || id == 45 || id == 47) return DateStyle::Time;
   return DateStyle::None;
 }
 
@@ -808,7 +820,7 @@ class XlsxSheetHandler : public XmlHandler {
     } else if (type_ == "inlineStr") {
       text = inline_;
     } else if (type_ == "b") {
-      if (haveValue_) text = value_ == "1" || value_ == "true" ? "T" : "F";
+      if (haveValue_ && !value_.empty()) text = value_ == "1" || value_ == "true" ? "T" : "F";
     } else if (type_ == "d") {
       if (haveValue_) text = IsoDateText(value_);
     } else if (type_ == "str" || type_ == "e") {
@@ -819,8 +831,7 @@ class XlsxSheetHandler : public XmlHandler {
         const DateStyle style = style_ >= 0 && static_cast<size_t>(style_) < styles_.size()
                                     ? styles_[static_cast<size_t>(style_)]
                                     : DateStyle::None;
-        if (style == DateStyle::None ||
-            !SerialDateText(value, date1904_, style == DateStyle::DateTime, text)) {
+        if (style == DateStyle::None || !SerialDateText(value, date1904_, style, text)) {
           text = NumberText(value);
           number = true;
         }
@@ -828,7 +839,9 @@ class XlsxSheetHandler : public XmlHandler {
         text = value_;
       }
     }
-    if (haveFormula_ && !haveValue_ && !haveInline_) ++missing;
+    // Writers that do not compute formulas (libraries, converters) save an
+    // empty value; only a text result can be the empty text.
+    if (haveFormula_ && !haveInline_ && (!haveValue_ || (value_.empty() && type_ != "str"))) ++missing;
     if (!text.empty()) cells_.push_back({col_, std::move(text), number});
   }
 
@@ -1133,9 +1146,9 @@ const char* WorkbookKindName(WorkbookKind kind) {
   return kind == WorkbookKind::Xlsx ? "an Excel workbook" : "an OpenDocument spreadsheet";
 }
 
-std::vector<std::string> WorkbookSheets(const std::string& path, WorkbookKind kind) {
+std::vector<std::string> WorkbookSheets(const std::string& path, WorkbookKind kind, StepProgress* progress) {
   std::vector<std::string> names;
-  Read(path, kind, {}, nullptr, nullptr, true, &names);
+  Read(path, kind, {}, nullptr, progress, true, &names);
   return names;
 }
 

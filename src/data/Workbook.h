@@ -11,7 +11,8 @@
 // record. Values: texts as they stand (shared and inline strings), numbers as
 // the shortest decimal text that reads back (integers without a point),
 // booleans as T and F, cells whose number format is a date as YYYY-MM-DD, or
-// YYYY-MM-DD HH:MM:SS when the format shows a time; formulas by the value
+// YYYY-MM-DD HH:MM:SS when the format shows a time, or HH:MM:SS when it shows
+// a time alone (the time of day, as the sheet shows it); formulas by the value
 // the writer saved with them (a formula without one is empty, and a note
 // says how many); merged cells hold their value in the first cell and are
 // empty in the others. The rows end with the last value, or with the
@@ -46,8 +47,10 @@ bool WorkbookKindOf(const std::string& head, const std::string& extension, Workb
 const char* WorkbookKindName(WorkbookKind kind);
 
 // The names of the workbook's sheets, in the workbook's order. Throws
-// FileError when the workbook cannot be read.
-std::vector<std::string> WorkbookSheets(const std::string& path, WorkbookKind kind);
+// FileError when the workbook cannot be read. With a progress token it
+// reports the parts it reads and stops with StepCancelled when asked to.
+std::vector<std::string> WorkbookSheets(const std::string& path, WorkbookKind kind,
+                                        StepProgress* progress = nullptr);
 
 // Reads the sheet of this name (the first sheet when sheet is empty) into a
 // new working table, or throws FileError saying what is wrong.

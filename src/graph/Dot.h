@@ -43,10 +43,12 @@ struct GraphVizControls {
 void ReadGraphVizParams(const GraphVizControls& controls, TGraphViz& params);
 
 // The module's state: the parameters of the last OK and the styled text of
-// the last confirmed save (UTF-8; empty until then).
+// the last confirmed save (UTF-8; empty until then), with the version of
+// the table its edges were built on (0 until then).
 struct GraphDrawingState {
   TGraphViz GraphVizParams;
   std::string GraphDotText;
+  TableVersion DotBuiltOn = 0;
 };
 
 // The fixed-style DOT file's bytes: cp1252, CR LF line ends.

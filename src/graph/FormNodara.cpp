@@ -580,21 +580,29 @@ void TFormNodara::ShowDistribution(const std::vector<std::string>& distinct, con
   freqBuiltOn_ = state_.EdgesBuiltOn;
 
   const vorn::FreqChart bars = vorn::FreqChartByCount(counts, distinct, {vorn::kConnectivityTitle});
-  QStringList title;
-  for (const std::string& line : bars.TitleLines) title << ToQString(line);
-  std::vector<ChartBar> chartBars;
-  chartBars.reserve(bars.Bars.size());
-  for (const vorn::FreqBar& bar : bars.Bars) chartBars.push_back(ChartBar{bar.Label, bar.Value});
+  chartTitle_.clear();
+  for (const std::string& line : bars.TitleLines) chartTitle_ << ToQString(line);
+  chartBars_.clear();
+  chartBars_.reserve(bars.Bars.size());
+  for (const vorn::FreqBar& bar : bars.Bars) chartBars_.push_back(ChartBar{bar.Label, bar.Value});
+  DrawChart(false);
+
+  PageControl1->setCurrentWidget(TbShtFreqs);
+  PageControl2->setCurrentWidget(TbShtGrafBarras);
+  MarkOldResults();
+}
+
+void TFormNodara::DrawChart(bool old) {
+  QStringList title = chartTitle_;
+  if (old && !title.isEmpty()) title.front() += QStringLiteral(" *");
   BarChartStyle style;
   // Past a few hundred bars the labels could not be read; ten thousand
   // weights on a category axis would keep the window busy for nothing.
   style.LabelledBars = 400;
   style.MaxCountIntervals = 2;
   style.GrowToLabels = true;
-  FillBarChart(*Chart1, *Series1, title, chartBars, style);
-
-  PageControl1->setCurrentWidget(TbShtFreqs);
-  PageControl2->setCurrentWidget(TbShtGrafBarras);
+  FillBarChart(*Chart1, *Series1, title, chartBars_, style);
+  chartMarked_ = old;
 }
 
 void TFormNodara::BitBtConectClick() {
@@ -698,6 +706,8 @@ void TFormNodara::BTNGuardaGrafClick() {
     vorn::WriteDotFile("IntGraph", path, edges, state_.AtomVec);
   }
   drawing_->GraphDotText = vorn::BuildDotText(edges, state_.AtomVec, params);
+  drawing_->DotBuiltOn = state_.EdgesBuiltOn;
+  if (rendering_) rendering_->MarkOldDrawing();
 }
 
 void TFormNodara::DeleteRecords() {
@@ -723,26 +733,36 @@ void TFormNodara::MarkOldResults() {
   const vorn::TableVersions& versions = state_.Versions;
   const bool haveNodes = state_.AtomsBuiltOn != 0;
   struct TabMark {
+    QTabWidget* pages;
     QWidget* tab;
     const char* title;
     bool shown;
     vorn::TableVersion builtOn;
     std::string_view rebuild;
   };
+  // The pictures beside the tabs show the frequency chart and the radial
+  // drawing whichever tab is open: their own tabs say it too.
   const TabMark marks[] = {
-      {TabSheet2, "Nodes", haveNodes, state_.AtomsBuiltOn, vorn::kRebuildNodes},
-      {TabSheet3, "Edges", haveNodes, state_.EdgesBuiltOn, vorn::kRebuildEdges},
-      {TbShtFreqs, "Frequency Table", freqBuiltOn_ != 0, freqBuiltOn_, "IG- Degrees distribution"},
-      {TbShVizinhos, "IG-NeighBourHood", neighbourBuiltOn_ != 0, neighbourBuiltOn_, "IG- Neihbourhood"},
+      {PageControl1, TabSheet2, "Nodes", haveNodes, state_.AtomsBuiltOn, vorn::kRebuildNodes},
+      {PageControl1, TabSheet3, "Edges", haveNodes, state_.EdgesBuiltOn, vorn::kRebuildEdges},
+      {PageControl1, TbShtFreqs, "Frequency Table", freqBuiltOn_ != 0, freqBuiltOn_,
+       "IG- Degrees distribution"},
+      {PageControl1, TbShVizinhos, "IG-NeighBourHood", neighbourBuiltOn_ != 0, neighbourBuiltOn_,
+       "IG- Neihbourhood"},
+      {PageControl2, TbShtGrafBarras, "Bar Chart", freqBuiltOn_ != 0, freqBuiltOn_,
+       "IG- Degrees distribution"},
+      {PageControl2, TbShtInselb2, "RADIAL Graph", neighbourBuiltOn_ != 0, neighbourBuiltOn_,
+       "IG- Neihbourhood"},
   };
   for (const TabMark& mark : marks) {
     const bool old = mark.shown && mark.builtOn != versions.Current();
-    const int index = PageControl1->indexOf(mark.tab);
-    PageControl1->setTabText(index,
-                             QString::fromLatin1(mark.title) + (old ? QStringLiteral(" *") : QString()));
-    PageControl1->setTabToolTip(
+    const int index = mark.pages->indexOf(mark.tab);
+    mark.pages->setTabText(index, QString::fromLatin1(mark.title) + (old ? QStringLiteral(" *") : QString()));
+    mark.pages->setTabToolTip(
         index, old ? QString::fromUtf8(versions.OldNote(mark.builtOn, mark.rebuild)) : QString());
   }
+  const bool chartOld = freqBuiltOn_ != 0 && freqBuiltOn_ != versions.Current();
+  if (freqBuiltOn_ != 0 && chartOld != chartMarked_) DrawChart(chartOld);
 }
 
 }  // namespace vorn::ui

@@ -20,6 +20,7 @@
 
 #include "core/StringGrid.h"
 #include "graph/Neighbourhood.h"
+#include "ui/BarChart.h"
 
 class QChartView;
 class QFrame;
@@ -209,6 +210,9 @@ class TFormNodara : public QDialog {
   void OnFocusChanged(QWidget* old, QWidget* now);
   int32_t EdgeCountFromBox() const;
   void ShowDistribution(const std::vector<std::string>& distinct, const vorn::VectI& counts, bool degrees);
+  // Draws the distribution's bars; the title of an old one carries the
+  // mark, so that a copied or saved chart has it too.
+  void DrawChart(bool old);
   void SortEdges(int key);
 
   vorn::AnalysisState& state_;
@@ -225,6 +229,9 @@ class TFormNodara : public QDialog {
   vorn::RadialLayout radialLayout_;  // the drawing Image1 shows
   uint64_t freqBuiltOn_ = 0;         // table version of the frequency table; 0: none yet
   uint64_t neighbourBuiltOn_ = 0;    // table version of the neighbourhood; 0: none yet
+  QStringList chartTitle_;           // the distribution's chart as drawn, without the mark
+  std::vector<ChartBar> chartBars_;
+  bool chartMarked_ = false;
 };
 
 }  // namespace vorn::ui

@@ -13,6 +13,7 @@
 
 #include "core/Errors.h"
 #include "core/Progress.h"
+#include "core/TableVersions.h"
 #include "graph/Dot.h"
 #include "graph/Render.h"
 #include "ui/ButtonPictures.h"
@@ -50,8 +51,9 @@ void RenderPicture(Prompts& prompts, QWidget* parent, const std::string& dotText
 
 }  // namespace
 
-TExampleForm::TExampleForm(vorn::GraphDrawingState& drawing, Prompts& prompts, QWidget* parent)
-    : QWidget(parent, Qt::Window), drawing_(drawing), prompts_(prompts) {
+TExampleForm::TExampleForm(vorn::GraphDrawingState& drawing, const vorn::TableVersions& versions,
+                           Prompts& prompts, QWidget* parent)
+    : QWidget(parent, Qt::Window), drawing_(drawing), versions_(versions), prompts_(prompts) {
   setObjectName(QStringLiteral("ExampleForm"));
   CloseOnEscape(*this);
   setWindowTitle(QStringLiteral("Produced With WinGraphViz"));
@@ -127,5 +129,19 @@ void TExampleForm::BitBtnSaveClick() {
 }
 
 void TExampleForm::BitBtn2Click() { hide(); }
+
+void TExampleForm::MarkOldDrawing() {
+  const bool old = drawing_.DotBuiltOn != 0 && drawing_.DotBuiltOn != versions_.Current();
+  const QString note =
+      old ? QString::fromUtf8(versions_.OldNote(drawing_.DotBuiltOn, "Save Graf (GraphVis-Dot)")) : QString();
+  setWindowTitle(QStringLiteral("Produced With WinGraphViz") + (old ? QStringLiteral(" *") : QString()));
+  Image1->setToolTip(note);
+  BotDesenhaGrafo->setToolTip(old ? QStringLiteral("Draw Graph\n") + note : QStringLiteral("Draw Graph"));
+}
+
+void TExampleForm::showEvent(QShowEvent* event) {
+  MarkOldDrawing();
+  QWidget::showEvent(event);
+}
 
 }  // namespace vorn::ui

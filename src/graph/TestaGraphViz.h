@@ -15,7 +15,8 @@ class QScrollArea;
 
 namespace vorn {
 struct GraphDrawingState;
-}
+class TableVersions;
+}  // namespace vorn
 
 namespace vorn::ui {
 
@@ -24,7 +25,13 @@ class Prompts;
 class TExampleForm : public QWidget {
   Q_OBJECT
  public:
-  TExampleForm(vorn::GraphDrawingState& drawing, Prompts& prompts, QWidget* parent = nullptr);
+  TExampleForm(vorn::GraphDrawingState& drawing, const vorn::TableVersions& versions, Prompts& prompts,
+               QWidget* parent = nullptr);
+
+  // Marks the window (" *" in its title, a note on the picture and on Draw
+  // Graph) while the text it draws was built on an older version of the
+  // table than the one there is: the picture is then of the graph before.
+  void MarkOldDrawing();
 
   QLineEdit* Edit1;
   QScrollArea* ScrollBox1;
@@ -40,7 +47,10 @@ class TExampleForm : public QWidget {
   void BitBtn2Click();
 
  private:
+  void showEvent(QShowEvent* event) override;
+
   vorn::GraphDrawingState& drawing_;
+  const vorn::TableVersions& versions_;
   Prompts& prompts_;
 };
 

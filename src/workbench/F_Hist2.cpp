@@ -479,8 +479,15 @@ void TF_Hist2::MarkOldSamples() {
       old ? QString::fromUtf8(analysis_.Versions.OldNote(
                 analysis_.Versions.LastWithSameRows(state_.SamplesBuiltOn), "Escolher vari\xE1veis"))
           : QString();
-  setWindowTitle(QStringLiteral("Histograma duplo (Comparações)") + (old ? QStringLiteral(" *") : QString()));
+  const QString mark = old ? QStringLiteral(" *") : QString();
+  setWindowTitle(QStringLiteral("Histograma duplo (Comparações)") + mark);
   for (QLabel* count : {LabelAm1, LabelAm2}) count->setToolTip(note);
+  // The statistics and the class list stay open beside the histogram: they
+  // show the same samples, and the class list their rows by number.
+  F_Relat->setWindowTitle(QStringLiteral("Estatísticas") + mark);
+  F_Relat->setToolTip(note);
+  F_mostra->setWindowTitle(QStringLiteral("Lista de objectos da classe") + mark);
+  F_mostra->setToolTip(note);
 }
 
 void TF_Hist2::B_limparClick() {

@@ -374,12 +374,30 @@ void FormKalimorTest::readDataAsksWhichSheetOfAWorkbook() {
   QVERIFY(program.prompts.errors.empty());
   QCOMPARE(program.state.WorkDataSet->Field(0).Name, std::string("Town"));
 
+  // The sheets are listed as a step of its own, on the worker with Cancel,
+  // so that a large workbook does not freeze the window; Cancel there reads
+  // nothing and asks nothing.
+  program.prompts.stepTitles.clear();
+  const int asked = program.prompts.dialogsShown;
+  program.prompts.openAnswers = {workbook};
+  program.prompts.cancelSteps = {true};
+  program.main().BitBtn1->click();
+  QVERIFY(program.prompts.errors.empty());
+  QCOMPARE(program.prompts.stepTitles, (std::vector<QString>{QStringLiteral("Read Data")}));
+  QCOMPARE(program.prompts.dialogsShown, asked);
+  QCOMPARE(program.state.WorkDataSet->Field(0).Name, std::string("Town"));
+
   // A table of one sheet, or no workbook, is read without the question.
   const int shown = program.prompts.dialogsShown;
   program.prompts.openAnswers = {QStringLiteral(VORN_EXAMPLES_DIR "/titanic.xlsx")};
   program.main().BitBtn1->click();
   QCOMPARE(program.prompts.dialogsShown, shown);
   QCOMPARE(program.state.NumObs, 2201);
+  // A file of no workbook kind is not listed at all: one step, the reading.
+  program.prompts.stepTitles.clear();
+  program.prompts.openAnswers = {QStringLiteral(VORN_EXAMPLES_DIR "/titanic.dbf")};
+  program.main().BitBtn1->click();
+  QCOMPARE(program.prompts.stepTitles, (std::vector<QString>{QStringLiteral("Read Data")}));
 }
 
 void FormKalimorTest::readDataFromADatabaseListsItsTablesAndKeys() {

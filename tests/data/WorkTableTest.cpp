@@ -138,6 +138,58 @@ TEST(WorkTableTest, SetValueRefusesTextsThatDoNotFitTheField) {
   }
 }
 
+// FoxPro's binary number fields (integer, double, currency) hold values: an
+// edit that is no such value is refused and the cell keeps its value; one
+// that is is stored as the reader shows it, so it joins the loaded values.
+TEST(WorkTableTest, SetValueChecksBinaryNumberFields) {
+  const struct {
+    int col;
+    std::string text;
+    std::string stored;  // empty error = accepted
+    std::string error;
+  } cases[] = {
+      {0, " +042 ", "42", ""},
+      {0, "-2147483648", "-2147483648", ""},
+      {0, "2147483648", "", "'2147483648' is out of the range of field ID"},
+      {0, "99999999999999999999999", "", "'99999999999999999999999' is out of the range of field ID"},
+      {0, "7.0", "7", ""},
+      {0, "7.5", "", "'7.5' is not a whole number for field ID"},
+      {0, "1e3", "", "'1e3' is not a plain decimal number for field ID"},
+      {0, "seven", "", "'seven' is not a number for field ID"},
+      {0, "", "", ""},
+      {1, "2.50", "2.5", ""},
+      {1, "-1e3", "-1000", ""},
+      {1, "abc", "", "'abc' is not a number for field WEIGHT"},
+      {1, "1e999", "", "'1e999' is not a number for field WEIGHT"},
+      {2, "0x10", "", "'0x10' is not a number for field RATIO"},
+      {2, "0.1", "0.1", ""},
+      {3, "12.5", "12.5000", ""},
+      {3, "-0.00", "0.0000", ""},
+      {3, "-922337203685477.5808", "-922337203685477.5808", ""},
+      {3, "922337203685477.5808", "", "'922337203685477.5808' is out of the range of field PRICE"},
+      {3, "1.23456", "", "'1.23456' has more than 4 decimals for field PRICE"},
+      {3, "1,50", "", "'1,50' is not a number for field PRICE"},
+  };
+  for (const auto& c : cases) {
+    WorkTable table({{"ID", 'I', 4, 0}, {"WEIGHT", 'B', 8, 0}, {"RATIO", 'O', 8, 0}, {"PRICE", 'Y', 8, 4}});
+    table.AppendRow({"3", "1.5", "0.25", "2.0000"});
+    const std::string before = table.Value(c.col, 1);
+    if (c.error.empty()) {
+      EXPECT_NO_THROW(table.SetValue(c.col, 1, c.text)) << c.text;
+      EXPECT_EQ(table.Value(c.col, 1), c.stored) << c.text;
+      continue;
+    }
+    try {
+      table.SetValue(c.col, 1, c.text);
+      ADD_FAILURE() << "no error for '" << c.text << "'";
+    } catch (const VornError& e) {
+      EXPECT_EQ(std::string(e.what()), c.error);
+    }
+    EXPECT_EQ(table.Value(c.col, 1), before) << c.text;
+    EXPECT_EQ(table.Distinct(c.col), std::vector<std::string>{before}) << c.text;
+  }
+}
+
 TEST(WorkTableTest, RejectsRowsOfTheWrongWidthAndPositionsOutsideTheTable) {
   WorkTable table = MakeTable();
   EXPECT_THROW(table.AppendRow({"only one"}), VornError);

@@ -118,12 +118,15 @@ struct Case {
 const std::string kShared =
     "<si><t>Name</t></si><si><t>Age</t></si><si><r><t>Ann</t></r><r><t>a</t></r><rPh><t>x</t></rPh></si>";
 // Style 1: a date format of its own, 2: the built-in date and time (22),
-// 3: a format of its own with a time, 4: an elapsed time (a number).
+// 3: a format of its own with a time, 4: an elapsed time (a number), 5: the
+// built-in time alone (21), 6: a time alone of its own.
 const std::string kStyles =
     "<numFmts><numFmt numFmtId='164' formatCode='dd/mm/yyyy'/><numFmt numFmtId='165' "
-    "formatCode='yyyy-mm-dd\\ hh:mm'/><numFmt numFmtId='166' formatCode='[h]:mm:ss'/></numFmts>"
+    "formatCode='yyyy-mm-dd\\ hh:mm'/><numFmt numFmtId='166' formatCode='[h]:mm:ss'/>"
+    "<numFmt numFmtId='167' formatCode='hh:mm\\ AM/PM'/></numFmts>"
     "<cellStyleXfs><xf numFmtId='0'/></cellStyleXfs><cellXfs><xf numFmtId='0'/><xf numFmtId='164'/>"
-    "<xf numFmtId='22'/><xf numFmtId='165'/><xf numFmtId='166'/></cellXfs>";
+    "<xf numFmtId='22'/><xf numFmtId='165'/><xf numFmtId='166'/><xf numFmtId='21'/><xf numFmtId='167'/>"
+    "</cellXfs>";
 
 TEST_F(WorkbookTest, XlsxCellsReadByTheirRules) {
   const std::vector<Case> cases = {
@@ -163,6 +166,12 @@ TEST_F(WorkbookTest, XlsxCellsReadByTheirRules) {
         {"1900-03-01"},
         {"2024-03-01"}},
        "C"},
+      {"a time alone is the time of day, of any serial",
+       "<sheetData><row r='1'><c t='inlineStr'><is><t>T</t></is></c></row>"
+       "<row r='2'><c s='5'><v>0.4375</v></c></row><row r='3'><c s='6'><v>45352.75</v></c></row>"
+       "<row r='4'><c s='5'><v>0.99999999</v></c></row></sheetData>",
+       {{"T"}, {"10:30:00"}, {"18:00:00"}, {"00:00:00"}},
+       "C"},
       {"an elapsed time is a number",
        "<sheetData><row r='1'><c t='inlineStr'><is><t>T</t></is></c></row>"
        "<row r='2'><c s='4'><v>1.5</v></c></row></sheetData>",
@@ -189,6 +198,14 @@ TEST_F(WorkbookTest, XlsxCellsReadByTheirRules) {
        "<row r='2'><c><f>1+1</f><v>2</v></c></row><row r='3'><c t='str'><f>\"a\"</f><v>a</v></c></row>"
        "<row r='4'><c><f>A2*2</f></c></row></sheetData>",
        {{"F"}, {"2"}, {"a"}, {""}},
+       "C",
+       1},
+      {"a formula saved with an empty value has none, unless its result is a text",
+       "<sheetData><row r='1'><c t='inlineStr'><is><t>F</t></is></c></row>"
+       "<row r='2'><c><f>B2*2</f><v></v></c></row><row r='3'><c t='str'><f>\"\"</f><v></v></c></row>"
+       "<row r='4'><c t='b'><f>1=1</f><v/></c></row><row r='5'><c t='str'><f>\"b\"</f><v>b</v></c></row>"
+       "</sheetData>",
+       {{"F"}, {""}, {""}, {""}, {"b"}},
        "C",
        1},
       {"a row of field names alone gives a table without rows",

@@ -58,6 +58,8 @@ class GraphStudiesTest : public QObject {
   void neighbourhoodAndItsPicture();
   void savesAndRendering();
   void saveBeforeCreateEdgesWritesNothing();
+  void renderingWindowSaysItsGraphIsOfTheTableBefore();
+  void picturesBesideTheTabsSayTheyAreOfTheTableBefore();
 };
 
 void GraphStudiesTest::distributionsAndSorts() {
@@ -242,6 +244,79 @@ void GraphStudiesTest::saveBeforeCreateEdgesWritesNothing() {
   QVERIFY(s.prompts.saveSuggestions.empty());
   QVERIFY(s.windows->ExampleForm->isVisible());
   QVERIFY(s.session.Drawing.GraphDotText.empty());
+}
+
+// The rendering window draws the text of the last save: once another table
+// is read (or the rows change) it says that its graph is of the table
+// before, until a save on the table there is.
+void GraphStudiesTest::renderingWindowSaysItsGraphIsOfTheTableBefore() {
+  Program s;
+  s.BuildGraph();
+  TExampleForm& rendering = *s.windows->ExampleForm;
+  QTemporaryDir dir;
+  const QString title = QStringLiteral("Produced With WinGraphViz");
+  s.prompts.saveAnswers = {dir.filePath(QStringLiteral("titanic.dot"))};
+  s.prompts.confirmAnswers = {true};
+  s.graph().BTNGuardaGraf->click();
+  QVERIFY(s.prompts.errors.empty());
+  QVERIFY(rendering.isVisible());
+  QCOMPARE(rendering.windowTitle(), title);
+  QVERIFY(rendering.Image1->toolTip().isEmpty());
+
+  s.ReadData(kHairEye);
+  QVERIFY(s.prompts.errors.empty());
+  QCOMPARE(rendering.windowTitle(), title + QStringLiteral(" *"));
+  QCOMPARE(rendering.Image1->toolTip(),
+           QStringLiteral("Built on the table read before haireye.dbf; press Save Graf (GraphVis-Dot)"));
+  QVERIFY(rendering.BotDesenhaGrafo->toolTip().contains(rendering.Image1->toolTip()));
+  // A save of the new graph that is not confirmed keeps the old text, and so
+  // the mark, also when the window is shown again.
+  s.CreateNodes();
+  s.graph().BitBtnGeraArcos->click();
+  rendering.hide();
+  s.prompts.saveAnswers = {dir.filePath(QStringLiteral("haireye.dot"))};
+  s.prompts.confirmAnswers = {false};
+  s.graph().BTNGuardaGraf->click();
+  QVERIFY(rendering.isVisible());
+  QCOMPARE(rendering.windowTitle(), title + QStringLiteral(" *"));
+
+  s.prompts.saveAnswers = {dir.filePath(QStringLiteral("haireye.dot"))};
+  s.prompts.confirmAnswers = {true};
+  s.graph().BTNGuardaGraf->click();
+  QVERIFY(s.prompts.errors.empty());
+  QCOMPARE(rendering.windowTitle(), title);
+  QVERIFY(rendering.Image1->toolTip().isEmpty());
+  QCOMPARE(rendering.BotDesenhaGrafo->toolTip(), QStringLiteral("Draw Graph"));
+}
+
+// The bar chart and the radial drawing stand beside every tab: after another
+// read their own tabs say that they are of the table before, as soon as they
+// are drawn on the graph of that table.
+void GraphStudiesTest::picturesBesideTheTabsSayTheyAreOfTheTableBefore() {
+  Program s;
+  s.BuildGraph();
+  TFormNodara& g = s.graph();
+  QTabWidget& pictures = *g.PageControl2;
+  const int chart = pictures.indexOf(g.TbShtGrafBarras);
+  const int radial = pictures.indexOf(g.TbShtInselb2);
+  s.ReadData(kHairEye);
+  // Drawn on the old edges after the read: marked at once.
+  g.BtBtDistGraus->click();
+  QVERIFY(s.prompts.errors.empty());
+  QCOMPARE(pictures.tabText(chart), QStringLiteral("Bar Chart *"));
+  QCOMPARE(pictures.tabToolTip(chart),
+           QStringLiteral("Built on the table read before haireye.dbf; press IG- Degrees distribution"));
+  QCOMPARE(pictures.tabText(radial), QStringLiteral("RADIAL Graph"));  // nothing drawn there
+  // The chart's own title too, so that a copy or a saved picture says it.
+  QVERIFY2(g.Chart1->chart()->title().contains(QStringLiteral(" *")), qPrintable(g.Chart1->chart()->title()));
+
+  s.CreateNodes();
+  g.BitBtnGeraArcos->click();
+  g.BtBtDistGraus->click();
+  QVERIFY(s.prompts.errors.empty());
+  QCOMPARE(pictures.tabText(chart), QStringLiteral("Bar Chart"));
+  QVERIFY(pictures.tabToolTip(chart).isEmpty());
+  QVERIFY(!g.Chart1->chart()->title().contains(QLatin1Char('*')));
 }
 
 QTEST_MAIN(GraphStudiesTest)

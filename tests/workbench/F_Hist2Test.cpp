@@ -353,8 +353,14 @@ class F_Hist2Test : public QObject {
     QCOMPARE(hist.windowTitle(), title + QStringLiteral(" *"));
     QCOMPARE(hist.LabelAm1->toolTip(),
              QStringLiteral("Built on the table before 1 row was deleted; press Escolher variáveis"));
+    // So do the statistics and the class list of those samples.
+    QCOMPARE(hist.F_Relat->windowTitle(), QStringLiteral("Estatísticas *"));
+    QCOMPARE(hist.F_Relat->toolTip(), hist.LabelAm1->toolTip());
+    QCOMPARE(hist.F_mostra->windowTitle(), QStringLiteral("Lista de objectos da classe *"));
     hist.B_limpar->click();
     QCOMPARE(hist.windowTitle(), title);
+    QCOMPARE(hist.F_Relat->windowTitle(), QStringLiteral("Estatísticas"));
+    QCOMPARE(hist.F_mostra->windowTitle(), QStringLiteral("Lista de objectos da classe"));
   }
 
   void dataViewEditing() {
