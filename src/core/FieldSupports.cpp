@@ -73,8 +73,15 @@ std::shared_ptr<const FieldSupports> FieldSupports::InFrame(std::shared_ptr<cons
 
 namespace {
 
-// Rows are marked and selected in chunks that stay in a core's cache.
+// Rows are marked and selected in chunks that stay in a core's cache, and a
+// thread is started for every four chunks at most: on a small table the
+// threads would cost more to start than the work they share.
 constexpr size_t kChunkRows = size_t{1} << 16;
+constexpr size_t kChunksPerThread = 4;
+
+size_t ThreadsFor(size_t chunks, size_t threads) {
+  return std::max<size_t>(1, std::min(threads, (chunks + kChunksPerThread - 1) / kChunksPerThread));
+}
 
 // The bits one field gives to the rows of each of its codes.
 struct FieldMarks {
@@ -135,7 +142,7 @@ void MarkChunk(const std::vector<FieldMarks>& marks, size_t begin, size_t end, u
 VectI RowsWithBits(const std::vector<FieldMarks>& marks, uint8_t need, size_t threads) {
   const size_t rows = CommonRows(marks);
   const size_t chunks = (rows + kChunkRows - 1) / kChunkRows;
-  threads = std::max<size_t>(1, std::min(threads, chunks));
+  threads = ThreadsFor(chunks, threads);
   std::vector<std::vector<uint8_t>> scratch(threads, std::vector<uint8_t>(kChunkRows));
   std::vector<size_t> counts(chunks + 1, 0);
   ForEachIndex(chunks, threads, [&](size_t chunk, size_t thread) {
@@ -267,7 +274,7 @@ AtomSubsetCounts CountAtomSubsets(const std::vector<FieldAtom>& atoms, const Vec
   const std::vector<FieldMarks> marks = MarksOf(atoms);
   const size_t rows = CommonRows(marks);
   const size_t chunks = (rows + kChunkRows - 1) / kChunkRows;
-  threads = std::max<size_t>(1, std::min(threads, chunks));
+  threads = ThreadsFor(chunks, threads);
   std::vector<std::vector<uint8_t>> scratch(threads, std::vector<uint8_t>(kChunkRows));
   // Per chunk: its counts over all rows, then over the group's rows.
   std::vector<int64_t> counts(chunks * 2 * subsets, 0);
