@@ -11,7 +11,8 @@
 # the group being the rows of the query F01 = a02, 3,178,426 rows) runs RUNS
 # times (default 5) after one warm-up, the two builds in turn; printed are the
 # medians of wall time and peak memory, and of each step of --timings. Both
-# builds' grids are compared: they must be the same. Needs GNU time.
+# builds' grids are compared: they must be the same. COMMANDS="describe"
+# (any of the three, separated by blanks) measures only those. Needs GNU time.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -33,7 +34,7 @@ fields=$(seq -f 'F%02g' 1 20 | paste -sd,)
 
 printf 'load at start: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-10s %-7s %8s %10s  %s\n' command build wall_s peak_MiB 'steps (median s)'
-for command in nodes describe neighbours; do
+for command in ${COMMANDS:-nodes describe neighbours}; do
   args=("$command" "$table" --fields "$fields")
   [ "$command" != nodes ] && args+=(--term F01=a02)
   for build in before after; do
