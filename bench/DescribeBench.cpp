@@ -1,6 +1,7 @@
 // The description of a group of about 300,000 rows (the support of the query
 // F01 = Male, F02 = v1) over the atoms of every field of the benchmark table,
-// and the two query terms that make the group.
+// and the two query terms that make the group: from the fields' codes, and
+// through the supports.
 //
 // The table is VORN_BENCH_TABLE when set, else bench/data/t1m20.dbf under the
 // source tree (1,000,000 rows x 20 character fields), written there by
@@ -46,6 +47,17 @@ void BM_DescribeGroup(benchmark::State& state) {
   state.counters["atoms"] = vorn::CountOf(gAtoms);
 }
 BENCHMARK(BM_DescribeGroup)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same through the atoms' supports, made at the first iteration (the
+// two above count from the fields' codes and make none; they run first).
+void BM_DescribeGroupFromSupports(benchmark::State& state) {
+  for (auto _ : state) {
+    const vorn::ConjDescription description =
+        vorn::DescribeGroupFromSupports(gGroup, gAtoms, gColumns, gColumns);
+    benchmark::DoNotOptimize(description.Affinity);
+  }
+}
+BENCHMARK(BM_DescribeGroupFromSupports)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

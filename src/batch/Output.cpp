@@ -33,27 +33,47 @@ void Printer::Rows(const vorn::StringGrid& grid, int first, int last, int lastCo
   vorn::GridTextStyle style;
   style.lastColumn = lastColumn;
   style.escapeTsv = true;
-  // Blocks of whole rows holding about kBlockCells cells each, so that a
-  // few very wide rows are shared out as well as many narrow ones.
-  std::vector<int> blockStart;
+  // Pieces of about kBlockCells cells each: whole rows, or columns of one
+  // row wider than that (the neighbourhood's group is one row of a cell per
+  // row of the group), so that a few very wide rows are shared out as well
+  // as many narrow ones.
+  struct Piece {
+    int firstRow, lastRow;                    // whole rows, or
+    int row = -1, firstCol = 0, lastCol = 0;  // part of one row
+    bool endsLine = false;
+  };
+  std::vector<Piece> pieces;
   size_t cells = kBlockCells;
   for (int row = first; row <= last; ++row) {
+    const int width = vorn::RowTextLastCol(grid, row, style);
+    if (static_cast<size_t>(std::max(width, 0)) + 1 > kBlockCells) {
+      for (int col = 0; col <= width; col += static_cast<int>(kBlockCells)) {
+        const int end = std::min(width, col + static_cast<int>(kBlockCells) - 1);
+        pieces.push_back({0, -1, row, col, end, end == width});
+      }
+      cells = kBlockCells;
+      continue;
+    }
     if (cells >= kBlockCells) {
-      blockStart.push_back(row);
+      pieces.push_back({row, row});
       cells = 0;
     }
-    const int width = lastColumn >= 0 ? lastColumn : grid.LastFilledCol(row);
+    pieces.back().lastRow = row;
     cells += static_cast<size_t>(std::max(width, 0)) + 1;
   }
-  blockStart.push_back(last + 1);
-  const size_t blocks = blockStart.size() - 1;
-  const size_t threads = std::min(vorn::HardwareThreads(), blocks);
+  const size_t threads = std::min(vorn::HardwareThreads(), pieces.size());
   std::vector<std::string> texts(threads);
-  for (size_t wave = 0; wave < blocks; wave += threads) {
-    const size_t inWave = std::min(threads, blocks - wave);
+  for (size_t wave = 0; wave < pieces.size(); wave += threads) {
+    const size_t inWave = std::min(threads, pieces.size() - wave);
     vorn::ForEachIndex(inWave, inWave, [&](size_t slot, size_t) {
+      const Piece& piece = pieces[wave + slot];
       std::string text;
-      vorn::AppendGridRows(text, grid, blockStart[wave + slot], blockStart[wave + slot + 1] - 1, style);
+      if (piece.row >= 0) {
+        vorn::AppendRowCells(text, grid, piece.row, piece.firstCol, piece.lastCol, style);
+        if (piece.endsLine) text += style.lineEnd;
+      } else {
+        vorn::AppendGridRows(text, grid, piece.firstRow, piece.lastRow, style);
+      }
       texts[slot].clear();
       AppendUtf8(texts[slot], text);
     });

@@ -15,6 +15,7 @@
 // as supports made at node creation.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -74,6 +75,9 @@ class FieldSupports {
   void Build() const {
     std::call_once(once_, [this] { Make(); });
   }
+  // Whether the supports are made: a step that reads a few rows' worth may
+  // then take them rather than the codes.
+  bool Built() const { return built_.load(std::memory_order_acquire); }
 
   const FrozenCodes& Codes() const { return codes_; }
   const std::shared_ptr<const RowFrame>& Frame() const { return frame_; }
@@ -91,7 +95,55 @@ class FieldSupports {
   std::vector<int32_t> localOfCode_;
   std::vector<int32_t> counts_;
   mutable std::once_flag once_;
+  mutable std::atomic<bool> built_{false};
   mutable std::vector<VectI> supports_;
 };
+
+// --- counting straight from the codes -----------------------------------------
+//
+// The steps that need only how many rows hold an atom, or the rows of one
+// term or conjunction, count them from the frozen codes instead of making
+// every support of the fields they touch (4 bytes a row per field). What
+// they give is what the supports would give, row for row.
+
+// One atom of a field's supports.
+struct FieldAtom {
+  const FieldSupports* field = nullptr;
+  int32_t local = -1;
+};
+
+// Whether a counted group is a set of the rows 1..rows: strictly ascending
+// and within them. Only such a group is counted from the codes (a row listed
+// twice would be counted twice, where a support holds it once).
+bool IsSetOfRows(const VectI& group, size_t rows);
+
+// The rows of the group held by each atom of each field, shared[f][local],
+// counted from the group rows' codes: fields and ranges of the group on
+// `threads` threads. The group must be a set of every field's rows.
+std::vector<std::vector<int32_t>> GroupCountsOfFields(const std::vector<const FieldSupports*>& fields,
+                                                      const VectI& group, size_t threads);
+
+// The rows (counted, ascending) that hold at least one of the atoms `locals`
+// of one field: the union of their supports, made from the codes on
+// `threads` threads without making any support.
+VectI RowsOfAnyAtom(const FieldSupports& field, const std::vector<int32_t>& locals, size_t threads);
+
+// The rows (counted, ascending) that hold every one of the atoms (at most 8):
+// the intersection of their supports, made the same way. No atom: no row.
+VectI RowsOfAllAtoms(const std::vector<FieldAtom>& atoms, size_t threads);
+
+// For at most 8 atoms, how many rows hold exactly each subset of them (bit k
+// of the index: atoms[k]), over the rows every atom's frame has and over the
+// group's rows (a set of those rows). The rows of a conjunction are then
+// the sum over the subsets that contain it: every conjunction of a few atoms
+// is counted in one pass.
+struct AtomSubsetCounts {
+  std::vector<int64_t> rows;     // 1 << atoms.size() entries
+  std::vector<int64_t> inGroup;  // the same, rows of the group only
+  // Rows holding every atom of `atoms` (a set of bits), and those in the group.
+  int64_t RowsHolding(uint32_t atoms) const;
+  int64_t GroupRowsHolding(uint32_t atoms) const;
+};
+AtomSubsetCounts CountAtomSubsets(const std::vector<FieldAtom>& atoms, const VectI& group, size_t threads);
 
 }  // namespace vorn

@@ -35,33 +35,40 @@ void AppendTsvEscaped(std::string& out, std::string_view text) {
   out.append(text.substr(start));
 }
 
+void AppendRowCells(std::string& out, const StringGrid& grid, int row, int firstCol, int lastCol,
+                    const GridTextStyle& style) {
+  const size_t separatorLength = std::strlen(style.separator);
+  const std::string csvSpecial = std::string(style.separator) + "\"\r\n";
+  for (int col = std::max(firstCol, 0); col <= lastCol; ++col) {
+    if (col > 0 && !style.separatorAfterEveryCell) out.append(style.separator, separatorLength);
+    const std::string cell = grid.Cell(col, row);
+    if (style.escapeTsv) {
+      AppendTsvEscaped(out, cell);
+    } else if (style.quoteCsv && cell.find_first_of(csvSpecial) != std::string::npos) {
+      out += '"';
+      for (char c : cell) {
+        if (c == '"') out += '"';
+        out += c;
+      }
+      out += '"';
+    } else {
+      out += cell;
+    }
+    if (style.separatorAfterEveryCell) out.append(style.separator, separatorLength);
+    CheckSize(out, style);
+  }
+}
+
+int RowTextLastCol(const StringGrid& grid, int row, const GridTextStyle& style) {
+  return style.lastColumn >= 0 ? std::min(style.lastColumn, grid.ColCount() - 1) : grid.LastFilledCol(row);
+}
+
 void AppendGridRows(std::string& out, const StringGrid& grid, int first, int last,
                     const GridTextStyle& style) {
   first = std::max(first, 0);
   last = std::min(last, grid.RowCount() - 1);
-  const size_t separatorLength = std::strlen(style.separator);
-  const std::string csvSpecial = std::string(style.separator) + "\"\r\n";
   for (int row = first; row <= last; ++row) {
-    const int lastCol =
-        style.lastColumn >= 0 ? std::min(style.lastColumn, grid.ColCount() - 1) : grid.LastFilledCol(row);
-    for (int col = 0; col <= lastCol; ++col) {
-      if (col > 0 && !style.separatorAfterEveryCell) out.append(style.separator, separatorLength);
-      const std::string cell = grid.Cell(col, row);
-      if (style.escapeTsv) {
-        AppendTsvEscaped(out, cell);
-      } else if (style.quoteCsv && cell.find_first_of(csvSpecial) != std::string::npos) {
-        out += '"';
-        for (char c : cell) {
-          if (c == '"') out += '"';
-          out += c;
-        }
-        out += '"';
-      } else {
-        out += cell;
-      }
-      if (style.separatorAfterEveryCell) out.append(style.separator, separatorLength);
-      CheckSize(out, style);
-    }
+    AppendRowCells(out, grid, row, 0, RowTextLastCol(grid, row, style), style);
     out += style.lineEnd;
   }
   CheckSize(out, style);

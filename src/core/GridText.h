@@ -38,6 +38,13 @@ struct GridTextStyle {
 // Appends rows first..last of the grid (clamped to the grid) to out.
 void AppendGridRows(std::string& out, const StringGrid& grid, int first, int last,
                     const GridTextStyle& style);
+// The last column of a row that AppendGridRows writes.
+int RowTextLastCol(const StringGrid& grid, int row, const GridTextStyle& style);
+// Cells firstCol..lastCol of one row as AppendGridRows writes them, without
+// the line end: consecutive parts of a row, appended in turn, make the row's
+// text, so that a very wide row can be rendered in parts on several threads.
+void AppendRowCells(std::string& out, const StringGrid& grid, int row, int firstCol, int lastCol,
+                    const GridTextStyle& style);
 // Appends text with the escapes of linear TSV.
 void AppendTsvEscaped(std::string& out, std::string_view text);
 // Appends one cell of tab-separated clipboard text as spreadsheets write and

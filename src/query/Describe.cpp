@@ -1,6 +1,9 @@
 #include "query/Describe.h"
 
+#include <algorithm>
 #include <map>
+#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -185,8 +188,136 @@ VectI DecodeConjunction(const std::string& code, const VectI& candidates) {
   return chosen;
 }
 
+namespace {
+
+// The description from counts: sizeOf(id) the rows holding an atom,
+// shared(candidates) the group's rows holding each candidate, and
+// conjunctionsOf(best) the counter of the conjunctions of the b best ranked
+// atoms (counted ids, rank order). The ranks, scores, ties and answer are
+// those of the search over the supports: the sorts get the same keys in the
+// same order.
+using ConjunctionCounter = std::function<ConjunctionCounts(const VectI& best)>;
+ConjDescription DescribeFromCounts(int32_t groupSize, VectI candidates,
+                                   const std::function<int32_t(int32_t id)>& sizeOf,
+                                   const SharedCounts& shared, const ConjunctionCounter& conjunctionsOf) {
+  const int32_t m = candidates[0];
+  const std::vector<int32_t> inGroup = shared(candidates);
+  std::map<int32_t, int32_t> sharedOf;  // atom id -> rows of the group that hold it
+  VectR distances(static_cast<size_t>(m) + 1, 0.0);
+  distances[0] = m;
+  for (int32_t k = 1; k <= m; ++k) {
+    const int32_t id = candidates[static_cast<size_t>(k)];
+    sharedOf[id] = inGroup[static_cast<size_t>(k - 1)];
+    distances[static_cast<size_t>(k)] = Distance(inGroup[static_cast<size_t>(k - 1)], groupSize, sizeOf(id));
+  }
+  QuickSortRI(distances, candidates, m);
+
+  const int32_t b = std::min(m, kDescriptionCap);
+  VectI best = EmptyVectI();
+  for (int32_t rank = 1; rank <= b; ++rank) AppendCounted(best, candidates[static_cast<size_t>(rank)]);
+  const ConjunctionCounts conjunction = conjunctionsOf(best);
+  VectS codes = Combinations(b);
+  const int32_t total = CountOf(codes);
+  VectR scores(static_cast<size_t>(total) + 1, 0.0);
+  scores[0] = total;
+  std::map<std::string, std::pair<int32_t, int32_t>> counted;  // code -> (rows, rows in the group)
+  for (int32_t k = 1; k <= total; ++k) {
+    const std::string& code = codes[static_cast<size_t>(k)];
+    if (code.size() == 1) {
+      scores[static_cast<size_t>(k)] = distances[static_cast<size_t>(code[0] - '0')];
+      continue;
+    }
+    const auto [l, c] = conjunction(DecodeConjunction(code, candidates));
+    counted[code] = {l, c};
+    scores[static_cast<size_t>(k)] = l == 0 ? 100.0 : Distance(c, groupSize, l);
+  }
+  QuickSortRS(scores, codes, total);
+  const std::string& answer = codes[1];
+
+  ConjDescription result;
+  result.Chosen = DecodeConjunction(answer, candidates);
+  result.GroupSize = groupSize;
+  if (answer.size() == 1) {
+    const int32_t id = result.Chosen[1];
+    result.SupportSize = sizeOf(id);
+    result.Shared = sharedOf.at(id);
+  } else {
+    result.SupportSize = counted.at(answer).first;
+    result.Shared = counted.at(answer).second;
+  }
+  result.Affinity = AffinityOf(result.Shared, result.GroupSize, result.SupportSize);
+  return result;
+}
+
+// The description counted from the codes the candidates' supports are made
+// from, when every candidate's are and the group is a set of their rows:
+// the group rows' codes of each field give every candidate's share, one
+// pass over the rows' codes of the five best fields counts all their
+// conjunctions, and only the answer's rows are made. No support is made.
+std::optional<ConjDescription> DescribeFromCodes(const VectI& group, const TCAtoms& atoms,
+                                                 const VectI& candidates) {
+  std::vector<const FieldSupports*> fields;
+  std::map<const FieldSupports*, size_t> fieldIndex;
+  for (int32_t k = 1; k <= CountOf(candidates); ++k) {
+    const FieldSupports* field =
+        atoms[static_cast<size_t>(candidates[static_cast<size_t>(k)])].Support.Field().get();
+    if (field == nullptr) return std::nullopt;
+    if (fieldIndex.emplace(field, fields.size()).second) fields.push_back(field);
+  }
+  size_t rows = fields.empty() ? 0 : fields[0]->Frame()->rows;
+  for (const FieldSupports* field : fields) rows = std::min(rows, field->Frame()->rows);
+  if (!IsSetOfRows(group, rows)) return std::nullopt;
+  const size_t threads = HardwareThreads();
+  const auto atomOf = [&](int32_t id) {
+    const SharedVectI& support = atoms[static_cast<size_t>(id)].Support;
+    return FieldAtom{support.Field().get(), support.Local()};
+  };
+  const auto sizeOf = [&](int32_t id) { return UsableCount(atoms[static_cast<size_t>(id)].Support); };
+  const auto shared = [&](const VectI& ids) {
+    const std::vector<std::vector<int32_t>> counts = GroupCountsOfFields(fields, group, threads);
+    std::vector<int32_t> inGroup;
+    for (int32_t k = 1; k <= CountOf(ids); ++k) {
+      const FieldAtom atom = atomOf(ids[static_cast<size_t>(k)]);
+      inGroup.push_back(counts[fieldIndex.at(atom.field)][static_cast<size_t>(atom.local)]);
+    }
+    return inGroup;
+  };
+  const auto conjunctionsOf = [&](const VectI& best) -> ConjunctionCounts {
+    std::vector<FieldAtom> bestAtoms;
+    for (int32_t rank = 1; rank <= CountOf(best); ++rank)
+      bestAtoms.push_back(atomOf(best[static_cast<size_t>(rank)]));
+    auto subsets = std::make_shared<const AtomSubsetCounts>(CountAtomSubsets(bestAtoms, group, threads));
+    return [subsets, best](const VectI& ids) {
+      uint32_t bits = 0;
+      for (int32_t k = 1; k <= CountOf(ids); ++k)
+        for (int32_t rank = 1; rank <= CountOf(best); ++rank)
+          if (best[static_cast<size_t>(rank)] == ids[static_cast<size_t>(k)]) bits |= 1u << (rank - 1);
+      return std::pair<int32_t, int32_t>{static_cast<int32_t>(subsets->RowsHolding(bits)),
+                                         static_cast<int32_t>(subsets->GroupRowsHolding(bits))};
+    };
+  };
+  ConjDescription result = DescribeFromCounts(UsableCount(group), candidates, sizeOf, shared, conjunctionsOf);
+  std::vector<FieldAtom> chosen;
+  for (int32_t k = 1; k <= CountOf(result.Chosen); ++k)
+    chosen.push_back(atomOf(result.Chosen[static_cast<size_t>(k)]));
+  result.Support = RowsOfAllAtoms(chosen, threads);
+  return result;
+}
+
+}  // namespace
+
 ConjDescription DescribeGroup(const VectI& group, const TCAtoms& atoms, const VectI& fieldColumns,
                               const VectI& allowedColumns) {
+  if (UsableCount(group) <= 0) throw VornError("The group is empty: there is nothing to describe.");
+  if (UsableCount(atoms) <= 0) throw VornError("There are no atoms: create the nodes first.");
+  if (const VectI candidates = CandidateIds(atoms, fieldColumns, allowedColumns); CountOf(candidates) > 0)
+    if (std::optional<ConjDescription> fromCodes = DescribeFromCodes(group, atoms, candidates))
+      return std::move(*fromCodes);
+  return DescribeGroupFromSupports(group, atoms, fieldColumns, allowedColumns);
+}
+
+ConjDescription DescribeGroupFromSupports(const VectI& group, const TCAtoms& atoms, const VectI& fieldColumns,
+                                          const VectI& allowedColumns) {
   if (UsableCount(group) <= 0) throw VornError("The group is empty: there is nothing to describe.");
   if (UsableCount(atoms) <= 0) throw VornError("There are no atoms: create the nodes first.");
   const Membership inGroup(group);
@@ -217,57 +348,13 @@ ConjDescription DescribeGroupByCounts(int32_t groupSize, const TCAtoms& atoms, c
   if (groupSize <= 0) throw VornError("The group is empty: there is nothing to describe.");
   if (UsableCount(atoms) <= 0) throw VornError("There are no atoms: create the nodes first.");
   VectI candidates = CandidateIds(atoms, fieldColumns, allowedColumns);
-  const int32_t m = candidates[0];
-  if (m <= 0)
+  if (candidates[0] <= 0)
     throw VornError(
         "No atom belongs to a variable chosen for interpretation: there is nothing to describe "
         "the group with.");
-  const std::vector<int32_t> inGroup = shared(candidates);
-  std::map<int32_t, int32_t> sharedOf;  // atom id -> rows of the group that hold it
-  VectR distances(static_cast<size_t>(m) + 1, 0.0);
-  distances[0] = m;
-  for (int32_t k = 1; k <= m; ++k) {
-    const int32_t id = candidates[static_cast<size_t>(k)];
-    sharedOf[id] = inGroup[static_cast<size_t>(k - 1)];
-    distances[static_cast<size_t>(k)] =
-        Distance(inGroup[static_cast<size_t>(k - 1)], groupSize, atoms[static_cast<size_t>(id)].Count);
-  }
-  // The same ties as over the supports: the sorts get the same keys in the
-  // same order.
-  QuickSortRI(distances, candidates, m);
-
-  const int32_t b = std::min(m, kDescriptionCap);
-  VectS codes = Combinations(b);
-  const int32_t total = CountOf(codes);
-  VectR scores(static_cast<size_t>(total) + 1, 0.0);
-  scores[0] = total;
-  std::map<std::string, std::pair<int32_t, int32_t>> counted;  // code -> (rows, rows in the group)
-  for (int32_t k = 1; k <= total; ++k) {
-    const std::string& code = codes[static_cast<size_t>(k)];
-    if (code.size() == 1) {
-      scores[static_cast<size_t>(k)] = distances[static_cast<size_t>(code[0] - '0')];
-      continue;
-    }
-    const auto [l, c] = conjunction(DecodeConjunction(code, candidates));
-    counted[code] = {l, c};
-    scores[static_cast<size_t>(k)] = l == 0 ? 100.0 : Distance(c, groupSize, l);
-  }
-  QuickSortRS(scores, codes, total);
-  const std::string& answer = codes[1];
-
-  ConjDescription result;
-  result.Chosen = DecodeConjunction(answer, candidates);
-  result.GroupSize = groupSize;
-  if (answer.size() == 1) {
-    const int32_t id = result.Chosen[1];
-    result.SupportSize = atoms[static_cast<size_t>(id)].Count;
-    result.Shared = sharedOf.at(id);
-  } else {
-    result.SupportSize = counted.at(answer).first;
-    result.Shared = counted.at(answer).second;
-  }
-  result.Affinity = AffinityOf(result.Shared, result.GroupSize, result.SupportSize);
-  return result;
+  return DescribeFromCounts(
+      groupSize, std::move(candidates), [&](int32_t id) { return atoms[static_cast<size_t>(id)].Count; },
+      shared, [&](const VectI&) { return conjunction; });
 }
 
 VectI NodeFieldColumns(const AnalysisState& state) { return RecordedNodeColumns(state); }

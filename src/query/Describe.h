@@ -4,9 +4,16 @@
 // conjunction of the five best is scored and the closest wins; the sorts and
 // their tie orders are the program's QuickSortRI and QuickSortRS.
 //
-// Cost: one pass over each candidate's support against a membership bitmap
-// of the group, then at most 26 intersections (each conjunction extends the
-// one without its last atom, which was scored before it).
+// Cost: when the candidates' supports are made from their fields' codes (atoms
+// over every row) and the group is a set of those rows, no support is made:
+// one pass over the group rows' codes per field, fields and ranges of the
+// group on every core, gives each candidate's share of the group; one pass
+// over the codes of the five best atoms' fields counts every conjunction of
+// them; and the answer's rows are picked from the same codes. Otherwise, one
+// pass over each candidate's support against a membership bitmap of the
+// group, then at most 26 intersections (each conjunction extends the one
+// without its last atom, which was scored before it). Both give the same
+// description.
 #pragma once
 
 #include <functional>
@@ -50,6 +57,9 @@ VectI DecodeConjunction(const std::string& code, const VectI& candidates);
 // candidate atom, and when the group is empty.
 ConjDescription DescribeGroup(const VectI& group, const TCAtoms& atoms, const VectI& fieldColumns,
                               const VectI& allowedColumns);
+// The same, always through the atoms' supports (made if they are not yet).
+ConjDescription DescribeGroupFromSupports(const VectI& group, const TCAtoms& atoms, const VectI& fieldColumns,
+                                          const VectI& allowedColumns);
 
 // The same on the analysis state: the group, the atoms, the columns of the
 // node fields and NodeFieldIdx as the list of allowed columns.

@@ -8,6 +8,7 @@
 
 #include "core/Errors.h"
 #include "core/Format.h"
+#include "core/Parallel.h"
 #include "core/SetOps.h"
 #include "query/Membership.h"
 
@@ -64,6 +65,25 @@ const TCAtom& AtomOfValue(int32_t var, const std::string& value, const TCAtoms& 
   throw VornError("The value \"" + value + "\" is not a value of the picked variable.");
 }
 
+// The rows of a term: the union of the picked atoms' supports. Atoms of one
+// field whose supports are still to be made take them from the field's codes,
+// on every core, rather than making every support of the field on one.
+VectI TermRows(const std::vector<const TCAtom*>& pickedAtoms) {
+  const FieldSupports* field = pickedAtoms.empty() ? nullptr : pickedAtoms[0]->Support.Field().get();
+  std::vector<int32_t> locals;
+  for (const TCAtom* atom : pickedAtoms) {
+    if (field == nullptr || atom->Support.Field().get() != field) {
+      field = nullptr;
+      break;
+    }
+    locals.push_back(atom->Support.Local());
+  }
+  if (field != nullptr && !field->Built()) return RowsOfAnyAtom(*field, locals, HardwareThreads());
+  std::vector<const VectI*> supports;
+  for (const TCAtom* atom : pickedAtoms) supports.push_back(&atom->Support.Get());
+  return UnionOfSupports(supports);
+}
+
 }  // namespace
 
 VectI AtomsOfVariable(int32_t var, const TCAtoms& atoms) {
@@ -95,11 +115,11 @@ void ApplyQueryTerm(QueryState& query, int32_t var, const VectS& pickedValues, c
   // Every value is found first, so a failure changes nothing. The supports
   // are strictly ascending already (atoms are built that way), so they go
   // into the union as they are.
-  std::vector<const VectI*> supports;
+  std::vector<const TCAtom*> pickedAtoms;
   const int32_t picked = UsableCount(pickedValues);
   for (int32_t k = 1; k <= picked; ++k)
-    supports.push_back(&AtomOfValue(var, pickedValues[static_cast<size_t>(k)], atoms).Support.Get());
-  VectI term = UnionOfSupports(supports);
+    pickedAtoms.push_back(&AtomOfValue(var, pickedValues[static_cast<size_t>(k)], atoms));
+  VectI term = TermRows(pickedAtoms);
   VectI expression;
   if (CountOf(query.QuerySupport) == 0) {
     expression = term;

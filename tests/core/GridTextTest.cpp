@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -86,6 +87,34 @@ TEST_F(GridText, EscapesKeepOneRowPerLine) {
   text.clear();
   AppendGridRows(text, grid, 0, 0, GridTextStyle{});
   EXPECT_EQ(text, "a\tb\tline\nnext\rback\\slash\n");
+}
+
+// A wide row rendered in parts, each part appended in turn, is the row's text
+// as AppendGridRows writes it, in every style.
+TEST_F(GridText, PartsOfARowMakeTheRow) {
+  StringGrid grid(9, 2, 0, 0);
+  const char* cells[] = {"a\tb", "", "q\"uote", "x,y", "line\nend", "plain", "", "last"};
+  for (int col = 0; col < 8; ++col) grid.SetCell(col, 1, cells[col]);
+  GridTextStyle tsv, csv, after, fixed;
+  tsv.escapeTsv = true;
+  csv.quoteCsv = true;
+  csv.separator = ",";
+  after.separatorAfterEveryCell = true;
+  after.separator = "  ";
+  fixed.lastColumn = 8;
+  for (const GridTextStyle& style : {tsv, csv, after, fixed}) {
+    std::string whole;
+    AppendGridRows(whole, grid, 1, 1, style);
+    const int last = RowTextLastCol(grid, 1, style);
+    EXPECT_EQ(last, style.lastColumn >= 0 ? 8 : 7);
+    for (int split : {1, 3, 8}) {
+      std::string parts;
+      for (int col = 0; col <= last; col += split)
+        AppendRowCells(parts, grid, 1, col, std::min(last, col + split - 1), style);
+      parts += style.lineEnd;
+      EXPECT_EQ(parts, whole) << "parts of " << split << " cells, separator \"" << style.separator << "\"";
+    }
+  }
 }
 
 TEST_F(GridText, RowsOutsideTheGridAndTheCharacterLimit) {

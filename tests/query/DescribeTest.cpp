@@ -1,6 +1,8 @@
 // The description of a group: the worked example's groups with the grids they
-// give, the refusals, and the fast search checked against the literal one
-// (merge intersections, conjunctions built from scratch) on random tables.
+// give, the refusals, the fast search checked against the literal one
+// (merge intersections, conjunctions built from scratch) on random tables,
+// and the count from the fields' codes against the count through the
+// supports.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -8,9 +10,13 @@
 #include <vector>
 
 #include "WorkedExample.h"
+#include "core/Collation.h"
 #include "core/Errors.h"
 #include "core/SetOps.h"
 #include "core/Sorting.h"
+#include "data/TableSort.h"
+#include "graph/Nodes.h"
+#include "graph/TestTables.h"
 #include "query/Describe.h"
 
 namespace vorn {
@@ -229,6 +235,87 @@ TEST(DescribeGroup, MatchesTheLiteralSearchOnRandomTables) {
     VectI support;
     SupportOfAtoms(fast.Chosen, atoms, support);
     EXPECT_EQ(MembersOf(fast.Support), MembersOf(support));
+  }
+}
+
+// Atoms of every row are described from their fields' codes, making no
+// support; the description is the one the supports give, field for field,
+// on random tables and groups: in load order, after a sort, with fields left
+// out of the interpretation, and for groups that are no set of the table's
+// rows (which go through the supports).
+TEST(DescribeGroup, CodesOfTheFieldsDescribeAsTheSupportsDo) {
+  for (const int size : {400, 70000}) {
+    std::vector<std::vector<std::string>> rows;
+    uint64_t s = 5;
+    const auto draw = [&s](uint64_t below) {
+      s = s * 6364136223846793005ULL + 1442695040888963407ULL;
+      return (s >> 33) % below;
+    };
+    for (int r = 0; r < size; ++r) {
+      std::vector<std::string> row;
+      for (int f = 0; f < 5; ++f) row.push_back("v" + std::to_string(draw(2 + 5 * f)));
+      // F4 follows F1 in most rows, so that pairs and triples can win.
+      if (draw(4) != 0) row[4] = row[1] + "x";
+      rows.push_back(row);
+    }
+    AnalysisState state;
+    state.WorkDataSet = std::make_shared<WorkTable>(MakeTable({"F0", "F1", "F2", "F3", "F4"}, rows));
+    state.NumObs = state.WorkDataSet->RowCount();
+    state.NumVars = state.WorkDataSet->FieldCount();
+    state.Versions.Read("random.dbf");
+    CreateNodes(state, NodeFieldsByColumn(*state.WorkDataSet, {0, 1, 2, 3, 4}));
+    ASSERT_NE(state.AtomVec[1].Support.Field(), nullptr);
+
+    const auto groups = [&] {
+      std::vector<std::pair<std::string, VectI>> made;
+      VectI third = EmptyVectI(), conjunction = EmptyVectI(), one = EmptyVectI();
+      for (int r = 1; r <= size; ++r) {
+        if (draw(3) == 0) AppendCounted(third, r);
+        const WorkTable& table = *state.WorkDataSet;
+        if (table.Value(1, r) == "v1" && table.Value(2, r) == "v3" && draw(8) != 0)
+          AppendCounted(conjunction, r);
+      }
+      AppendCounted(one, size / 2);
+      made.emplace_back("a third of the rows", third);
+      made.emplace_back("most of F1 = v1 and F2 = v3", conjunction);
+      made.emplace_back("one row", one);
+      VectI twice = conjunction;
+      twice.insert(twice.begin() + 2, twice[1]);
+      ++twice[0];
+      made.emplace_back("a row listed twice", twice);
+      VectI past = third;
+      AppendCounted(past, size + 3);
+      made.emplace_back("a row past the table", past);
+      return made;
+    };
+    const auto compare = [&](const std::string& what) {
+      for (const auto& [name, group] : groups()) {
+        SCOPED_TRACE(std::to_string(size) + " rows, " + what + ", " + name);
+        const VectI columns = NodeFieldColumns(state);
+        const ConjDescription fast = DescribeGroup(group, state);
+        // Until the supports are read below, none is made.
+        if (name == "a third of the rows" && what != "three fields interpreted") {
+          for (int32_t id = 1; id <= CountOf(state.AtomVec); ++id)
+            ASSERT_FALSE(state.AtomVec[static_cast<size_t>(id)].Support.Field()->Built());
+        }
+        const ConjDescription plain =
+            DescribeGroupFromSupports(group, state.AtomVec, columns, state.NodeFieldIdx);
+        EXPECT_EQ(fast.Chosen, plain.Chosen);
+        EXPECT_EQ(MembersOf(fast.Support), MembersOf(plain.Support));
+        EXPECT_EQ(fast.SupportSize, plain.SupportSize);
+        EXPECT_EQ(fast.GroupSize, plain.GroupSize);
+        EXPECT_EQ(fast.Shared, plain.Shared);
+        EXPECT_EQ(fast.Affinity, plain.Affinity);
+        if (name == "most of F1 = v1 and F2 = v3") EXPECT_GE(CountOf(fast.Chosen), 2);
+      }
+    };
+    compare("in load order");
+    BrowserState browser;
+    SortWorkDataSet(state, browser, "F3;F1;", TextCollator("en_US"));
+    ASSERT_NE(state.AtomVec[1].Support.Field()->Frame()->order, nullptr);
+    compare("sorted");
+    state.NodeFieldIdx = MakeVectI({0, 2, 4});
+    compare("three fields interpreted");
   }
 }
 

@@ -9,6 +9,8 @@
 #include "WorkedExample.h"
 #include "core/Errors.h"
 #include "core/Format.h"
+#include "graph/Nodes.h"
+#include "graph/TestTables.h"
 #include "query/Membership.h"
 #include "query/Query.h"
 
@@ -68,6 +70,39 @@ TEST(ApplyQueryTerm, AValueWithNoAtomChangesNothing) {
   AtomSupportByValue(2, "q", atoms, id, support);
   EXPECT_EQ(id, 4);
   EXPECT_EQ(support, MakeVectI({2, 5, 6}));
+}
+
+// Atoms of every row give a term's rows from their field's codes, making no
+// support: the same rows as the union of the supports, term after term.
+TEST(ApplyQueryTerm, CodesOfTheFieldGiveTheRowsOfTheSupports) {
+  std::vector<std::vector<std::string>> rows;
+  for (int r = 0; r < 70000; ++r)
+    rows.push_back({"a" + std::to_string(r * 7 % 5), "b" + std::to_string(r * 13 % 11 % 4)});
+  AnalysisState state;
+  state.WorkDataSet = std::make_shared<WorkTable>(MakeTable({"A", "B"}, rows));
+  state.NumObs = state.WorkDataSet->RowCount();
+  state.NumVars = state.WorkDataSet->FieldCount();
+  state.Versions.Read("terms.dbf");
+  CreateNodes(state, NodeFieldsByColumn(*state.WorkDataSet, {0, 1}));
+  const std::vector<Term> terms = {{1, {"a3"}}, {2, {"b1", "b0", "b1"}}, {1, {"a3", "a0"}}};
+  QueryState fromCodes;
+  std::vector<VectI> supports;
+  for (const Term& term : terms) {
+    ApplyQueryTerm(fromCodes, term.var, MakeVectS(term.values), state.AtomVec);
+    supports.push_back(fromCodes.TermSupport);
+    supports.push_back(fromCodes.QuerySupport);
+  }
+  for (int32_t id = 1; id <= CountOf(state.AtomVec); ++id)
+    EXPECT_FALSE(state.AtomVec[static_cast<size_t>(id)].Support.Field()->Built());
+  TCAtoms plainAtoms = state.AtomVec;
+  for (size_t id = 1; id < plainAtoms.size(); ++id) plainAtoms[id].Support = plainAtoms[id].Support.Get();
+  QueryState fromSupports;
+  for (size_t k = 0; k < terms.size(); ++k) {
+    ApplyQueryTerm(fromSupports, terms[k].var, MakeVectS(terms[k].values), plainAtoms);
+    EXPECT_EQ(MembersOf(supports[2 * k]), MembersOf(fromSupports.TermSupport)) << "term " << k;
+    EXPECT_EQ(MembersOf(supports[2 * k + 1]), MembersOf(fromSupports.QuerySupport)) << "term " << k;
+  }
+  EXPECT_GT(CountOf(fromSupports.QuerySupport), 0);
 }
 
 TEST(PickQueryVariable, ListsTheValuesInAtomOrder) {
