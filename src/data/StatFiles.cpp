@@ -255,6 +255,10 @@ std::string Latin1Bytes(std::string_view text) {
   return bytes;
 }
 
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 // --- the parse --------------------------------------------------------------------
 
 struct Variable {
@@ -445,6 +449,7 @@ class StatParse {
     // A damaged file can leave a variable without a name; it is then known
     // by its place.
     v.name = name != nullptr && *name != '\0' ? name : "V" + std::to_string(index + 1);
+    if (bytesThroughLatin1_) v.name = Latin1Bytes(v.name);
     v.isString = readstat_variable_get_type_class(variable) == READSTAT_TYPE_CLASS_STRING;
     v.storedAsFloat = readstat_variable_get_type(variable) == READSTAT_TYPE_FLOAT;
     const char* format = readstat_variable_get_format(variable);
@@ -635,8 +640,7 @@ std::shared_ptr<WorkTable> StatParse::TakeTable(const char* reader, bool checkUt
   std::vector<FieldDef> defs;
   std::vector<StoredFormat> formats;
   for (const Variable& v : variables_) {
-    defs.push_back(
-        {bytesThroughLatin1_ ? Latin1Bytes(v.name) : v.name, v.isString || Labelled(v) ? 'C' : 'N', 0, 0});
+    defs.push_back({v.name, v.isString || Labelled(v) ? 'C' : 'N', 0, 0});
     formats.push_back(v.isString ? StoredFormat{} : ParseFormat(v.format));
   }
   auto table = std::make_shared<WorkTable>(defs);
@@ -672,7 +676,7 @@ std::shared_ptr<WorkTable> StatParse::TakeTable(const char* reader, bool checkUt
               NumberText(ValueOfKey(std::string_view(key).substr(1)), formats[col].decimals, v.storedAsFloat);
           mostDecimals[col] = std::max(mostDecimals[col], DecimalsOf(text));
         }
-        if (bytesThroughLatin1_) text = Latin1Bytes(text);
+        if (bytesThroughLatin1_ && !IsAscii(text)) text = Latin1Bytes(text);
       }
       codeOf[k] = table->Encode(c, text);
     }
@@ -698,8 +702,10 @@ std::shared_ptr<WorkTable> StatParse::TakeTable(const char* reader, bool checkUt
     }
     if (notUtf8_.column >= 0) {
       if (!bytesThroughLatin1_) return nullptr;
-      // The bytes are the file's own, which then are cp1252 as they stand.
+      // The bytes are the file's own, which then are cp1252 as they stand;
+      // the notes name the variables in UTF-8.
       textsInCp1252 = true;
+      for (Variable& v : variables_) v.name = Cp1252ToUtf8(v.name);
       if (!notUtf8_.name) {
         for (int32_t row = 1; row <= table->RowCount() && notUtf8_.row == 0; ++row)
           if (table->Value(notUtf8_.column, row) == notUtf8_.text) notUtf8_.row = row;
