@@ -327,6 +327,11 @@ Arguments ParseCommand(const std::vector<std::string>& args, bool fromStudy) {
   }
   if (!haveTable) throw UsageError{"no TABLE given"};
   if (writesFile && !parsed.haveOut && !parsed.styled) throw UsageError{name + " needs OUT"};
+  // --styled prints the text in place of writing the file: an OUT beside it
+  // would be left unwritten.
+  if (parsed.styled && parsed.haveOut)
+    throw UsageError{"dot --styled prints the DOT text and writes no file: OUT \"" + parsed.out +
+                     "\" is not taken with it"};
   if (parsed.inDatabase && parsed.support)
     throw UsageError{"--in-database counts the atoms without their supports: it does not go with --support"};
   if (parsed.inDatabase && parsed.haveSortKey)

@@ -448,7 +448,7 @@ const Command kCommands[] = {
     {"degrees", nullptr, true, true, false, Degrees},
     {"neighbours", "TABLE --fields ... GROUP|QUERY [--picture FILE.png] [--timings]", true, false, false,
      Neighbours},
-    {"dot", "TABLE OUT --fields ... [--limit L] [--styled] [styled options] [--timings]", true, true, true,
+    {"dot", "TABLE OUT|--styled --fields ... [--limit L] [styled options] [--timings]", true, true, true,
      Dot},
     {"graphml", "TABLE OUT --fields ... [--limit L] [--timings]", true, true, true, GraphMl},
     {"render", "TABLE OUT.gif --fields ... [--limit L] [styled options] [--timings]", true, true, true,
@@ -531,7 +531,8 @@ constexpr const char* kUsageDetails =
     "neighbours the neighbourhood grid of the group (row numbers, any order);\n"
     "       --picture also saves the radial drawing (.png, or .svg by extension).\n"
     "dot    writes the DOT file as the save button does (graph IntGraph, cp1252,\n"
-    "       CR LF); --styled prints the styled DOT text (UTF-8) instead.\n"
+    "       CR LF); --styled prints the styled DOT text (UTF-8) instead, and\n"
+    "       takes no OUT.\n"
     "graphml writes the graph as GraphML (UTF-8, undirected): node keys field,\n"
     "       value, symbol, count; edge keys number, weight, distance, affinity.\n"
     "render draws the styled DOT text with Graphviz's dot in the format of OUT's\n"

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <tuple>
@@ -26,6 +27,7 @@
 #include "core/CodePage.h"
 #include "core/Errors.h"
 #include "core/Files.h"
+#include "core/Format.h"
 #include "core/Progress.h"
 #include "data/TableInput.h"
 #include "data/TableReaders.h"
@@ -236,6 +238,27 @@ bool IsUtf8(std::string_view text, bool& manyBytes) {
   return true;
 }
 
+// The bytes whose Latin-1 reading is the text: ReadStat, told a file is
+// Latin-1, hands each byte on as the character of that number, so that this
+// gives back the bytes of the file.
+std::string Latin1Bytes(std::string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (size_t at = 0; at < text.size(); ++at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if ((c == 0xC2 || c == 0xC3) && at + 1 < text.size()) {
+      bytes += static_cast<char>((static_cast<unsigned char>(text[++at]) & 0x3F) | (c == 0xC3 ? 0xC0 : 0x80));
+    } else {
+      bytes += static_cast<char>(c);
+    }
+  }
+  return bytes;
+}
+
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 // --- the parse --------------------------------------------------------------------
 
 struct Variable {
@@ -254,6 +277,10 @@ class StatParse {
   StatParse(const std::string& path, StepProgress* progress) : path_(path), progress_(progress) {}
   // The most bytes a label set's name can take in the file's list of them.
   void SetLabelSetWidth(size_t width) { labelSetWidth_ = width; }
+  // ReadStat was told the file is Latin-1, so that it hands on every byte of
+  // the file's texts, whatever the file declares: TakeTable takes the bytes
+  // back and reads them as UTF-8 when they all are, else as cp1252.
+  void SetBytesThroughLatin1() { bytesThroughLatin1_ = true; }
 
   // ReadStat's callbacks. Exceptions must not cross its C frames: each one
   // stops the parse and is thrown again once readstat_parse_* has returned.
@@ -309,6 +336,17 @@ class StatParse {
   // True when a name or a text of the table held a character of several
   // bytes, after TakeTable with checkUtf8.
   bool SawManyByteCharacters() const { return manyBytes_; }
+
+  // After TakeTable with the bytes through Latin-1: the first text that was
+  // not UTF-8 (so that all were read as cp1252), in cp1252, and its column;
+  // -1 when every text was UTF-8.
+  struct NotUtf8 {
+    int column = -1;
+    bool name = false;  // the text is the field's name, not one of its values
+    int32_t row = 0;    // the first row that holds the value
+    std::string text;
+  };
+  const NotUtf8& FirstNotUtf8() const { return notUtf8_; }
 
   // The encoding the file declares, "" for none.
   const std::string& Encoding() const { return encoding_; }
@@ -411,6 +449,7 @@ class StatParse {
     // A damaged file can leave a variable without a name; it is then known
     // by its place.
     v.name = name != nullptr && *name != '\0' ? name : "V" + std::to_string(index + 1);
+    if (bytesThroughLatin1_) v.name = Latin1Bytes(v.name);
     v.isString = readstat_variable_get_type_class(variable) == READSTAT_TYPE_CLASS_STRING;
     v.storedAsFloat = readstat_variable_get_type(variable) == READSTAT_TYPE_FLOAT;
     const char* format = readstat_variable_get_format(variable);
@@ -571,6 +610,8 @@ class StatParse {
   std::string libraryMessage_;
   std::string encoding_;
   bool manyBytes_ = false;
+  bool bytesThroughLatin1_ = false;
+  NotUtf8 notUtf8_;
   int64_t declaredRows_ = -1;
   int64_t expectedRows_ = -1;
   std::vector<Variable> variables_;
@@ -635,6 +676,7 @@ std::shared_ptr<WorkTable> StatParse::TakeTable(const char* reader, bool checkUt
               NumberText(ValueOfKey(std::string_view(key).substr(1)), formats[col].decimals, v.storedAsFloat);
           mostDecimals[col] = std::max(mostDecimals[col], DecimalsOf(text));
         }
+        if (bytesThroughLatin1_ && !IsAscii(text)) text = Latin1Bytes(text);
       }
       codeOf[k] = table->Encode(c, text);
     }
@@ -645,11 +687,29 @@ std::shared_ptr<WorkTable> StatParse::TakeTable(const char* reader, bool checkUt
   table->CommitColumnRows();
   table->FinishLoading();
 
-  if (checkUtf8) {
-    for (int col = 0; col < table->FieldCount(); ++col) {
-      if (!IsUtf8(table->Field(col).Name, manyBytes_)) return nullptr;
-      for (const std::string& text : table->Distinct(col))
-        if (!IsUtf8(text, manyBytes_)) return nullptr;
+  if (checkUtf8 || bytesThroughLatin1_) {
+    for (int col = 0; col < table->FieldCount() && notUtf8_.column < 0; ++col) {
+      if (!IsUtf8(table->Field(col).Name, manyBytes_)) {
+        notUtf8_ = {col, true, 0, table->Field(col).Name};
+        break;
+      }
+      for (const std::string& text : table->Distinct(col)) {
+        if (!IsUtf8(text, manyBytes_)) {
+          notUtf8_ = {col, false, 0, text};
+          break;
+        }
+      }
+    }
+    if (notUtf8_.column >= 0) {
+      if (!bytesThroughLatin1_) return nullptr;
+      // The bytes are the file's own, which then are cp1252 as they stand;
+      // the notes name the variables in UTF-8.
+      textsInCp1252 = true;
+      for (Variable& v : variables_) v.name = Cp1252ToUtf8(v.name);
+      if (!notUtf8_.name) {
+        for (int32_t row = 1; row <= table->RowCount() && notUtf8_.row == 0; ++row)
+          if (table->Value(notUtf8_.column, row) == notUtf8_.text) notUtf8_.row = row;
+      }
     }
   }
 
@@ -677,7 +737,9 @@ std::shared_ptr<WorkTable> StatParse::TakeTable(const char* reader, bool checkUt
 
   TableOrigin origin;
   origin.reader = reader;
-  if (encoding_.empty()) {
+  if (bytesThroughLatin1_) {
+    origin.codepage = textsInCp1252 ? "cp1252" : "utf-8";
+  } else if (encoding_.empty()) {
     origin.codepage = "utf-8";
   } else {
     try {
@@ -892,7 +954,8 @@ bool StatFormatOfContent(const std::string& head, StatFormat& format) {
 namespace {
 
 // One pass of ReadStat over the file. encoding, when not null, tells ReadStat
-// the code page of the file's texts.
+// the code page of the file's texts; kBytesThroughLatin1 has it hand on the
+// bytes of every text (see StatParse::SetBytesThroughLatin1).
 struct Pass {
   std::unique_ptr<StatParse> parse;
   std::shared_ptr<WorkTable> table;  // null when checkUtf8 found texts that are not UTF-8
@@ -911,6 +974,8 @@ size_t StataLabelSetWidth(int fd) {
   }
   return static_cast<unsigned char>(head[0]) < 110 ? 9 : 33;
 }
+
+constexpr const char* kBytesThroughLatin1 = "ISO-8859-1";
 
 Pass ParseFile(const std::string& path, StatFormat format, Input& input, const char* encoding, bool checkUtf8,
                int64_t declaredCases, StepProgress* progress) {
@@ -936,6 +1001,8 @@ Pass ParseFile(const std::string& path, StatFormat format, Input& input, const c
   pass.parse = std::make_unique<StatParse>(path, progress);
   StatParse* parse = pass.parse.get();
   parse->SetDeclaredRows(declaredCases);
+  if (encoding != nullptr && std::string_view(encoding) == kBytesThroughLatin1)
+    parse->SetBytesThroughLatin1();
   if (format == StatFormat::Dta) parse->SetLabelSetWidth(StataLabelSetWidth(input.fd));
   readstat_set_metadata_handler(parser.get(), StatParse::OnMetadata);
   readstat_set_variable_handler(parser.get(), StatParse::OnVariable);
@@ -980,6 +1047,126 @@ Pass ParseFile(const std::string& path, StatFormat format, Input& input, const c
   }
   pass.table = parse->TakeTable(ReaderName(format), checkUtf8, cp1252AsIs);
   return pass;
+}
+
+// Buffered reads of an SPSS file's dictionary, in the file's byte order.
+class DictionaryReader {
+ public:
+  DictionaryReader(int fd, uint64_t size, bool little) : fd_(fd), size_(size), little_(little) {}
+  uint64_t At() const { return at_; }
+  bool Skip(uint64_t bytes) {
+    if (bytes > size_ - at_) return false;
+    at_ += bytes;
+    return true;
+  }
+  bool Read(char* out, size_t bytes) {
+    if (bytes > size_ - at_) return false;
+    while (bytes > 0) {
+      if (at_ < start_ || at_ >= start_ + buffer_.size()) {
+        start_ = at_;
+        buffer_.resize(static_cast<size_t>(std::min<uint64_t>(kChunk, size_ - at_)));
+        if (!ReadAt(fd_, buffer_.data(), buffer_.size(), start_)) return false;
+      }
+      const size_t take = static_cast<size_t>(std::min<uint64_t>(bytes, start_ + buffer_.size() - at_));
+      std::memcpy(out, buffer_.data() + (at_ - start_), take);
+      out += take;
+      at_ += take;
+      bytes -= take;
+    }
+    return true;
+  }
+  bool Int(int32_t& value) {
+    unsigned char bytes[4];
+    if (!Read(reinterpret_cast<char*>(bytes), 4)) return false;
+    uint32_t word = 0;
+    for (int k = 0; k < 4; ++k) word |= static_cast<uint32_t>(bytes[little_ ? k : 3 - k]) << (8 * k);
+    value = static_cast<int32_t>(word);
+    return true;
+  }
+
+ private:
+  static constexpr size_t kChunk = 64 * 1024;
+  int fd_;
+  uint64_t size_;
+  bool little_;
+  uint64_t at_ = 0;
+  uint64_t start_ = 0;
+  std::vector<char> buffer_;
+};
+
+// True when an SPSS file declares its texts UTF-8: its character encoding
+// record names UTF-8 or, without one, its machine record gives code page
+// 65001. The records before the data are walked; false for a dictionary
+// that cannot be walked, which ReadStat then refuses for its own reason.
+bool SavDeclaresUtf8(int fd, uint64_t size) {
+  char header[68];
+  if (size < 176 || !ReadAt(fd, header, sizeof header, 0)) return false;
+  if (std::memcmp(header, "$FL2", 4) != 0 && std::memcmp(header, "$FL3", 4) != 0) return false;
+  // The layout code, 2 or 3, tells the byte order.
+  const bool little = header[64] == 2 || header[64] == 3;
+  DictionaryReader in(fd, size, little);
+  if (!in.Skip(176)) return false;
+  std::string encoding;
+  bool haveEncoding = false;
+  int32_t characterCode = 0;
+  for (;;) {
+    int32_t type = 0;
+    if (!in.Int(type)) return false;
+    if (type == 999) break;
+    if (type == 2) {  // a variable
+      int32_t fields[5];
+      for (int32_t& field : fields)
+        if (!in.Int(field)) return false;
+      const int32_t hasLabel = fields[1];
+      const int32_t missing = fields[2];
+      if (missing < -3 || missing > 3 || !in.Skip(8)) return false;
+      if (hasLabel == 1) {
+        int32_t length = 0;
+        if (!in.Int(length) || length < 0 || !in.Skip((static_cast<uint64_t>(length) + 3) / 4 * 4))
+          return false;
+      }
+      if (!in.Skip(static_cast<uint64_t>(std::abs(missing)) * 8)) return false;
+    } else if (type == 3) {  // value labels: the value, the label's length and the label, to 8 bytes
+      int32_t count = 0;
+      if (!in.Int(count) || count < 0) return false;
+      for (int32_t k = 0; k < count; ++k) {
+        char length = 0;
+        if (!in.Skip(8) || !in.Read(&length, 1)) return false;
+        const uint64_t padded = (static_cast<uint64_t>(static_cast<unsigned char>(length)) + 1 + 7) / 8 * 8;
+        if (!in.Skip(padded - 1)) return false;
+      }
+    } else if (type == 4 || type == 6) {  // the variables labelled; document lines of 80 bytes
+      int32_t count = 0;
+      if (!in.Int(count) || count < 0 || !in.Skip(static_cast<uint64_t>(count) * (type == 4 ? 4 : 80)))
+        return false;
+    } else if (type == 7) {
+      int32_t subtype = 0;
+      int32_t width = 0;
+      int32_t count = 0;
+      if (!in.Int(subtype) || !in.Int(width) || !in.Int(count) || width < 0 || count < 0) return false;
+      const uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(count);
+      if (subtype == 3 && width == 4 && count >= 8) {
+        int32_t fields[8];
+        for (int32_t& field : fields)
+          if (!in.Int(field)) return false;
+        characterCode = fields[7];
+        if (!in.Skip(bytes - 32)) return false;
+      } else if (subtype == 20 && width == 1 && count < 256) {
+        encoding.resize(static_cast<size_t>(count));
+        if (!in.Read(encoding.data(), encoding.size())) return false;
+        haveEncoding = true;
+      } else if (!in.Skip(bytes)) {
+        return false;
+      }
+    } else {
+      return false;
+    }
+  }
+  if (haveEncoding) {
+    for (char& c : encoding) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return encoding == "UTF-8" || encoding == "UTF8";
+  }
+  return characterCode == 65001;
 }
 
 std::string Listed(const std::vector<XportMember>& members, size_t from) {
@@ -1065,10 +1252,19 @@ std::shared_ptr<WorkTable> ReadStatFile(const TableInput& source, StatFormat for
   // read, so its texts are checked the first time: without a declaration
   // ReadStat passes them on as they are, and bytes that are not UTF-8 must
   // not be refused before cp1252 is tried.
+  //
+  // An SPSS file that declares UTF-8 may hold cp1252 all the same, which
+  // ReadStat cuts short at the first byte that is not UTF-8 when that byte
+  // ends a text, without a word: its bytes are read as they are, and then
+  // as UTF-8 when they all are, else as cp1252 with a note.
   const bool sav = format == StatFormat::Sav;
-  Pass pass =
-      ParseFile(path, format, input, oldStata ? "UTF-8" : nullptr, oldStata || sav, declaredCases, progress);
-  const bool guessed = oldStata || (sav && pass.parse->Encoding().empty());
+  const bool declaredUtf8 = sav && SavDeclaresUtf8(input.fd, size);
+  Pass pass = ParseFile(path, format, input,
+                        oldStata       ? "UTF-8"
+                        : declaredUtf8 ? kBytesThroughLatin1
+                                       : nullptr,
+                        oldStata || sav, declaredCases, progress);
+  const bool guessed = oldStata || (sav && !declaredUtf8 && pass.parse->Encoding().empty());
   // A declared code page whose texts still fail: read again for the reason.
   if (sav && !guessed && !pass.table)
     pass = ParseFile(path, format, input, nullptr, false, declaredCases, progress);
@@ -1087,6 +1283,18 @@ std::shared_ptr<WorkTable> ReadStatFile(const TableInput& source, StatFormat for
     }
   }
   std::shared_ptr<WorkTable> table = pass.table;
+  const StatParse::NotUtf8& notUtf8 = pass.parse->FirstNotUtf8();
+  if (declaredUtf8 && notUtf8.column >= 0) {
+    const std::string variable = Cp1252ToUtf8(table->Field(notUtf8.column).Name);
+    const std::string text = "\"" + Cp1252ToUtf8(notUtf8.text) + "\"";
+    const std::string where =
+        notUtf8.name
+            ? "the name of variable " + std::to_string(notUtf8.column + 1) + ", " + text + ","
+            : "variable " + variable + " holds " + text +
+                  (notUtf8.row > 0 ? " in row " + std::to_string(notUtf8.row) : std::string()) + ", which";
+    found.push_back(Quoted(path) + " declares its texts UTF-8, but " + where +
+                    " is not UTF-8.\nAll its texts were read as cp1252.");
+  }
   if (!codepage.empty()) {
     TableOrigin origin = table->Origin();
     origin.codepage = codepage;

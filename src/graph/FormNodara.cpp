@@ -27,6 +27,7 @@
 #include "core/Errors.h"
 #include "core/NumberLocale.h"
 #include "core/Parse.h"
+#include "core/TableVersions.h"
 #include "data/WorkTable.h"
 #include "data/WorkTableModel.h"
 #include "graph/Dot.h"
@@ -658,12 +659,21 @@ PictureSource TFormNodara::RadialPicture() {
             return Image1->pixmap().isNull() ? QSize() : QSize(radialLayout_.Width, radialLayout_.Height);
           },
           {},
-          [this] { return vorn::RadialSvg(radialLayout_); }};
+          [this] { return vorn::RadialSvg(radialLayout_); },
+          [this] { RequireCurrentRadial(); }};
+}
+
+void TFormNodara::RequireCurrentRadial() const {
+  // A drawing of an older table's neighbourhood is marked " *" on its tab;
+  // it is not saved as if it were of this table.
+  if (neighbourBuiltOn_ != 0)
+    vorn::RequireCurrent(state_.Versions, neighbourBuiltOn_, "The radial drawing", "IG- Neihbourhood");
 }
 
 void TFormNodara::SaveRadialPicture() {
   if (Image1->pixmap().isNull())
     throw vorn::VornError("There is no radial drawing yet: press IG- Neihbourhood first.");
+  RequireCurrentRadial();
   const QStringList filters = {QStringLiteral("PNG picture (*.png)"), QStringLiteral("SVG drawing (*.svg)")};
   QString filter;
   const QString name = prompts_.SaveFileName(this, QStringLiteral("neighbourhood.png"), filters, &filter);

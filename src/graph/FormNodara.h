@@ -200,6 +200,8 @@ class TFormNodara : public QDialog {
  private:
   // The radial drawing for its menu and its save: painted, or its own SVG.
   PictureSource RadialPicture();
+  // Throws when the radial drawing is of an older version of the table.
+  void RequireCurrentRadial() const;
   void BuildToolbar();
   void BuildDataTab();
   void BuildNodesTab();

@@ -553,11 +553,14 @@ PictureSource TFormTabCont::SetsPicture() {
   return {[this](QPainter& painter, const QRect&) { PaintOn(painter, drawing_); },
           [this] { return hasPicture_ ? QSize(kPictureWidth, kPictureHeight) : QSize(); },
           {},
-          [this] { return vorn::ParallelSetsSvg(drawing_); }};
+          [this] { return vorn::ParallelSetsSvg(drawing_); },
+          [this] { vorn::NeedCurrentTable(tables_, state_.Versions); }};
 }
 
 void TFormTabCont::SavePictureClick() {
-  vorn::NeedTable(tables_);
+  // The picture is of the table on the tab: of an older table it is refused
+  // as saving the table itself is.
+  vorn::NeedCurrentTable(tables_, state_.Versions);
   const QString name = prompts_.SaveFileName(this, lastPictureName_);
   if (name.isEmpty()) return;
   lastPictureName_ = name;

@@ -42,7 +42,13 @@ QImage PictureImage(const PictureSource& source, int scale) {
 
 namespace {
 
+// A picture of an older result is refused before anything is written.
+void RequireCurrentPicture(const PictureSource& source) {
+  if (source.requireCurrent) source.requireCurrent();
+}
+
 std::string SvgBytes(const PictureSource& source, const QString& title) {
+  RequireCurrentPicture(source);
   const QSize size = CheckedSize(source);
   if (source.svgText) return source.svgText();
   QBuffer bytes;
@@ -60,6 +66,7 @@ std::string SvgBytes(const PictureSource& source, const QString& title) {
 }
 
 std::string PngBytes(const PictureSource& source, int scale) {
+  RequireCurrentPicture(source);
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -104,6 +111,8 @@ void InstallPictureMenu(QWidget& widget, Prompts& prompts, PictureSource source)
                          if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setImage(image);
                          return;
                        }
+                       // Refused before the file dialog, as the windows' own saves are.
+                       RequireCurrentPicture(source);
                        const bool vector = chosen == svg;
                        const QString extension = vector ? QStringLiteral(".svg") : QStringLiteral(".png");
                        const QString answer = prompts.SaveFileName(

@@ -29,6 +29,9 @@ struct PictureSource {
   std::function<bool(const QPoint&)> menuAt = {};
   // A picture whose logic writes its own SVG document (UTF-8) saves that one.
   std::function<std::string()> svgText = {};
+  // Throws the window's refusal when the picture shows a result of an older
+  // version of the table: such a picture is not saved. Unset: always saved.
+  std::function<void()> requireCurrent = {};
 };
 
 // The picture at a scale, as an image (white background).

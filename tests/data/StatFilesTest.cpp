@@ -53,6 +53,7 @@ struct VariableSpec {
   std::string name;
   bool isString = false;
   std::string format;                // "" for the writer's default
+  std::string label;                 // the variable's label, "" for none
   std::vector<LabelSpec> labels;     // a label set of its own when not empty
   std::vector<double> missingCodes;  // user-defined missing (SPSS)
   std::string taggedLabel;           // label of .a (Stata)
@@ -80,6 +81,7 @@ void WriteStatFile(const std::string& path, StatFormat format, const std::vector
         writer, spec.name.c_str(), spec.isString ? READSTAT_TYPE_STRING : READSTAT_TYPE_DOUBLE,
         spec.isString ? 32 : 0);
     if (!spec.format.empty()) readstat_variable_set_format(variable, spec.format.c_str());
+    if (!spec.label.empty()) readstat_variable_set_label(variable, spec.label.c_str());
     if (!spec.labels.empty() || !spec.taggedLabel.empty()) {
       readstat_label_set_t* set = readstat_add_label_set(
           writer, stata ? READSTAT_TYPE_INT32 : READSTAT_TYPE_DOUBLE, (spec.name + "_labels").c_str());
@@ -347,25 +349,42 @@ TEST_F(StatFilesTest, RefusesDamagedFilesByName) {
   }
 }
 
-// A long name that is not UTF-8 leaves ReadStat without a name for the
-// variable: it is then known by its place.
+// A long name that its declared code page cannot read leaves ReadStat
+// without a name for the variable: it is then known by its place. In a file
+// that declares UTF-8 the name's bytes are read as cp1252 instead, with a note.
 TEST_F(StatFilesTest, NamesAVariableWithoutAReadableNameByItsPlace) {
-  const std::string path = PathOf("names.sav");
-  WriteStatFile(path, StatFormat::Sav, {{"AA"}, {"BB"}}, {{N(1), N(2)}});
-  std::string bytes;
-  {
-    std::ifstream in(path, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  struct Case {
+    int codePage;  // of the machine record
+    char byte;     // put in the long name
+    const char* name;
+    size_t notes;
+  };
+  const Case cases[] = {{1252, '\x81', "V2", 0}, {65001, '\xB7', "\267B", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    const std::string path = PathOf("names.sav");
+    WriteStatFile(path, StatFormat::Sav, {{"AA"}, {"BB"}}, {{N(1), N(2)}});
+    std::string bytes;
+    {
+      std::ifstream in(path, std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const size_t at = bytes.find("BB=BB");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 3] = c.byte;  // the long name
+    const size_t machine = bytes.find(std::string("\x07\0\0\0\x03\0\0\0\x04\0\0\0\x08\0\0\0", 16));
+    ASSERT_NE(machine, std::string::npos);
+    for (int k = 0; k < 4; ++k)
+      bytes[machine + 16 + 28 + k] = static_cast<char>((c.codePage >> (8 * k)) & 0xFF);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    std::vector<std::string> notes;
+    const auto table = readers::ReadStatFile(path, StatFormat::Sav, &notes, nullptr);
+    ASSERT_EQ(table->FieldCount(), 2);
+    EXPECT_EQ(table->Field(0).Name, "AA");
+    EXPECT_EQ(table->Field(1).Name, c.name);
+    EXPECT_EQ(table->Value(1, 1), "2.00");
+    EXPECT_EQ(notes.size(), c.notes);
   }
-  const size_t at = bytes.find("BB=BB");
-  ASSERT_NE(at, std::string::npos);
-  bytes[at + 3] = static_cast<char>(0xB7);  // the long name
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-  const auto table = readers::ReadStatFile(path, StatFormat::Sav, nullptr, nullptr);
-  ASSERT_EQ(table->FieldCount(), 2);
-  EXPECT_EQ(table->Field(0).Name, "AA");
-  EXPECT_EQ(table->Field(1).Name, "V2");
-  EXPECT_EQ(table->Value(1, 1), "2.00");
 }
 
 TEST_F(StatFilesTest, RefusesANamedPipeWithoutWaiting) {
@@ -717,6 +736,122 @@ TEST_F(StatFilesTest, SaysOrRefusesWhatWouldBeMisread) {
         ASSERT_EQ(notes.size(), 1u);
         EXPECT_THAT(notes[0], ::testing::HasSubstr(c.said));
       }
+    }
+  }
+}
+
+// An SPSS file that declares UTF-8 (ReadStat's writer gives code page 65001
+// in the machine record; others write an encoding record too) but holds
+// cp1252 is read as cp1252 with a note naming the variable and the row; a
+// text that ends in such a byte is not cut short. Texts the table does not
+// show (variable labels) decide nothing.
+TEST_F(StatFilesTest, ASpssFileDeclaringUtf8ThatHoldsCp1252IsReadAsCp1252WithANote) {
+  const auto Bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const auto Word = [](int value) {
+    std::string word;
+    for (int k = 0; k < 4; ++k) word += static_cast<char>((value >> (8 * k)) & 0xFF);
+    return word;
+  };
+  struct Case {
+    const char* name;
+    std::string label;     // of value 1 of sex
+    std::string variable;  // the label of town
+    std::string town;      // of row 1
+    bool encodingRecord;   // an encoding record naming UTF-8 beside the machine record
+    std::vector<std::vector<std::string>> rows;
+    std::string codepage;
+    std::string said;  // part of the one note, "" for none
+  };
+  const std::vector<Case> cases = {
+      {"utf8",
+       "Caf\xC3\xA9",
+       "Stadt",
+       "K\xC3\xB6ln",
+       false,
+       {{"Caf\xE9", "K\xF6ln"}, {"Female", "Lyon"}},
+       "utf-8",
+       ""},
+      {"utf8-record",
+       "Male",
+       "Stadt",
+       "caf\xC3\xA9",
+       true,
+       {{"Male", "caf\xE9"}, {"Female", "Lyon"}},
+       "utf-8",
+       ""},
+      {"value-ends-in-cp1252",
+       "Male",
+       "Stadt",
+       "caf\xE9",
+       false,
+       {{"Male", "caf\xE9"}, {"Female", "Lyon"}},
+       "cp1252",
+       "variable town holds \"caf\xC3\xA9\" in row 1, which is not UTF-8.\nAll its texts were read as "
+       "cp1252."},
+      {"value-cp1252",
+       "Male",
+       "Stadt",
+       "K\xF6ln",
+       false,
+       {{"Male", "K\xF6ln"}, {"Female", "Lyon"}},
+       "cp1252",
+       "variable town holds \"K\xC3\xB6ln\" in row 1"},
+      {"value-cp1252-record",
+       "Male",
+       "Stadt",
+       "caf\xE9",
+       true,
+       {{"Male", "caf\xE9"}, {"Female", "Lyon"}},
+       "cp1252",
+       "variable town holds \"caf\xC3\xA9\" in row 1"},
+      {"label-cp1252",
+       "Caf\xE9",
+       "Stadt",
+       "Oslo",
+       false,
+       {{"Caf\xE9", "Oslo"}, {"Female", "Lyon"}},
+       "cp1252",
+       "variable sex holds \"Caf\xC3\xA9\" in row 1"},
+      {"variable-label-cp1252",
+       "Male",
+       "Stra\xDF"
+       "e",
+       "Oslo",
+       false,
+       {{"Male", "Oslo"}, {"Female", "Lyon"}},
+       "utf-8",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VariableSpec sex{"sex"};
+    sex.labels = {{1, c.label}, {2, "Female"}};
+    VariableSpec town{"town", true};
+    town.label = c.variable;
+    const std::string path = PathOf(std::string(c.name) + ".sav");
+    WriteStatFile(path, StatFormat::Sav, {sex, town}, {{N(1), S(c.town)}, {N(2), S("Lyon")}});
+    if (c.encodingRecord) {
+      std::string bytes = Bytes(path);
+      const size_t machine = bytes.find(Word(7) + Word(3) + Word(4) + Word(8));
+      ASSERT_NE(machine, std::string::npos);
+      bytes.insert(machine + 16 + 32, Word(7) + Word(20) + Word(1) + Word(5) + "UTF-8");
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    std::vector<std::string> notes;
+    const auto table = readers::ReadStatFile(path, StatFormat::Sav, &notes, nullptr);
+    std::vector<std::vector<std::string>> rows;
+    for (int32_t row = 1; row <= table->RowCount(); ++row)
+      rows.push_back({table->Value(0, row), table->Value(1, row)});
+    EXPECT_EQ(rows, c.rows);
+    EXPECT_EQ(table->Origin().codepage, c.codepage);
+    if (c.said.empty()) {
+      EXPECT_TRUE(notes.empty()) << notes.front();
+    } else {
+      ASSERT_EQ(notes.size(), 1u);
+      EXPECT_THAT(notes[0], ::testing::HasSubstr("declares its texts UTF-8, but " + c.said));
     }
   }
 }

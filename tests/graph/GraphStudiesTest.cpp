@@ -23,6 +23,7 @@
 
 #include "TestProgram.h"
 #include "app/FormKalimor.h"
+#include "core/Errors.h"
 #include "graph/FormGraphViz.h"
 #include "graph/FormNodara.h"
 #include "graph/TestaGraphViz.h"
@@ -160,6 +161,25 @@ void GraphStudiesTest::neighbourhoodAndItsPicture() {
   QCOMPARE(QImage(png).size(), QSize(750, 750));
   QVERIFY(ReadFile(svg).contains("<svg xmlns=\"http://www.w3.org/2000/svg\""));
   QVERIFY(ReadFile(svg).contains(vorn::ui::ToQString(s.state.AtomVec[1].Symbol).toUtf8()));
+
+  // Of an older table the drawing is marked on its tab and not saved: no
+  // file is asked for, none is written.
+  s.ReadData(kHairEye);
+  QCOMPARE(g.PageControl2->tabText(g.PageControl2->indexOf(g.TbShtInselb2)),
+           QStringLiteral("RADIAL Graph *"));
+  const QString old = dir.filePath(QStringLiteral("old.png"));
+  s.prompts.saveAnswers = {old};
+  const size_t asked = s.prompts.saveSuggestions.size();
+  QString refusal;
+  try {
+    g.SaveRadialPicture();
+  } catch (const vorn::VornError& error) {
+    refusal = QString::fromUtf8(error.what());
+  }
+  QCOMPARE(refusal, QStringLiteral("The radial drawing was built on the table read before haireye.dbf: press "
+                                   "IG- Neihbourhood first. Nothing was changed."));
+  QCOMPARE(s.prompts.saveSuggestions.size(), asked);
+  QVERIFY(!QFile::exists(old));
 }
 
 void GraphStudiesTest::savesAndRendering() {

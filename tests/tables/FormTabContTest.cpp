@@ -60,6 +60,7 @@ class FormTabContTest : public QObject {
   void drawsTheGoldenPictureOfATwoByTwoTable();
   void refusesTheTestOnEveryViewThatIsNotCounts();
   void paintsALargePictureWhenItsPageOpens();
+  void refusesToSaveThePictureOfAnOlderTable();
 };
 
 namespace {
@@ -308,6 +309,30 @@ void FormTabContTest::refusesBeforeATableAndWithoutVariables() {
   w.BitBtn2->click();
   QCOMPARE(p.prompts.errors.size(), size_t{1});
   QVERIFY(p.prompts.errors.front().contains(QStringLiteral("No column variable")));
+  w.hide();
+}
+
+// The picture of a table built on an older version of the table is marked
+// on its tab, and Save Picture refuses it as Save Table does, before any
+// file is asked for.
+void FormTabContTest::refusesToSaveThePictureOfAnOlderTable() {
+  Program p;
+  BuildSexBySurvived(p);
+  TFormTabCont& w = p.tables();
+  p.ReadData(kHairEye);
+  QVERIFY(p.prompts.errors.empty());
+  QCOMPARE(w.PageControl1->tabText(w.PageControl1->indexOf(w.TbShtGrafCParall)),
+           QStringLiteral("|| Coord.Graph *"));
+  QTemporaryDir dir;
+  const QString svg = dir.filePath(QStringLiteral("old.svg"));
+  p.prompts.saveAnswers.push_back(svg);
+  w.SavePicture->click();
+  QCOMPARE(p.prompts.errors.size(), size_t{1});
+  QCOMPARE(p.prompts.errors.front(),
+           QStringLiteral("The contingency table was built on the table read before haireye.dbf: press See "
+                          "Table first. Nothing was changed."));
+  QVERIFY(p.prompts.saveSuggestions.empty());
+  QVERIFY(!QFile::exists(svg));
   w.hide();
 }
 

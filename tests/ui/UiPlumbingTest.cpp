@@ -478,6 +478,16 @@ void UiPlumbingTest::picturesLeaveAsPngAndSvg() {
   PictureSource none{[](QPainter&, const QRect&) {}, [] { return QSize(); }};
   QVERIFY_THROWS_EXCEPTION(VornError, SavePictureSvg(none, dir.filePath(QStringLiteral("none.svg")), {}));
   QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("none.svg"))));
+
+  // A picture of an older result: its window's refusal, in every format, no file.
+  PictureSource old = bars;
+  old.requireCurrent = [] {
+    throw VornError("The drawing was built on an older table. Nothing was changed.");
+  };
+  for (const QString name : {QStringLiteral("old.svg"), QStringLiteral("old.png")}) {
+    QVERIFY_THROWS_EXCEPTION(VornError, SavePictureFile(old, dir.filePath(name), {}));
+    QVERIFY(!QFile::exists(dir.filePath(name)));
+  }
 }
 
 void UiPlumbingTest::longStepShowsItsProgressAndCancels() {
