@@ -1,11 +1,15 @@
 #include "tables/ContingencyTable.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <map>
 #include <memory>
+#include <new>
 #include <numeric>
 #include <unordered_map>
 
@@ -86,6 +90,29 @@ constexpr size_t kScratchCells = size_t{1} << 24;
 // write every slot, each on the thread of its range, which also puts the
 // pages on that thread's memory.
 using RowArray = std::unique_ptr<int32_t[]>;
+
+// A large array written at scattered places (rows placed by line): on huge
+// pages where the system grants them, since thousands of places written in
+// turn would each need a page of their own in the address cache. Not
+// cleared when made.
+struct ScatteredArray {
+  struct Free {
+    void operator()(int32_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<int32_t[], Free> data;
+
+  explicit ScatteredArray(size_t count) {
+    constexpr size_t kHugePage = size_t{2} << 20;
+    const size_t bytes =
+        std::max<size_t>(1, (count * sizeof(int32_t) + kHugePage - 1) / kHugePage * kHugePage);
+    void* memory = std::aligned_alloc(kHugePage, bytes);
+    if (!memory) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    madvise(memory, bytes, MADV_HUGEPAGE);  // a hint only: plain pages work the same
+#endif
+    data.reset(static_cast<int32_t*>(memory));
+  }
+};
 
 // The indexes 0..count-1 cut into parts ranges; part p is [Begin(p), Begin(p + 1)).
 struct Ranges {
@@ -437,7 +464,7 @@ ContingencyTable TableOfCells(const Ranges& rowRanges, size_t rowCombos, size_t 
     if (!rowRowsIn.empty()) {
       // Every row that has both combinations has a cell: the lists of the
       // first pass hold how many each range places in each slot.
-      ForEachIndex(parts, parts, [&](size_t part, size_t) {
+      ForEachIndex(parts, rowCombos * parts > (size_t{1} << 20) ? parts : 1, [&](size_t part, size_t) {
         std::vector<int64_t>& place = placeIn[part];
         place.assign(slots, 0);
         const std::vector<uint32_t>& held = rowRowsIn[part];
@@ -465,10 +492,10 @@ ContingencyTable TableOfCells(const Ranges& rowRanges, size_t rowCombos, size_t 
       }
     }
     slotStart[slots] = next;
-    std::unique_ptr<int32_t[]> placedRows(new int32_t[static_cast<size_t>(next)]);
+    const ScatteredArray placedRows(static_cast<size_t>(next));
     ForRanges(rowRanges, [&](size_t part, size_t begin, size_t end) {
       int64_t* place = placeIn[part].data();
-      int32_t* placed = placedRows.get();
+      int32_t* placed = placedRows.data.get();
       size_t i = 0, j = 0;
       cells(2, part, begin, end, [&](int32_t rc, int32_t cc) {
         if (cellOf(rc, cc, i, j)) placed[place[slotOf[rc]]++] = raw ? cc : static_cast<int32_t>(j);
@@ -496,7 +523,7 @@ ContingencyTable TableOfCells(const Ranges& rowRanges, size_t rowCombos, size_t 
         if (colTotalsIn[thread].empty()) colTotalsIn[thread].assign(width, 0);
         colTotals = colTotalsIn[thread].data();
       }
-      const int32_t* placed = placedRows.get();
+      const int32_t* placed = placedRows.data.get();
       for (size_t i = chunkStart[c]; i < chunkStart[c + 1]; ++i) {
         VectR& line = table.TcCounts[i + 1];
         line.assign(width + 1, 0);

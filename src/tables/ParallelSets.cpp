@@ -53,6 +53,7 @@ struct ParallelSetsCounter::Part {
   std::vector<uint32_t> triples;           // dense, own counts (a range's counts fit in 32 bits)
   std::vector<std::vector<int64_t>> keys;  // not dense: per band, the key of every row
   int64_t total = 0;
+  bool made = false;
 };
 
 ParallelSetsCounter::ParallelSetsCounter(const TCAtoms& atoms, const std::vector<const VectI*>& lists,
@@ -96,22 +97,29 @@ ParallelSetsCounter::ParallelSetsCounter(const TCAtoms& atoms, const std::vector
   ownCounts_ = !dense_ || parts == 1 || triples_ * parts <= size_t{1} << 24;
   if (dense_ && !ownCounts_) sharedTriples_.assign(triples_, 0);
   parts_.resize(parts);
-  ForEachIndex(parts, parts, [&](size_t part, size_t) {
-    Part& mine = parts_[part];
-    mine.values.assign(valueCount_, 0);
-    if (dense_ && ownCounts_) mine.triples.assign(triples_, 0);
-    if (!dense_) mine.keys.resize(axes_);
-  });
 }
 
 ParallelSetsCounter::~ParallelSetsCounter() = default;
 
-int64_t* ParallelSetsCounter::Values(size_t part) { return parts_[part].values.data(); }
-uint32_t* ParallelSetsCounter::Triples(size_t part) { return parts_[part].triples.data(); }
-void ParallelSetsCounter::AddRows(size_t part, int64_t rows) { parts_[part].total += rows; }
+// A range's counts are made by its own thread when it first counts, which
+// also puts their pages on that thread's memory.
+ParallelSetsCounter::Part& ParallelSetsCounter::Own(size_t part) {
+  Part& mine = parts_[part];
+  if (!mine.made) {
+    mine.values.assign(valueCount_, 0);
+    if (dense_ && ownCounts_) mine.triples.assign(triples_, 0);
+    if (!dense_) mine.keys.resize(axes_);
+    mine.made = true;
+  }
+  return mine;
+}
+
+int64_t* ParallelSetsCounter::Values(size_t part) { return Own(part).values.data(); }
+uint32_t* ParallelSetsCounter::Triples(size_t part) { return Own(part).triples.data(); }
+void ParallelSetsCounter::AddRows(size_t part, int64_t rows) { Own(part).total += rows; }
 
 void ParallelSetsCounter::Add(size_t part, const int32_t* const* places, size_t begin, size_t end) {
-  Part& mine = parts_[part];
+  Part& mine = Own(part);
   int64_t* values = mine.values.data();
   uint32_t* own = mine.triples.empty() ? nullptr : mine.triples.data();
   const size_t axes = axes_;
@@ -156,11 +164,15 @@ ParallelSets ParallelSetsCounter::Take() {
       }
     });
   for (size_t part = 0; part < parts; ++part) {
+    if (!parts_[part].made) continue;
     picture.Total += parts_[part].total;
     for (size_t k = 0; k < axes_; ++k)
       for (size_t v = 0; v < picture.Axes[k].Counts.size(); ++v)
         picture.Axes[k].Counts[v] += parts_[part].values[axisStart_[k] + v];
   }
+  std::vector<const uint32_t*> counted;  // the ranges that counted rows
+  for (const Part& part : parts_)
+    if (!part.triples.empty()) counted.push_back(part.triples.data());
   for (size_t k = 0; k + 1 < axes_; ++k) {
     std::vector<ParallelBand> list;
     auto bandOf = [&](int64_t key, int64_t count) {
@@ -179,7 +191,7 @@ ParallelSets ParallelSetsCounter::Take() {
         std::vector<ParallelBand>& mine = listIn[piece];
         for (size_t key = size * piece / pieces; key < size * (piece + 1) / pieces; ++key) {
           int64_t count = 0;
-          for (const Part& part : parts_) count += part.triples[bandStart_[k] + key];
+          for (const uint32_t* triples : counted) count += triples[bandStart_[k] + key];
           if (count > 0) mine.push_back(bandOf(static_cast<int64_t>(key), count));
         }
       });

@@ -73,6 +73,7 @@ class ParallelSetsCounter {
 
  private:
   struct Part;
+  Part& Own(size_t part);
   ParallelSets picture_;
   size_t axes_ = 0;
   bool dense_ = true;
