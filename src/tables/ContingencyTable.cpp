@@ -275,9 +275,10 @@ SideCombinations CombineSide(const std::vector<const int32_t*>& locals,
 // The key text of a side's combination, by its number.
 using KeyOfCombination = std::function<std::string(size_t)>;
 
-// The table of the rows' cells. cells(pass, part, begin, end, f) calls
-// f(rowCombination, colCombination) for every row of [begin, end), range
-// `part` of rowRanges, on that range's thread; -1 stands for no combination
+// The table of the rows' cells. cells(pass, thread, begin, end, f) calls
+// f(rowCombination, colCombination) for every row of [begin, end) of
+// rowRanges.count, on thread `thread` (below rowRanges.parts, one range at
+// a time on each); -1 stands for no combination
 // of that side. The numbers are below rowCombos and colCombos and their
 // order is the lexicographic order of their atoms' places, so any such
 // numbering gives the same table. Pass 0 is the first pass over the rows,
@@ -303,21 +304,32 @@ ContingencyTable TableOfCells(const Ranges& rowRanges, size_t rowCombos, size_t 
   // lists are joined; larger ones are shared. The ranges' own lists count
   // the rows of each row combination, which places the rows by line below.
   const size_t parts = rowRanges.parts;
+  // The rows go in more ranges than threads, each taken by the next thread
+  // that is free, so that a thread held up by other work on the machine
+  // delays a pass by less than a whole share. What a range counts goes to its
+  // thread's lists where a sum or a least value is all that is kept.
+  const Ranges pieces{rowRanges.count,
+                      std::max(parts, std::min(parts * 4, std::max<size_t>(1, rowRanges.count >> 14)))};
+  auto forPieces = [&](const auto& body) {
+    ForEachIndex(pieces.parts, parts, [&](size_t piece, size_t thread) {
+      body(piece, thread, pieces.Begin(piece), pieces.Begin(piece + 1));
+    });
+  };
   constexpr int32_t kNever = std::numeric_limits<int32_t>::max();
   std::vector<char> rowUsed;
   std::vector<int32_t> firstRowOfCol;
   std::vector<std::vector<uint32_t>> rowRowsIn;  // empty: the lists were shared
-  if ((rowCombos + colCombos) * parts <= kScratchCells) {
-    rowRowsIn.resize(parts);
+  if ((rowCombos + colCombos) * pieces.parts <= kScratchCells) {
+    rowRowsIn.resize(pieces.parts);
     std::vector<std::vector<int32_t>> firstRowOfColIn(parts);
-    ForRanges(rowRanges, [&](size_t part, size_t begin, size_t end) {
-      std::vector<uint32_t>& held = rowRowsIn[part];
-      std::vector<int32_t>& firsts = firstRowOfColIn[part];
+    forPieces([&](size_t piece, size_t thread, size_t begin, size_t end) {
+      std::vector<uint32_t>& held = rowRowsIn[piece];
+      std::vector<int32_t>& firsts = firstRowOfColIn[thread];
       held.assign(rowCombos, 0);
-      firsts.assign(colCombos, kNever);
+      if (firsts.empty()) firsts.assign(colCombos, kNever);
       uint32_t* heldOf = held.data();
       int32_t* firstOf = firsts.data();
-      cells(0, part, begin, end, [&](int32_t rc, int32_t cc) {
+      cells(0, thread, begin, end, [&](int32_t rc, int32_t cc) {
         if (rc < 0 || cc < 0) return;
         ++heldOf[rc];
         int32_t& first = firstOf[cc];
@@ -325,18 +337,17 @@ ContingencyTable TableOfCells(const Ranges& rowRanges, size_t rowCombos, size_t 
       });
     });
     rowUsed.assign(rowCombos, 0);
-    firstRowOfCol = std::move(firstRowOfColIn[0]);
-    for (size_t part = 0; part < parts; ++part) {
-      for (size_t c = 0; c < rowCombos; ++c) rowUsed[c] |= static_cast<char>(rowRowsIn[part][c] != 0);
-      if (part > 0)
-        for (size_t c = 0; c < colCombos; ++c)
-          firstRowOfCol[c] = std::min(firstRowOfCol[c], firstRowOfColIn[part][c]);
-    }
+    firstRowOfCol.assign(colCombos, kNever);
+    for (const std::vector<uint32_t>& held : rowRowsIn)
+      for (size_t c = 0; c < rowCombos; ++c) rowUsed[c] |= static_cast<char>(held[c] != 0);
+    for (const std::vector<int32_t>& firsts : firstRowOfColIn)
+      if (!firsts.empty())
+        for (size_t c = 0; c < colCombos; ++c) firstRowOfCol[c] = std::min(firstRowOfCol[c], firsts[c]);
   } else {
     rowUsed.assign(rowCombos, 0);
     firstRowOfCol.assign(colCombos, kNever);
-    ForRanges(rowRanges, [&](size_t part, size_t begin, size_t end) {
-      cells(0, part, begin, end, [&](int32_t rc, int32_t cc) {
+    forPieces([&](size_t, size_t thread, size_t begin, size_t end) {
+      cells(0, thread, begin, end, [&](int32_t rc, int32_t cc) {
         if (rc < 0 || cc < 0) return;
         std::atomic_ref<char> used(rowUsed[static_cast<size_t>(rc)]);
         if (!used.load(std::memory_order_relaxed)) used.store(1, std::memory_order_relaxed);
@@ -416,22 +427,24 @@ ContingencyTable TableOfCells(const Ranges& rowRanges, size_t rowCombos, size_t 
   };
   bool totalsDone = false;
   if (parts == 1 || cellCount * parts <= kScratchCells) {
-    // Few cells: each range of rows counts into cells of its own.
+    // Few cells: each thread counts into cells of its own.
     std::vector<std::vector<int64_t>> cellsIn(parts);
-    ForRanges(rowRanges, [&](size_t part, size_t begin, size_t end) {
-      std::vector<int64_t>& mine = cellsIn[part];
-      mine.assign(cellCount, 0);
+    forPieces([&](size_t, size_t thread, size_t begin, size_t end) {
+      std::vector<int64_t>& mine = cellsIn[thread];
+      if (mine.empty()) mine.assign(cellCount, 0);
       int64_t* counts = mine.data();
       size_t i = 0, j = 0;
-      cells(1, part, begin, end, [&](int32_t rc, int32_t cc) {
+      cells(1, thread, begin, end, [&](int32_t rc, int32_t cc) {
         if (cellOf(rc, cc, i, j)) ++counts[i * width + j];
       });
     });
+    std::vector<int64_t> summed(cellCount, 0);
     ForRanges(Ranges{cellCount, parts}, [&](size_t, size_t begin, size_t end) {
-      for (size_t part = 1; part < parts; ++part)
-        for (size_t c = begin; c < end; ++c) cellsIn[0][c] += cellsIn[part][c];
+      for (const std::vector<int64_t>& mine : cellsIn)
+        if (!mine.empty())
+          for (size_t c = begin; c < end; ++c) summed[c] += mine[c];
     });
-    fillLines(cellsIn[0].data());
+    fillLines(summed.data());
   } else if (height * parts <= kScratchCells) {
     // Many cells: the rows are sorted by line (counted per range, then
     // placed), and each line of the matrix is counted by one thread from its
@@ -460,23 +473,24 @@ ContingencyTable TableOfCells(const Ranges& rowRanges, size_t rowCombos, size_t 
     }
     const size_t slots = lineFirstSlot[height];
     const int32_t* slotOf = slotOfCombo.data();
-    std::vector<std::vector<int64_t>> placeIn(parts);
+    std::vector<std::vector<int64_t>> placeIn(pieces.parts);
     if (!rowRowsIn.empty()) {
       // Every row that has both combinations has a cell: the lists of the
       // first pass hold how many each range places in each slot.
-      ForEachIndex(parts, rowCombos * parts > (size_t{1} << 20) ? parts : 1, [&](size_t part, size_t) {
-        std::vector<int64_t>& place = placeIn[part];
-        place.assign(slots, 0);
-        const std::vector<uint32_t>& held = rowRowsIn[part];
-        for (size_t c = 0; c < rowCombos; ++c)
-          if (held[c] != 0) place[static_cast<size_t>(slotOf[c])] += held[c];
-      });
+      ForEachIndex(pieces.parts, rowCombos * pieces.parts > (size_t{1} << 20) ? parts : 1,
+                   [&](size_t piece, size_t) {
+                     std::vector<int64_t>& place = placeIn[piece];
+                     place.assign(slots, 0);
+                     const std::vector<uint32_t>& held = rowRowsIn[piece];
+                     for (size_t c = 0; c < rowCombos; ++c)
+                       if (held[c] != 0) place[static_cast<size_t>(slotOf[c])] += held[c];
+                   });
     } else {
-      ForRanges(rowRanges, [&](size_t part, size_t begin, size_t end) {
-        std::vector<int64_t>& place = placeIn[part];
+      forPieces([&](size_t piece, size_t thread, size_t begin, size_t end) {
+        std::vector<int64_t>& place = placeIn[piece];
         place.assign(slots, 0);
         size_t i = 0, j = 0;
-        cells(1, part, begin, end, [&](int32_t rc, int32_t cc) {
+        cells(1, thread, begin, end, [&](int32_t rc, int32_t cc) {
           if (cellOf(rc, cc, i, j)) ++place[static_cast<size_t>(slotOf[rc])];
         });
       });
@@ -485,19 +499,19 @@ ContingencyTable TableOfCells(const Ranges& rowRanges, size_t rowCombos, size_t 
     int64_t next = 0;
     for (size_t slot = 0; slot < slots; ++slot) {
       slotStart[slot] = next;
-      for (size_t part = 0; part < parts; ++part) {
-        const int64_t here = placeIn[part][slot];
-        placeIn[part][slot] = next;
+      for (std::vector<int64_t>& place : placeIn) {
+        const int64_t here = place[slot];
+        place[slot] = next;
         next += here;
       }
     }
     slotStart[slots] = next;
     const ScatteredArray placedRows(static_cast<size_t>(next));
-    ForRanges(rowRanges, [&](size_t part, size_t begin, size_t end) {
-      int64_t* place = placeIn[part].data();
+    forPieces([&](size_t piece, size_t thread, size_t begin, size_t end) {
+      int64_t* place = placeIn[piece].data();
       int32_t* placed = placedRows.data.get();
       size_t i = 0, j = 0;
-      cells(2, part, begin, end, [&](int32_t rc, int32_t cc) {
+      cells(2, thread, begin, end, [&](int32_t rc, int32_t cc) {
         if (cellOf(rc, cc, i, j)) placed[place[slotOf[rc]]++] = raw ? cc : static_cast<int32_t>(j);
       });
     });
@@ -556,9 +570,9 @@ ContingencyTable TableOfCells(const Ranges& rowRanges, size_t rowCombos, size_t 
     }
   } else {
     std::vector<int64_t> shared(cellCount, 0);
-    ForRanges(rowRanges, [&](size_t part, size_t begin, size_t end) {
+    forPieces([&](size_t, size_t thread, size_t begin, size_t end) {
       size_t i = 0, j = 0;
-      cells(1, part, begin, end, [&](int32_t rc, int32_t cc) {
+      cells(1, thread, begin, end, [&](int32_t rc, int32_t cc) {
         if (cellOf(rc, cc, i, j))
           std::atomic_ref<int64_t>(shared[i * width + j]).fetch_add(1, std::memory_order_relaxed);
       });
@@ -780,7 +794,7 @@ ContingencyTable CountFromCodes(const TCAtoms& atoms, const TListConj& varAtomLi
       parts == 1 || !picture.OwnDense() || rowCombos * colCombos <= kScratchCells / parts;
   bool addPicture = pictureFirst;
   const size_t count = variables.size();
-  auto cells = [&](int pass, size_t part, size_t begin, size_t end, const auto& f) {
+  auto cells = [&](int pass, size_t thread, size_t begin, size_t end, const auto& f) {
     constexpr size_t kBlock = 2048;
     std::vector<int32_t> scratch((count + 2) * kBlock);
     std::vector<const int32_t*> places(count);
@@ -791,7 +805,7 @@ ContingencyTable CountFromCodes(const TCAtoms& atoms, const TListConj& varAtomLi
       const size_t rows = std::min(kBlock, end - at);
       for (size_t v = 0; v < count; ++v)
         PlacesOfSlots(variables[v], order, at, at + rows, scratch.data() + v * kBlock);
-      if (pass == 0 && addPicture) picture.Add(part, places.data(), 0, rows);
+      if (pass == 0 && addPicture) picture.Add(thread, places.data(), 0, rows);
       CombinationsOfBlock(places.data(), rowRadix.strides, rows, rowOf);
       CombinationsOfBlock(places.data() + rowVarCount, colRadix.strides, rows, colOf);
       for (size_t r = 0; r < rows; ++r) f(rowOf[r], colOf[r]);
