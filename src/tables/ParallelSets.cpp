@@ -185,9 +185,9 @@ ParallelSets ParallelSetsCounter::Take() {
       // The ranges' counts added up key range by key range, each range's
       // bands listed on its own and the lists joined in key order.
       const auto size = static_cast<size_t>(nfirst_[k] * nl_[k] * nr_[k]);
-      const size_t pieces = std::max<size_t>(1, std::min(parts, size >> 12));
+      const size_t pieces = std::max<size_t>(1, std::min(parts * 4, size >> 12));
       std::vector<std::vector<ParallelBand>> listIn(pieces);
-      ForEachIndex(pieces, pieces, [&](size_t piece, size_t) {
+      ForEachIndex(pieces, parts, [&](size_t piece, size_t) {
         std::vector<ParallelBand>& mine = listIn[piece];
         for (size_t key = size * piece / pieces; key < size * (piece + 1) / pieces; ++key) {
           int64_t count = 0;
