@@ -170,32 +170,38 @@ ParallelSets ParallelSetsCounter::Take() {
       for (size_t v = 0; v < picture.Axes[k].Counts.size(); ++v)
         picture.Axes[k].Counts[v] += parts_[part].values[axisStart_[k] + v];
   }
-  std::vector<const uint32_t*> counted;  // the ranges that counted rows
-  for (const Part& part : parts_)
-    if (!part.triples.empty()) counted.push_back(part.triples.data());
-  for (size_t k = 0; k + 1 < axes_; ++k) {
+  auto bandOf = [&](size_t k, int64_t key, int64_t count) {
+    const auto left = static_cast<int32_t>((key / nr_[k]) % nl_[k]);
+    return ParallelBand{k == 0 ? left : static_cast<int32_t>(key / (nl_[k] * nr_[k])), left,
+                        static_cast<int32_t>(key % nr_[k]), count};
+  };
+  const size_t bands = axes_ > 0 ? axes_ - 1 : 0;
+  // Dense counts of the ranges: added up key range by key range over every
+  // band at once, each key range listing its bands on its own; the lists
+  // are then joined in key order.
+  std::vector<std::vector<std::vector<ParallelBand>>> listIn;
+  if (dense_ && ownCounts_) {
+    std::vector<const uint32_t*> counted;  // the ranges that counted rows
+    for (const Part& part : parts_)
+      if (!part.triples.empty()) counted.push_back(part.triples.data());
+    const size_t pieces = std::max<size_t>(1, std::min(parts * 4, triples_ >> 12));
+    listIn.assign(pieces, std::vector<std::vector<ParallelBand>>(bands));
+    ForEachIndex(pieces, parts, [&](size_t piece, size_t) {
+      size_t k = 0;
+      for (size_t key = triples_ * piece / pieces; key < triples_ * (piece + 1) / pieces; ++key) {
+        while (k + 1 < bands && key >= bandStart_[k + 1]) ++k;
+        int64_t count = 0;
+        for (const uint32_t* triples : counted) count += triples[key];
+        if (count > 0)
+          listIn[piece][k].push_back(bandOf(k, static_cast<int64_t>(key - bandStart_[k]), count));
+      }
+    });
+  }
+  for (size_t k = 0; k < bands; ++k) {
     std::vector<ParallelBand> list;
-    auto bandOf = [&](int64_t key, int64_t count) {
-      const auto left = static_cast<int32_t>((key / nr_[k]) % nl_[k]);
-      return ParallelBand{k == 0 ? left : static_cast<int32_t>(key / (nl_[k] * nr_[k])), left,
-                          static_cast<int32_t>(key % nr_[k]), count};
-    };
-    auto add = [&](int64_t key, int64_t count) { list.push_back(bandOf(key, count)); };
+    auto add = [&](int64_t key, int64_t count) { list.push_back(bandOf(k, key, count)); };
     if (dense_ && ownCounts_) {
-      // The ranges' counts added up key range by key range, each range's
-      // bands listed on its own and the lists joined in key order.
-      const auto size = static_cast<size_t>(nfirst_[k] * nl_[k] * nr_[k]);
-      const size_t pieces = std::max<size_t>(1, std::min(parts * 4, size >> 12));
-      std::vector<std::vector<ParallelBand>> listIn(pieces);
-      ForEachIndex(pieces, parts, [&](size_t piece, size_t) {
-        std::vector<ParallelBand>& mine = listIn[piece];
-        for (size_t key = size * piece / pieces; key < size * (piece + 1) / pieces; ++key) {
-          int64_t count = 0;
-          for (const uint32_t* triples : counted) count += triples[bandStart_[k] + key];
-          if (count > 0) mine.push_back(bandOf(static_cast<int64_t>(key), count));
-        }
-      });
-      for (const std::vector<ParallelBand>& mine : listIn) list.insert(list.end(), mine.begin(), mine.end());
+      for (const auto& mine : listIn) list.insert(list.end(), mine[k].begin(), mine[k].end());
     } else if (dense_) {
       const auto size = static_cast<size_t>(nfirst_[k] * nl_[k] * nr_[k]);
       for (size_t key = 0; key < size; ++key)
