@@ -278,15 +278,15 @@ using KeyOfCombination = std::function<std::string(size_t)>;
 // The table of the rows' cells. cells(pass, thread, begin, end, f) calls
 // f(rowCombination, colCombination) for every row of [begin, end) of
 // rowRanges.count, on thread `thread` (below rowRanges.parts, one range at
-// a time on each); -1 stands for no combination
-// of that side. The numbers are below rowCombos and colCombos and their
-// order is the lexicographic order of their atoms' places, so any such
-// numbering gives the same table. Pass 0 is the first pass over the rows,
-// passes 1 and 2 see the same rows again.
-// runs.Wanted() asks for the runs of rows of one row combination, if the
+// a time on each); -1 stands for no combination of that side. The numbers
+// are below rowCombos and colCombos and their order is the lexicographic
+// order of their atoms' places, so any such numbering gives the same table.
+// Pass 0 is the first pass over the rows, passes 1 and 2 see the same rows
+// again.
+// runs.Wanted() asks for the runs of rows of each row combination, if the
 // matrix is counted line by line: runs(thread, rowCombination,
 // colCombinations, count) is then called once per row combination that
-// occurs, on one of rowRanges.parts threads, and ranRuns is set.
+// occurs, on one of rowRanges.parts threads, and *ranRunsOut is set.
 struct NoRuns {
   bool Wanted() const { return false; }
   void operator()(size_t, int32_t, const int32_t*, size_t) const {}
