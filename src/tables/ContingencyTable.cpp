@@ -104,7 +104,7 @@ struct ScatteredArray {
   explicit ScatteredArray(size_t count) {
     constexpr size_t kHugePage = size_t{2} << 20;
     const size_t bytes =
-        std::max<size_t>(1, (count * sizeof(int32_t) + kHugePage - 1) / kHugePage * kHugePage);
+        std::max<size_t>(kHugePage, (count * sizeof(int32_t) + kHugePage - 1) / kHugePage * kHugePage);
     void* memory = std::aligned_alloc(kHugePage, bytes);
     if (!memory) throw std::bad_alloc();
 #ifdef MADV_HUGEPAGE
