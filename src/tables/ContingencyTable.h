@@ -10,11 +10,15 @@
 // the user's collation, so combinations whose keys fold to the same text are
 // one category and their counts are summed.
 //
-// Cost: CountTable reads each variable's atom supports once to learn every
-// row's atom of that variable, then makes one pass over the rows per
-// variable; no set is intersected. The plain product of intersections
-// (ExpandCombinations) is kept as the definition the tests check it against.
-// The count matrix is dense: (I + 1) x (J + 1) doubles.
+// Cost: when every variable's atoms are atoms of one field's supports still
+// to be made from the field's codes (as node creation leaves them), CountTable
+// reads each row's atoms from the codes in two or three passes over the rows
+// and makes no support and no per-row array of places; otherwise it reads
+// each variable's atom supports once to learn every row's atom of that
+// variable, then makes one pass over the rows per variable. No set is
+// intersected either way, and both give the same table and picture. The plain
+// product of intersections (ExpandCombinations) is kept as the definition the
+// tests check it against. The count matrix is dense: (I + 1) x (J + 1) doubles.
 #pragma once
 
 #include <cstdint>

@@ -48,11 +48,18 @@ std::string XmlEscaped(const std::string& cp1252) {
 
 }  // namespace
 
-ParallelSets DrawingOf(const TCAtoms& atoms, const std::vector<const int32_t*>& locals,
-                       const std::vector<const VectI*>& lists, const std::vector<int32_t>& fieldPositions,
-                       const VectS& nodeFieldNames, size_t rowSlots, size_t parts) {
-  ParallelSets picture;
-  for (size_t k = 0; k < locals.size(); ++k) {
+struct ParallelSetsCounter::Part {
+  std::vector<int64_t> values;
+  std::vector<uint32_t> triples;           // dense, own counts (a range's counts fit in 32 bits)
+  std::vector<std::vector<int64_t>> keys;  // not dense: per band, the key of every row
+  int64_t total = 0;
+  bool made = false;
+};
+
+ParallelSetsCounter::ParallelSetsCounter(const TCAtoms& atoms, const std::vector<const VectI*>& lists,
+                                         const std::vector<int32_t>& fieldPositions,
+                                         const VectS& nodeFieldNames, size_t parts) {
+  for (size_t k = 0; k < lists.size(); ++k) {
     ParallelAxis axis;
     const int32_t pos = fieldPositions[k];
     if (pos >= 1 && pos <= UsableCount(nodeFieldNames))
@@ -60,115 +67,145 @@ ParallelSets DrawingOf(const TCAtoms& atoms, const std::vector<const int32_t*>& 
     const VectI& ids = *lists[k];
     for (int32_t a = 1; a <= UsableCount(ids); ++a) axis.Values.push_back(AtomValue(atoms, ids[a]));
     axis.Counts.assign(axis.Values.size(), 0);
-    picture.Axes.push_back(std::move(axis));
+    picture_.Axes.push_back(std::move(axis));
   }
-  const size_t axes = locals.size();
-  auto complete = [&](size_t r) {
-    for (const int32_t* local : locals)
-      if (local[r] < 0) return false;
-    return true;
-  };
+  axes_ = lists.size();
   // Band k counts the triples (first, left, right) of axes 0, k and k + 1
-  // (band 0 the pairs of axes 0 and 1, whose first value is the left one),
-  // densely while the triples are few (atoms of a node field rarely number
-  // more than a few hundred), else as keys sorted and counted.
-  const int64_t nf = static_cast<int64_t>(picture.Axes[0].Values.size());
-  std::vector<int64_t> nfirst(axes, 1), nl(axes, 0), nr(axes, 0);
-  std::vector<size_t> bandStart(axes, 0);
-  size_t triples = 0;
-  bool dense = true;
-  for (size_t k = 0; k + 1 < axes; ++k) {
-    nfirst[k] = k == 0 ? 1 : nf;
-    nl[k] = static_cast<int64_t>(picture.Axes[k].Values.size());
-    nr[k] = static_cast<int64_t>(picture.Axes[k + 1].Values.size());
-    bandStart[k] = triples;
-    const int64_t size = nfirst[k] * nl[k] * nr[k];
-    dense = dense && size <= int64_t{1} << 22;
-    triples += static_cast<size_t>(size);
+  // (band 0 the pairs of axes 0 and 1, whose first value is the left one).
+  const int64_t nf = axes_ > 0 ? static_cast<int64_t>(picture_.Axes[0].Values.size()) : 0;
+  nfirst_.assign(axes_, 1);
+  nl_.assign(axes_, 0);
+  nr_.assign(axes_, 0);
+  bandStart_.assign(axes_, 0);
+  for (size_t k = 0; k + 1 < axes_; ++k) {
+    nfirst_[k] = k == 0 ? 1 : nf;
+    nl_[k] = static_cast<int64_t>(picture_.Axes[k].Values.size());
+    nr_[k] = static_cast<int64_t>(picture_.Axes[k + 1].Values.size());
+    bandStart_[k] = triples_;
+    const int64_t size = nfirst_[k] * nl_[k] * nr_[k];
+    dense_ = dense_ && size <= int64_t{1} << 22;
+    triples_ += static_cast<size_t>(size);
   }
-  size_t valueCount = 0;
-  std::vector<size_t> axisStart(axes, 0);
-  for (size_t k = 0; k < axes; ++k) {
-    axisStart[k] = valueCount;
-    valueCount += picture.Axes[k].Values.size();
+  axisStart_.assign(axes_, 0);
+  for (size_t k = 0; k < axes_; ++k) {
+    axisStart_[k] = valueCount_;
+    valueCount_ += picture_.Axes[k].Values.size();
   }
-  auto tripleOf = [&](size_t k, size_t r) {
-    return ((k == 0 ? 0 : locals[0][r]) * nl[k] + locals[k][r]) * nr[k] + locals[k + 1][r];
-  };
-  // Each range of rows counts into counts of its own while they stay small
-  // (a count of one range fits in 32 bits), then the ranges are added up;
-  // past that the ranges share one set of counts.
-  parts = std::max<size_t>(1, std::min(parts, rowSlots));
-  const bool ownCounts = !dense || parts == 1 || triples * parts <= size_t{1} << 24;
-  std::vector<std::vector<uint32_t>> triplesIn(dense && ownCounts ? parts : 0);
-  std::vector<int64_t> sharedTriples(dense && !ownCounts ? triples : 0, 0);
+  // Each range counts into counts of its own while they stay small, then
+  // the ranges are added up; past that the ranges share one set of counts.
+  parts = std::max<size_t>(1, parts);
+  ownCounts_ = !dense_ || parts == 1 || triples_ * parts <= size_t{1} << 24;
+  if (dense_ && !ownCounts_) sharedTriples_.assign(triples_, 0);
+  parts_.resize(parts);
+}
+
+ParallelSetsCounter::~ParallelSetsCounter() = default;
+
+// A range's counts are made by its own thread when it first counts, which
+// also puts their pages on that thread's memory.
+ParallelSetsCounter::Part& ParallelSetsCounter::Own(size_t part) {
+  Part& mine = parts_[part];
+  if (!mine.made) {
+    mine.values.assign(valueCount_, 0);
+    if (dense_ && ownCounts_) mine.triples.assign(triples_, 0);
+    if (!dense_) mine.keys.resize(axes_);
+    mine.made = true;
+  }
+  return mine;
+}
+
+int64_t* ParallelSetsCounter::Values(size_t part) { return Own(part).values.data(); }
+uint32_t* ParallelSetsCounter::Triples(size_t part) { return Own(part).triples.data(); }
+void ParallelSetsCounter::AddRows(size_t part, int64_t rows) { Own(part).total += rows; }
+
+void ParallelSetsCounter::Add(size_t part, const int32_t* const* places, size_t begin, size_t end) {
+  Part& mine = Own(part);
+  int64_t* values = mine.values.data();
+  uint32_t* own = mine.triples.empty() ? nullptr : mine.triples.data();
+  const size_t axes = axes_;
+  for (size_t r = begin; r < end; ++r) {
+    bool complete = true;
+    for (size_t k = 0; k < axes; ++k) complete &= places[k][r] >= 0;
+    if (!complete) continue;
+    ++mine.total;
+    for (size_t k = 0; k < axes; ++k) ++values[axisStart_[k] + static_cast<size_t>(places[k][r])];
+    for (size_t k = 0; k + 1 < axes; ++k) {
+      const int64_t key = ((k == 0 ? 0 : places[0][r]) * nl_[k] + places[k][r]) * nr_[k] + places[k + 1][r];
+      if (!dense_)
+        mine.keys[k].push_back(key);
+      else if (own)
+        ++own[bandStart_[k] + static_cast<size_t>(key)];
+      else
+        std::atomic_ref<int64_t>(sharedTriples_[bandStart_[k] + static_cast<size_t>(key)])
+            .fetch_add(1, std::memory_order_relaxed);
+    }
+  }
+}
+
+ParallelSets ParallelSetsCounter::Take() {
+  ParallelSets picture = std::move(picture_);
+  const size_t parts = parts_.size();
   // Without dense counts: per range and band, (key, count) in key order.
   using KeyCounts = std::vector<std::pair<int64_t, int64_t>>;
-  std::vector<std::vector<KeyCounts>> keysIn(dense ? 0 : parts, std::vector<KeyCounts>(axes));
-  std::vector<std::vector<int64_t>> valuesIn(parts);
-  std::vector<int64_t> totalIn(parts, 0);
-  ForEachIndex(parts, parts, [&](size_t part, size_t) {
-    std::vector<int64_t>& values = valuesIn[part];
-    values.assign(valueCount, 0);
-    uint32_t* own = nullptr;
-    if (dense && ownCounts) {
-      triplesIn[part].assign(triples, 0);
-      own = triplesIn[part].data();
-    }
-    std::vector<std::vector<int64_t>> keys(dense ? 0 : axes);
-    int64_t total = 0;
-    for (size_t r = rowSlots * part / parts; r < rowSlots * (part + 1) / parts; ++r) {
-      if (!complete(r)) continue;
-      ++total;
-      for (size_t k = 0; k < axes; ++k) ++values[axisStart[k] + static_cast<size_t>(locals[k][r])];
-      for (size_t k = 0; k + 1 < axes; ++k) {
-        const int64_t key = tripleOf(k, r);
-        if (!dense)
-          keys[k].push_back(key);
-        else if (own)
-          ++own[bandStart[k] + static_cast<size_t>(key)];
-        else
-          std::atomic_ref<int64_t>(sharedTriples[bandStart[k] + static_cast<size_t>(key)])
-              .fetch_add(1, std::memory_order_relaxed);
-      }
-    }
-    totalIn[part] = total;
-    for (size_t k = 0; k < keys.size(); ++k) {
-      std::sort(keys[k].begin(), keys[k].end());
-      KeyCounts& counted = keysIn[part][k];
-      for (size_t at = 0; at < keys[k].size();) {
-        size_t next = at;
-        while (next < keys[k].size() && keys[k][next] == keys[k][at]) ++next;
-        counted.emplace_back(keys[k][at], static_cast<int64_t>(next - at));
-        at = next;
-      }
-      std::vector<int64_t>().swap(keys[k]);
-    }
-  });
-  for (size_t part = 0; part < parts; ++part) {
-    picture.Total += totalIn[part];
-    for (size_t k = 0; k < axes; ++k)
-      for (size_t v = 0; v < picture.Axes[k].Counts.size(); ++v)
-        picture.Axes[k].Counts[v] += valuesIn[part][axisStart[k] + v];
-  }
-  if (dense && ownCounts) {
-    sharedTriples.assign(triples, 0);
+  std::vector<std::vector<KeyCounts>> keysIn(dense_ ? 0 : parts, std::vector<KeyCounts>(axes_));
+  if (!dense_)
     ForEachIndex(parts, parts, [&](size_t part, size_t) {
-      for (size_t key = triples * part / parts; key < triples * (part + 1) / parts; ++key)
-        for (const std::vector<uint32_t>& mine : triplesIn) sharedTriples[key] += mine[key];
+      std::vector<std::vector<int64_t>>& keys = parts_[part].keys;
+      for (size_t k = 0; k < keys.size(); ++k) {
+        std::sort(keys[k].begin(), keys[k].end());
+        KeyCounts& counted = keysIn[part][k];
+        for (size_t at = 0; at < keys[k].size();) {
+          size_t next = at;
+          while (next < keys[k].size() && keys[k][next] == keys[k][at]) ++next;
+          counted.emplace_back(keys[k][at], static_cast<int64_t>(next - at));
+          at = next;
+        }
+        std::vector<int64_t>().swap(keys[k]);
+      }
+    });
+  for (size_t part = 0; part < parts; ++part) {
+    if (!parts_[part].made) continue;
+    picture.Total += parts_[part].total;
+    for (size_t k = 0; k < axes_; ++k)
+      for (size_t v = 0; v < picture.Axes[k].Counts.size(); ++v)
+        picture.Axes[k].Counts[v] += parts_[part].values[axisStart_[k] + v];
+  }
+  auto bandOf = [&](size_t k, int64_t key, int64_t count) {
+    const auto left = static_cast<int32_t>((key / nr_[k]) % nl_[k]);
+    return ParallelBand{k == 0 ? left : static_cast<int32_t>(key / (nl_[k] * nr_[k])), left,
+                        static_cast<int32_t>(key % nr_[k]), count};
+  };
+  const size_t bands = axes_ > 0 ? axes_ - 1 : 0;
+  // Dense counts of the ranges: added up key range by key range over every
+  // band at once, each key range listing its bands on its own; the lists
+  // are then joined in key order.
+  std::vector<std::vector<std::vector<ParallelBand>>> listIn;
+  if (dense_ && ownCounts_) {
+    std::vector<const uint32_t*> counted;  // the ranges that counted rows
+    for (const Part& part : parts_)
+      if (!part.triples.empty()) counted.push_back(part.triples.data());
+    const size_t pieces = std::max<size_t>(1, std::min(parts * 4, triples_ >> 12));
+    listIn.assign(pieces, std::vector<std::vector<ParallelBand>>(bands));
+    ForEachIndex(pieces, parts, [&](size_t piece, size_t) {
+      size_t k = 0;
+      for (size_t key = triples_ * piece / pieces; key < triples_ * (piece + 1) / pieces; ++key) {
+        while (k + 1 < bands && key >= bandStart_[k + 1]) ++k;
+        int64_t count = 0;
+        for (const uint32_t* triples : counted) count += triples[key];
+        if (count > 0)
+          listIn[piece][k].push_back(bandOf(k, static_cast<int64_t>(key - bandStart_[k]), count));
+      }
     });
   }
-  for (size_t k = 0; k + 1 < axes; ++k) {
+  for (size_t k = 0; k < bands; ++k) {
     std::vector<ParallelBand> list;
-    auto add = [&](int64_t key, int64_t count) {
-      const auto left = static_cast<int32_t>((key / nr[k]) % nl[k]);
-      list.push_back({k == 0 ? left : static_cast<int32_t>(key / (nl[k] * nr[k])), left,
-                      static_cast<int32_t>(key % nr[k]), count});
-    };
-    if (dense) {
-      const size_t size = static_cast<size_t>(nfirst[k] * nl[k] * nr[k]);
+    auto add = [&](int64_t key, int64_t count) { list.push_back(bandOf(k, key, count)); };
+    if (dense_ && ownCounts_) {
+      for (const auto& mine : listIn) list.insert(list.end(), mine[k].begin(), mine[k].end());
+    } else if (dense_) {
+      const auto size = static_cast<size_t>(nfirst_[k] * nl_[k] * nr_[k]);
       for (size_t key = 0; key < size; ++key)
-        if (const int64_t count = sharedTriples[bandStart[k] + key]; count > 0)
+        if (const int64_t count = sharedTriples_[bandStart_[k] + key]; count > 0)
           add(static_cast<int64_t>(key), count);
     } else {
       KeyCounts all;
@@ -185,7 +222,20 @@ ParallelSets DrawingOf(const TCAtoms& atoms, const std::vector<const int32_t*>& 
     }
     picture.Bands.push_back(std::move(list));
   }
+  parts_.clear();
+  std::vector<int64_t>().swap(sharedTriples_);
   return picture;
+}
+
+ParallelSets DrawingOf(const TCAtoms& atoms, const std::vector<const int32_t*>& locals,
+                       const std::vector<const VectI*>& lists, const std::vector<int32_t>& fieldPositions,
+                       const VectS& nodeFieldNames, size_t rowSlots, size_t parts) {
+  parts = std::max<size_t>(1, std::min(parts, rowSlots));
+  ParallelSetsCounter counter(atoms, lists, fieldPositions, nodeFieldNames, parts);
+  ForEachIndex(parts, parts, [&](size_t part, size_t) {
+    counter.Add(part, locals.data(), rowSlots * part / parts, rowSlots * (part + 1) / parts);
+  });
+  return counter.Take();
 }
 
 uint32_t ValueColour(size_t k) {

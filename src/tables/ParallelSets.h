@@ -34,6 +34,58 @@ struct ParallelSets {
   int64_t Total = 0;
 };
 
+// The counts of the picture gathered range by range: the rows of each range
+// are added by one thread at a time (any number of calls per range), and the
+// ranges are added up in order when the picture is taken, so the picture is
+// the same however the rows were shared out. Counts are dense while the
+// (first, left, right) triples are few (atoms of a node field rarely number
+// more than a few hundred), else kept as keys sorted and counted.
+class ParallelSetsCounter {
+ public:
+  // lists[k]: the atom ids of variable k; fieldPositions[k]: its position in
+  // nodeFieldNames.
+  ParallelSetsCounter(const TCAtoms& atoms, const std::vector<const VectI*>& lists,
+                      const std::vector<int32_t>& fieldPositions, const VectS& nodeFieldNames, size_t parts);
+  ParallelSetsCounter(const ParallelSetsCounter&) = delete;
+  ParallelSetsCounter& operator=(const ParallelSetsCounter&) = delete;
+  ~ParallelSetsCounter();
+
+  // Adds rows begin..end-1 to range `part`: places[k][r] is row r's place
+  // (0-based) in lists[k], or -1; rows without a place on every axis are
+  // left out.
+  void Add(size_t part, const int32_t* const* places, size_t begin, size_t end);
+  // The picture of every row added; once.
+  ParallelSets Take();
+
+  // For callers that count rows by other means than their places: while
+  // OwnDense(), range `part` holds its own dense counts, the values of axis k
+  // from ValueStart(k) in the list's order, the triples of band k from
+  // TripleStart(k) keyed ((first * Lefts(k)) + left) * Rights(k) + right
+  // (band 0 has first 0), and the rows that went into them.
+  bool OwnDense() const { return dense_ && ownCounts_; }
+  size_t ValueStart(size_t k) const { return axisStart_[k]; }
+  size_t TripleStart(size_t k) const { return bandStart_[k]; }
+  int64_t Lefts(size_t k) const { return nl_[k]; }
+  int64_t Rights(size_t k) const { return nr_[k]; }
+  int64_t* Values(size_t part);
+  uint32_t* Triples(size_t part);
+  void AddRows(size_t part, int64_t rows);
+
+ private:
+  struct Part;
+  Part& Own(size_t part);
+  ParallelSets picture_;
+  size_t axes_ = 0;
+  bool dense_ = true;
+  bool ownCounts_ = true;
+  size_t triples_ = 0;
+  size_t valueCount_ = 0;
+  std::vector<int64_t> nfirst_, nl_, nr_;
+  std::vector<size_t> bandStart_, axisStart_;
+  std::vector<Part> parts_;
+  std::vector<int64_t> sharedTriples_;
+};
+
 // The picture of the rows that hold an atom of every variable. locals[k][r]
 // is row r's place (0-based) in lists[k], the atom ids of variable k, or -1,
 // for r in 0..rowSlots-1; fieldPositions[k] is the variable's position in

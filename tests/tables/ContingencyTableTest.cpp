@@ -431,6 +431,117 @@ TEST(SeeTable, EveryCoreCountsWhatOneThreadCounts) {
   }
 }
 
+void ExpectSameTable(const ContingencyTable& x, const ContingencyTable& y) {
+  EXPECT_EQ(x.RowKeys, y.RowKeys);
+  EXPECT_EQ(x.ColKeys, y.ColKeys);
+  EXPECT_EQ(x.TcCounts, y.TcCounts);
+  EXPECT_EQ(x.Picture.Total, y.Picture.Total);
+  ASSERT_EQ(x.Picture.Axes.size(), y.Picture.Axes.size());
+  for (size_t k = 0; k < x.Picture.Axes.size(); ++k) {
+    EXPECT_EQ(x.Picture.Axes[k].FieldName, y.Picture.Axes[k].FieldName);
+    EXPECT_EQ(x.Picture.Axes[k].Values, y.Picture.Axes[k].Values);
+    EXPECT_EQ(x.Picture.Axes[k].Counts, y.Picture.Axes[k].Counts);
+  }
+  ASSERT_EQ(x.Picture.Bands.size(), y.Picture.Bands.size());
+  for (size_t k = 0; k < x.Picture.Bands.size(); ++k) {
+    ASSERT_EQ(x.Picture.Bands[k].size(), y.Picture.Bands[k].size()) << "band " << k;
+    for (size_t b = 0; b < x.Picture.Bands[k].size(); ++b) {
+      const ParallelBand &p = x.Picture.Bands[k][b], &q = y.Picture.Bands[k][b];
+      EXPECT_EQ(std::tie(p.First, p.Left, p.Right, p.Count), std::tie(q.First, q.Left, q.Right, q.Count));
+    }
+  }
+}
+
+// The same atoms with their supports made and held as they are, so that the
+// table is counted from the supports instead of the fields' codes.
+TCAtoms WithHeldSupports(const TCAtoms& atoms) {
+  TCAtoms held = atoms;
+  for (size_t a = 1; a < held.size(); ++a) held[a].Support = SharedVectI(VectI(atoms[a].Support.Get()));
+  return held;
+}
+
+// The same atoms over the rows in a shuffled order, as a sort leaves them.
+TCAtoms InShuffledFrame(const TCAtoms& atoms, uint64_t seed) {
+  const FieldSupports& first = *atoms[1].Support.Field();
+  std::vector<uint32_t> order(first.Frame()->rows);
+  for (size_t r = 0; r < order.size(); ++r) order[r] = first.Frame()->PhysicalRow(r + 1);
+  for (size_t k = order.size(); k > 1; --k) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    std::swap(order[k - 1], order[(seed >> 33) % k]);
+  }
+  auto frame = std::make_shared<RowFrame>();
+  frame->rows = order.size();
+  frame->order = std::make_shared<const std::vector<uint32_t>>(std::move(order));
+  std::map<const FieldSupports*, std::shared_ptr<const FieldSupports>> moved;
+  TCAtoms result = atoms;
+  for (size_t a = 1; a < result.size(); ++a) {
+    const auto& field = atoms[a].Support.Field();
+    auto& now = moved[field.get()];
+    if (!now) now = field->InFrame(frame);
+    result[a].Support = SharedVectI(now, atoms[a].Support.Local());
+  }
+  return result;
+}
+
+// Random tables counted from their fields' codes (on one thread and on
+// many) and from the same atoms' supports: the same categories, counts and
+// picture, whatever the codes' width, the frame's order, the number of
+// variables per side and the way the cells are counted.
+TEST(SeeTable, CodesAndSupportsCountTheSameTable) {
+  uint64_t seed = 4242;
+  auto next = [&] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<uint32_t>(seed >> 33);
+  };
+  struct Case {
+    std::string name;
+    int rows;
+    std::vector<uint32_t> values;  // drawn from, per field
+    std::vector<int32_t> rowVars, colVars;
+    bool shuffled = false;  // the rows in a sorted frame
+    bool leaveOut = false;  // the second atom of the first row variable out of its list
+  };
+  const Case cases[] = {
+      {"codes of one byte", 150000, {5, 7, 3, 4}, {1}, {2}},
+      {"codes of two bytes, millions of cells", 300000, {2600, 2400, 3, 2}, {1}, {2}},
+      {"codes of four bytes", 140000, {200000, 3, 5, 2}, {1}, {2, 3}},
+      {"two variables a side in a sorted frame", 200000, {9, 8, 7, 6}, {1, 2}, {3, 4}, true},
+      {"rows without an atom of a variable", 200000, {9, 8, 7, 6}, {2, 1, 3}, {4}, false, true},
+      {"many cells counted by line", 260000, {55, 55, 55, 55}, {1, 2}, {3, 4}},
+      {"three row variables by line, sorted", 300000, {30, 30, 30, 300}, {1, 2, 3}, {4}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 0; r < c.rows; ++r) {
+      std::vector<std::string> row;
+      for (uint32_t n : c.values) row.push_back("v" + std::to_string(next() % n));
+      rows.push_back(row);
+    }
+    Study s({"F1", "F2", "F3", "F4"}, rows);
+    const TCAtoms coded = c.shuffled ? InShuffledFrame(s.analysis.AtomVec, next()) : s.analysis.AtomVec;
+    const TCAtoms held = WithHeldSupports(coded);
+    TListConj lists = AtomsByVariable(s.analysis.NumVars, coded);
+    int64_t withAtoms = c.rows;
+    if (c.leaveOut) {
+      VectI& list = lists[static_cast<size_t>(c.rowVars[0])];
+      withAtoms -= CountOf(coded[static_cast<size_t>(list[2])].Support);
+      list.erase(list.begin() + 2);
+      --list[0];
+    }
+    auto count = [&](const TCAtoms& atoms, size_t threads) {
+      return CountTable(atoms, lists, MakeVectI(c.rowVars), MakeVectI(c.colVars), s.analysis.NodeFieldNames,
+                        s.collator, threads);
+    };
+    const ContingencyTable fromSupports = count(held, 16);
+    EXPECT_EQ(fromSupports.TcCounts[0][0], withAtoms);
+    for (size_t threads : {size_t{1}, size_t{16}}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads");
+      ExpectSameTable(count(coded, threads), fromSupports);
+    }
+  }
+}
+
 // Atoms made by hand: large tables without building a working table.
 TCAtoms HandAtoms(const std::vector<std::tuple<int32_t, std::string, std::vector<int32_t>>>& atoms) {
   std::vector<AtomSpec> specs;
