@@ -520,9 +520,9 @@ TEST_F(DatabaseTest, TermsOfMoreValuesThanAQueryTakesParametersAreCounted) {
      oddRows("chr(9)"));
   const std::string lite = PathOf("many.sqlite");
   Lite(lite,
-       "CREATE TABLE many (id integer, v text); WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g + 1 FROM "
-       "s "
-       "WHERE g < 40000) INSERT INTO many SELECT g, 'v' || g FROM s; INSERT INTO many VALUES " +
+       "CREATE TABLE many (id integer, v text); "
+       "WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g + 1 FROM s WHERE g < 40000) "
+       "INSERT INTO many SELECT g, 'v' || g FROM s; INSERT INTO many VALUES " +
            oddRows("char(9)"));
   RowTerm term{1, {}};
   std::vector<int64_t> expected;
