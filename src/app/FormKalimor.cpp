@@ -7,6 +7,8 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -48,6 +50,32 @@ constexpr const char* kFolderKey = "lastTableFolder";
 // The program's own settings (the recent tables and the last folder only).
 std::unique_ptr<QSettings> Settings() {
   return std::make_unique<QSettings>(QStringLiteral("Vorn"), QStringLiteral("vorn"));
+}
+
+// A recent table is kept as one text: a file as its absolute path, a table
+// of a database as a JSON object, which no absolute path is. The connection
+// text is kept without any password, and the object's keys in one order, so
+// that the same table is always the same text.
+QString DatabaseEntry(const vorn::DatabaseRequest& request) {
+  QJsonObject entry;
+  entry[QStringLiteral("source")] =
+      QString::fromStdString(vorn::ConnectionTextWithoutPassword(request.source));
+  entry[QStringLiteral("table")] = QString::fromStdString(request.table);
+  entry[QStringLiteral("order_by")] = QString::fromStdString(request.orderBy);
+  return QString::fromUtf8(QJsonDocument(entry).toJson(QJsonDocument::Compact));
+}
+
+// The table of a database an entry names; false for a file's entry, or for
+// an entry this program did not write.
+bool DatabaseOfEntry(const QString& entry, vorn::DatabaseRequest& request) {
+  if (!entry.startsWith(QLatin1Char('{'))) return false;
+  const QJsonDocument document = QJsonDocument::fromJson(entry.toUtf8());
+  const QJsonObject object = document.object();
+  if (!document.isObject() || !object.value(QStringLiteral("source")).isString()) return false;
+  request.source = object.value(QStringLiteral("source")).toString().toStdString();
+  request.table = object.value(QStringLiteral("table")).toString().toStdString();
+  request.orderBy = object.value(QStringLiteral("order_by")).toString().toStdString();
+  return !request.source.empty();
 }
 
 // The one local file a drag carries; empty when it carries anything else.
@@ -261,6 +289,7 @@ void TFormKalimor::ReadDatabaseTable(const vorn::DatabaseRequest& request) {
                                                  : vorn::ConnectionTextWithoutPassword(request.source) +
                                                        ", table " + request.table;
   MakeWorkingTable(std::move(table), notes, name, [&] {
+    RememberDatabaseTable(request);
     if (steps_.TableFromDatabaseRead) steps_.TableFromDatabaseRead(request);
   });
   ShowReadTable();
@@ -396,7 +425,22 @@ void TFormKalimor::BitBtOpenStudyClick() {
 }
 
 QStringList TFormKalimor::RecentTableFiles() const {
-  return Settings()->value(QString::fromLatin1(kRecentKey)).toStringList();
+  QStringList files;
+  for (const RecentTable& table : RecentTableList())
+    if (!table.file.isEmpty()) files << table.file;
+  return files;
+}
+
+std::vector<TFormKalimor::RecentTable> TFormKalimor::RecentTableList() const {
+  std::vector<RecentTable> tables;
+  for (const QString& entry : Settings()->value(QString::fromLatin1(kRecentKey)).toStringList()) {
+    RecentTable table;
+    if (DatabaseOfEntry(entry, table.database))
+      tables.push_back(std::move(table));
+    else if (!entry.startsWith(QLatin1Char('{')))
+      tables.push_back({entry, {}});
+  }
+  return tables;
 }
 
 QString TFormKalimor::LastTableFolder() const {
@@ -405,26 +449,53 @@ QString TFormKalimor::LastTableFolder() const {
 
 void TFormKalimor::RememberTable(const QString& path) {
   const QString absolute = QFileInfo(path).absoluteFilePath();
+  RememberEntry(absolute);
+  Settings()->setValue(QString::fromLatin1(kFolderKey), QFileInfo(absolute).absolutePath());
+}
+
+void TFormKalimor::RememberDatabaseTable(const vorn::DatabaseRequest& request) {
+  RememberEntry(DatabaseEntry(request));
+}
+
+void TFormKalimor::RememberEntry(const QString& entry) {
   const std::unique_ptr<QSettings> settings = Settings();
   QStringList recent = settings->value(QString::fromLatin1(kRecentKey)).toStringList();
-  recent.removeAll(absolute);
-  recent.prepend(absolute);
+  recent.removeAll(entry);
+  recent.prepend(entry);
   while (recent.size() > kRecentTables) recent.removeLast();
   settings->setValue(QString::fromLatin1(kRecentKey), recent);
-  settings->setValue(QString::fromLatin1(kFolderKey), QFileInfo(absolute).absolutePath());
 }
 
 void TFormKalimor::FillRecentTables() {
   RecentTables->clear();
-  const QStringList recent = RecentTableFiles();
-  for (const QString& path : recent) {
-    QAction* action = RecentTables->addAction(QFileInfo(path).fileName());
-    action->setToolTip(path);
-    action->setStatusTip(path);
-    connect(action, &QAction::triggered, this,
-            [this, path] { RunHandler(prompts_, this, [this, path] { ReadTableFile(path); }); });
+  const std::vector<RecentTable> recent = RecentTableList();
+  for (const RecentTable& table : recent) {
+    QString caption, where;
+    std::function<void()> read;
+    if (!table.file.isEmpty()) {
+      caption = QFileInfo(table.file).fileName();
+      where = table.file;
+      read = [this, path = table.file] { ReadTableFile(path); };
+    } else {
+      const vorn::DatabaseRequest& request = table.database;
+      const QString source = QString::fromStdString(request.source);
+      // An SQLite file by its name, a server by its whole connection text.
+      const QString database = vorn::IsPostgresUri(request.source) ? source : QFileInfo(source).fileName();
+      caption = request.table.empty()
+                    ? database
+                    : QString::fromStdString(request.table) + QStringLiteral(" in ") + database;
+      where = source;
+      if (!request.table.empty()) where += QStringLiteral(", table ") + QString::fromStdString(request.table);
+      if (!request.orderBy.empty())
+        where += QStringLiteral(", rows in the order of ") + QString::fromStdString(request.orderBy);
+      read = [this, request] { ReadDatabaseTable(request); };
+    }
+    QAction* action = RecentTables->addAction(caption);
+    action->setToolTip(where);
+    action->setStatusTip(where);
+    connect(action, &QAction::triggered, this, [this, read] { RunHandler(prompts_, this, read); });
   }
-  if (recent.isEmpty()) RecentTables->addAction(QStringLiteral("(no table read yet)"))->setEnabled(false);
+  if (recent.empty()) RecentTables->addAction(QStringLiteral("(no table read yet)"))->setEnabled(false);
   RecentTables->setToolTipsVisible(true);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "data/Database.h"
 
@@ -81,8 +82,15 @@ class TFormKalimor : public QWidget {
   // A file given from outside (the command line, a drop): a study is opened,
   // anything else read as a table.
   void OpenFromOutside(const QString& path);
-  // The recent tables, newest first, and the folder Read Data starts in.
+  // The recent tables, newest first: the files among them, and all of them
+  // (files, and tables of databases by their connection text without any
+  // password, table and key column); and the folder Read Data starts in.
+  struct RecentTable {
+    QString file;                    // empty for a table of a database
+    vorn::DatabaseRequest database;  // its source empty for a file
+  };
   QStringList RecentTableFiles() const;
+  std::vector<RecentTable> RecentTableList() const;
   QString LastTableFolder() const;
 
  public Q_SLOTS:
@@ -113,6 +121,8 @@ class TFormKalimor : public QWidget {
   // table there is.
   void ShowReadTable();
   void RememberTable(const QString& path);
+  void RememberDatabaseTable(const vorn::DatabaseRequest& request);
+  void RememberEntry(const QString& entry);
   void FillRecentTables();
 
   vorn::AnalysisState& state_;

@@ -50,7 +50,8 @@ bool IsDatabaseSource(const std::string& source);
 bool IsPostgresUri(const std::string& source);
 
 // The connection text as messages and saved files may show it: a password
-// in the URI's user part or in a password= parameter is left out.
+// in the URI's user part or in a password= parameter, or a password = pair
+// of libpq's keyword form (host=db password=...), is left out.
 std::string ConnectionTextWithoutPassword(const std::string& source);
 
 // The tables and views of the database, as they are named to read them (a

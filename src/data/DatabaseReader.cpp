@@ -82,6 +82,47 @@ bool HoldsPassword(const std::string& uri) {
   return PasswordParameter(uri, length) != std::string::npos;
 }
 
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// libpq's other form of a connection text, "host=db user=ann password=x":
+// keyword = value pairs apart by spaces, a value in single quotes where it
+// holds spaces (\' and \\ inside). The text without its password pairs; a
+// text of another form (an SQLite file's path) as it stands.
+std::string KeywordsWithoutPassword(const std::string& text) {
+  struct Pair {
+    size_t begin, end;
+    bool password;
+  };
+  std::vector<Pair> pairs;
+  size_t at = 0;
+  const auto skipSpaces = [&] {
+    while (at < text.size() && IsSpace(text[at])) ++at;
+  };
+  for (skipSpaces(); at < text.size(); skipSpaces()) {
+    const size_t begin = at;
+    while (at < text.size() && (std::isalnum(static_cast<unsigned char>(text[at])) || text[at] == '_')) ++at;
+    if (at == begin) return text;
+    const std::string keyword = text.substr(begin, at - begin);
+    skipSpaces();
+    if (at == text.size() || text[at] != '=') return text;
+    ++at;
+    skipSpaces();
+    if (at < text.size() && text[at] == '\'') {
+      for (++at; at < text.size() && text[at] != '\''; ++at)
+        if (text[at] == '\\') ++at;
+      if (at >= text.size()) return text;
+      ++at;
+    } else {
+      while (at < text.size() && !IsSpace(text[at])) ++at;
+    }
+    pairs.push_back({begin, at, keyword == "password"});
+  }
+  std::string kept;
+  for (const Pair& pair : pairs)
+    if (!pair.password) kept += (kept.empty() ? "" : " ") + text.substr(pair.begin, pair.end - pair.begin);
+  return std::any_of(pairs.begin(), pairs.end(), [](const Pair& p) { return p.password; }) ? kept : text;
+}
+
 std::string NoPasswordInText() {
   return "A connection text must not hold a password: it would show in lists of running programs, in "
          "messages and in saved studies. Give it to the server through ~/.pgpass, the PGPASSWORD "
@@ -239,6 +280,12 @@ class Engine {
   virtual std::string Comparable(const std::string& column) const = 0;
   // The placeholder of parameter n (1-based) in the engine's SQL.
   virtual std::string Parameter(size_t n) const = 0;
+  // A set of texts as one parameter, however many there are (an engine
+  // takes a few tens of thousands of parameters at most), and the
+  // condition that a quoted column holds one of them, the set being
+  // parameter n.
+  virtual std::string ValueSet(const std::vector<std::string>& texts) const = 0;
+  virtual std::string InValueSet(const std::string& column, size_t n) const = 0;
   const std::string& Shown() const { return shown_; }
 
  protected:
@@ -366,6 +413,23 @@ class Postgres : public Engine {
   // A char(n) value cast to text loses its padding, which its own text
   // keeps: the parameters take the column's type instead.
   std::string Comparable(const std::string& column) const override { return column; }
+  // An array literal, each element quoted; the server reads it as an array
+  // of the column's own type.
+  std::string ValueSet(const std::vector<std::string>& texts) const override {
+    std::string set = "{";
+    for (const std::string& text : texts) {
+      set += set.size() == 1 ? "\"" : ",\"";
+      for (char c : text) {
+        if (c == '"' || c == '\\') set += '\\';
+        set += c;
+      }
+      set += '"';
+    }
+    return set + "}";
+  }
+  std::string InValueSet(const std::string& column, size_t n) const override {
+    return Comparable(column) + " = ANY(" + Parameter(n) + ")";
+  }
 
   void Stream(const std::string& sql, const RowFn& row,
               const std::vector<std::string>& params = {}) override {
@@ -480,7 +544,10 @@ class Postgres : public Engine {
 class Sqlite : public Engine {
  public:
   explicit Sqlite(const std::string& path) {
-    shown_ = path;
+    // A text in libpq's keyword form is no file's path; with a password it
+    // is refused, as a URI with one is, before any message could show it.
+    shown_ = ConnectionTextWithoutPassword(path);
+    if (shown_ != path) throw FileError(NoPasswordInText());
     uint64_t size = 0;
     close(OpenRegularFile(path, size, "an SQLite database"));
     // A name that starts like a URI is a file name here.
@@ -580,6 +647,30 @@ class Sqlite : public Engine {
   // A column without a declared type compares the number 5 and the text
   // '5' as different: compare texts, as the rows are read.
   std::string Comparable(const std::string& column) const override { return "CAST(" + column + " AS TEXT)"; }
+  // A JSON array of strings, whose elements json_each gives back as texts.
+  std::string ValueSet(const std::vector<std::string>& texts) const override {
+    std::string set = "[";
+    for (const std::string& text : texts) {
+      set += set.size() == 1 ? "\"" : ",\"";
+      for (char c : text) {
+        if (c == '"' || c == '\\') {
+          set += '\\';
+          set += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+          set += escaped;
+        } else {
+          set += c;
+        }
+      }
+      set += '"';
+    }
+    return set + "]";
+  }
+  std::string InValueSet(const std::string& column, size_t n) const override {
+    return Comparable(column) + " IN (SELECT value FROM json_each(" + Parameter(n) + "))";
+  }
 
   void Stream(const std::string& sql, const RowFn& row,
               const std::vector<std::string>& params = {}) override {
@@ -778,7 +869,7 @@ bool IsPostgresUri(const std::string& source) {
 bool IsDatabaseSource(const std::string& source) { return IsPostgresUri(source) || IsSqliteFile(source); }
 
 std::string ConnectionTextWithoutPassword(const std::string& source) {
-  if (!IsPostgresUri(source)) return source;
+  if (!IsPostgresUri(source)) return KeywordsWithoutPassword(source);
   std::string text = source;
   size_t length = 0;
   const size_t parameter = PasswordParameter(text, length);
@@ -932,30 +1023,26 @@ const std::map<std::string, DatabaseCounter::Impl::Stored>& DatabaseCounter::Imp
 }
 
 std::string DatabaseCounter::Impl::Where(const RowCondition& where, std::vector<std::string>& params) {
-  // A parameter count every engine takes (SQLite's default limit is 32766,
-  // PostgreSQL's 65535).
-  constexpr size_t kMaxParameters = 30000;
   Engine& engine = *open.engine;
   std::string text;
   for (const RowTerm& term : where) {
     const std::string column = engine.QuoteIdentifier(open.columns.at(static_cast<size_t>(term.column)).name);
     const std::map<std::string, Stored>& forms = StoredOf(term.column);
-    std::string in;
+    // The term's stored texts go as one parameter, so that a term of any
+    // number of values is one comparison and never spliced into the SQL.
+    std::vector<std::string> texts;
     bool null = false;
     for (const std::string& value : term.values) {
       const auto found = forms.find(value);
       if (found == forms.end()) continue;
       null = null || found->second.null;
-      for (const std::string& stored_text : found->second.texts) {
-        if (params.size() >= kMaxParameters)
-          throw VornError("The condition names more values than a database query takes (" +
-                          std::to_string(kMaxParameters) + ").");
-        params.push_back(stored_text);
-        in += (in.empty() ? "" : ", ") + engine.Parameter(params.size());
-      }
+      texts.insert(texts.end(), found->second.texts.begin(), found->second.texts.end());
     }
     std::string held;
-    if (!in.empty()) held = engine.Comparable(column) + " IN (" + in + ")";
+    if (!texts.empty()) {
+      params.push_back(engine.ValueSet(texts));
+      held = engine.InValueSet(column, params.size());
+    }
     if (null) held += (held.empty() ? "" : " OR ") + column + " IS NULL";
     if (held.empty()) held = "1 = 0";
     text += (text.empty() ? "(" : " AND (") + held + ")";

@@ -1,20 +1,26 @@
-// Save Study and Open Study: a study opened again gives the same grids, a
-// table changed since is reported before anything is replayed; `vorn FILE`
-// and the recent tables read a table as Read Data does.
+// Save Study and Open Study: a study opened again gives the same grids, of a
+// file or of a database table, a table changed since is reported before
+// anything is replayed; `vorn FILE` and the recent tables read a table as
+// Read Data does, a database table as "From a database..." does.
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <filesystem>
 
+#include "ExampleDatabase.h"
 #include "TestProgram.h"
 #include "app/Study.h"
+#include "core/Errors.h"
+#include "data/Database.h"
 #include "data/FormLerDados.h"
+#include "data/TableFile.h"
 #include "graph/FormGraphViz.h"
 #include "query/FDefFormulas.h"
 #include "tables/FormTabCont.h"
@@ -44,11 +50,10 @@ void SelectEntry(QListWidget& list, const QString& prefix) {
     if (list.item(i)->text().startsWith(prefix)) list.item(i)->setSelected(true);
 }
 
-// A study of the sample table: the browser's sorts by these keys, all its
-// fields, limit 2, a query, a group, a table in its relative view and
-// drawing parameters of its own.
-void MakeStudy(TestProgram& p, const QString& table, const QStringList& sortKeys = {}) {
-  p.ReadData(table);
+// A study of the sample table read just now: the browser's sorts by these
+// keys, all its fields, limit 2, a query, a group, a table in its relative
+// view and drawing parameters of its own.
+void MakeStudySteps(TestProgram& p, const QStringList& sortKeys = {}) {
   for (const QString& key : sortKeys) {
     p.browser().EditNomCamps->setText(key);
     p.browser().EditNomCampsDblClick();
@@ -77,6 +82,24 @@ void MakeStudy(TestProgram& p, const QString& table, const QStringList& sortKeys
   tables.BitBtnFrqRelatClick();
 }
 
+// The same study of the sample table in this file.
+void MakeStudy(TestProgram& p, const QString& table, const QStringList& sortKeys = {}) {
+  p.ReadData(table);
+  MakeStudySteps(p, sortKeys);
+}
+
+// The sample table in an SQLite file or the test server (an empty path),
+// as the table titanic; the request that reads it back in the same order.
+vorn::DatabaseRequest TitanicInDatabase(const QString& sqlitePath) {
+  const std::string path = PathFromQString(sqlitePath);
+  const std::string failure =
+      vorn::test::LoadTable(*vorn::ReadTableFile(PathFromQString(kTitanic)), "titanic", path);
+  if (!failure.empty()) qWarning("%s", failure.c_str());
+  // SQLite's rows in the order of their rowid, the server's by the key.
+  if (!path.empty()) return {path, "titanic", ""};
+  return {vorn::test::ServerUri(), "titanic", "vorn_key"};
+}
+
 }  // namespace
 
 class StudyWindowTest : public QObject {
@@ -91,6 +114,9 @@ class StudyWindowTest : public QObject {
   void aStudyOfAWorkbookReadsItsSheetAgain();
   void aChangedTableIsReportedBeforeTheReplay();
   void aFileGivenFromOutsideIsReadAsReadDataReadsIt();
+  void aStudyOfADatabaseTableReadsItAgainAndReplays_data();
+  void aStudyOfADatabaseTableReadsItAgainAndReplays();
+  void theRecentTablesReopenADatabaseTable();
 
  private:
   QString dir_;
@@ -240,6 +266,81 @@ void StudyWindowTest::aFileGivenFromOutsideIsReadAsReadDataReadsIt() {
   OpenFromCommandLine(*p.windows, p.prompts, {table_, table_});
   QCOMPARE(p.prompts.errors.size(), size_t{1});
   QVERIFY(p.prompts.errors.front().contains(QStringLiteral("one table at a time")));
+}
+
+void StudyWindowTest::aStudyOfADatabaseTableReadsItAgainAndReplays_data() {
+  QTest::addColumn<bool>("server");
+  QTest::newRow("SQLite") << false;
+  QTest::newRow("PostgreSQL") << true;
+}
+
+void StudyWindowTest::aStudyOfADatabaseTableReadsItAgainAndReplays() {
+  QFETCH(bool, server);
+  if (server && vorn::test::ServerUri().empty()) QSKIP("no test server (VORN_TEST_PG_DIR)");
+  const QString lite = dir_ + QStringLiteral("/study.sqlite");
+  QFile::remove(lite);
+  const vorn::DatabaseRequest request = TitanicInDatabase(server ? QString() : lite);
+  const QString studyPath = dir_ + QStringLiteral("/database.vornstudy");
+  TestProgram first;
+  first.main().ReadDatabaseTable(request);
+  QCOMPARE(first.state.NumObs, 2201);
+  MakeStudySteps(first, {QStringLiteral("SEX;")});
+  first.prompts.saveAnswers = {studyPath};
+  first.main().BitBtSaveStudy->click();
+  QVERIFY2(first.prompts.errors.empty(), qPrintable(FirstError(first.prompts)));
+
+  TestProgram second;
+  second.prompts.openAnswers = {studyPath};
+  second.main().BitBtOpenStudy->click();
+  QVERIFY2(second.prompts.errors.empty(), qPrintable(FirstError(second.prompts)));
+  QVERIFY(second.prompts.confirmQuestions.empty());
+  QCOMPARE(second.prompts.dialogsShown, 0);  // no table to choose, no key to name
+  QCOMPARE(second.state.WorkDataSet->Origin().reader, std::string(server ? "postgresql" : "sqlite"));
+  QCOMPARE(ModelText(second.browser().DBGrid1->model()), ModelText(first.browser().DBGrid1->model()));
+  QCOMPARE(ModelText(second.graph().StringGrid1->model()), ModelText(first.graph().StringGrid1->model()));
+  QCOMPARE(ModelText(second.graph().StrGrdArcos->model()), ModelText(first.graph().StrGrdArcos->model()));
+  QCOMPARE(ModelText(second.windows->FDefQuery->StrGrdResult->model()),
+           ModelText(first.windows->FDefQuery->StrGrdResult->model()));
+  QCOMPARE(second.state.ClusterObs, vorn::MakeVectI({3, 5, 9}));
+  QCOMPARE(ModelText(second.windows->FormTabCont->StgrdTabCont->model()),
+           ModelText(first.windows->FormTabCont->StgrdTabCont->model()));
+}
+
+void StudyWindowTest::theRecentTablesReopenADatabaseTable() {
+  const QString lite = dir_ + QStringLiteral("/recent.sqlite");
+  QFile::remove(lite);
+  vorn::DatabaseRequest request = TitanicInDatabase(lite);
+  request.orderBy = "vorn_key";
+  TestProgram p;
+  p.main().ReadDatabaseTable(request);
+  p.main().ReadDatabaseTable(request);  // listed once
+  // A text with a password is refused, and nothing of it is kept.
+  QVERIFY_THROWS_EXCEPTION(
+      vorn::FileError, p.main().ReadDatabaseTable({"postgresql://ann:s3cr3t@127.0.0.1:1/survey", "t", "id"}));
+  p.ReadData(table_);
+  const std::vector<TFormKalimor::RecentTable> recent = p.main().RecentTableList();
+  QVERIFY(recent.size() >= 2);
+  QCOMPARE(recent[0].file, table_);
+  QCOMPARE(recent[1].database.source, request.source);
+  QCOMPARE(recent[1].database.table, std::string("titanic"));
+  QCOMPARE(recent[1].database.orderBy, std::string("vorn_key"));
+  QVERIFY(recent.size() < 3 || recent[2].database.source != request.source);
+  QFile settings(QSettings(QStringLiteral("Vorn"), QStringLiteral("vorn")).fileName());
+  QVERIFY(settings.open(QIODevice::ReadOnly));
+  QVERIFY(!settings.readAll().contains("s3cr3t"));
+
+  // Chosen from the list, the table is read again at once, in its order.
+  p.main().RecentTables->aboutToShow();
+  QAction* action = p.main().RecentTables->actions().at(1);
+  QCOMPARE(action->text(), QStringLiteral("titanic in recent.sqlite"));
+  const int shown = p.prompts.dialogsShown;
+  action->trigger();
+  QVERIFY2(p.prompts.errors.empty(), qPrintable(FirstError(p.prompts)));
+  QCOMPARE(p.prompts.dialogsShown, shown);
+  QCOMPARE(p.state.NumObs, 2201);
+  QCOMPARE(p.state.WorkDataSet->Origin().reader, std::string("sqlite"));
+  QCOMPARE(p.state.WorkDataSet->Value(0, 7), std::string("7"));
+  QCOMPARE(p.main().RecentTableList().front().database.table, std::string("titanic"));
 }
 
 int main(int argc, char** argv) {

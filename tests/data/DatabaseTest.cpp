@@ -7,10 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "ExampleDatabase.h"
+#include "TablePlan.h"
 #include "TempDirTest.h"
 #include "core/ClasFund.h"
 #include "core/Errors.h"
@@ -21,14 +24,7 @@
 namespace vorn {
 namespace {
 
-std::string ServerUri() {
-  const char* dir = std::getenv("VORN_TEST_PG_DIR");
-  if (dir == nullptr) return {};
-  std::ifstream in(std::string(dir) + "/uri");
-  std::string uri;
-  std::getline(in, uri);
-  return uri;
-}
+using test::ServerUri;
 
 // Runs SQL on the test server, outside the reader.
 void Pg(const std::string& sql) {
@@ -227,6 +223,7 @@ TEST_F(DatabaseTest, FailuresSayWhatToDoAndKeepTheOldTable) {
       {{refused, "t", "id"}, "is the server running"},
       {{uri_, "dies", "id"}, "was lost: is the server still running?"},
       {{"postgresql://postgres:secret@127.0.0.1:1/db", "t", "id"}, "~/.pgpass"},
+      {{"host=127.0.0.1 password=secret", "t", "id"}, "~/.pgpass"},
       {{PathOf("none.sqlite"), "t", ""}, "none.sqlite"},
   };
   for (const Case& c : cases) {
@@ -260,47 +257,11 @@ std::string Batch(const std::vector<std::string>& args) {
   return "status " + std::to_string(status) + "\n" + out;
 }
 
-// The example table, its fields as text columns after an integer key, into
-// both engines: the PostgreSQL table is ordered by the key, the SQLite one
-// by its rowid (the rows are inserted in order).
+// The example table into both engines: the PostgreSQL table is ordered by
+// the key, the SQLite one by its rowid.
 void LoadExample(const WorkTable& table, const std::string& name, const std::string& sqlitePath) {
-  std::string columns = "vorn_key integer";
-  std::string marks = "$1", liteMarks = "?";
-  for (int col = 0; col < table.FieldCount(); ++col) {
-    columns += ", \"" + Cp1252ToUtf8(table.Field(col).Name) + "\" text";
-    marks += ", $" + std::to_string(col + 2);
-    liteMarks += ", ?";
-  }
-  Pg("DROP TABLE IF EXISTS " + name + "; CREATE TABLE " + name + " (" + columns + ")");
-  Lite(sqlitePath, "CREATE TABLE " + name + " (" + columns + ")");
-  PGconn* conn = PQconnectdb(ServerUri().c_str());
-  PQclear(PQexec(conn, "BEGIN"));
-  sqlite3* db = nullptr;
-  sqlite3_open(sqlitePath.c_str(), &db);
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt* insert = nullptr;
-  sqlite3_prepare_v2(db, ("INSERT INTO " + name + " VALUES (" + liteMarks + ")").c_str(), -1, &insert,
-                     nullptr);
-  for (int32_t row = 1; row <= table.RowCount(); ++row) {
-    std::vector<std::string> values{std::to_string(row)};
-    for (int col = 0; col < table.FieldCount(); ++col) values.push_back(Cp1252ToUtf8(table.Value(col, row)));
-    std::vector<const char*> params;
-    for (const std::string& v : values) params.push_back(v.c_str());
-    PGresult* result =
-        PQexecParams(conn, ("INSERT INTO " + name + " VALUES (" + marks + ")").c_str(),
-                     static_cast<int>(params.size()), nullptr, params.data(), nullptr, nullptr, 0);
-    ASSERT_EQ(PQresultStatus(result), PGRES_COMMAND_OK) << PQresultErrorMessage(result);
-    PQclear(result);
-    for (size_t k = 0; k < values.size(); ++k)
-      sqlite3_bind_text(insert, static_cast<int>(k) + 1, values[k].c_str(), -1, SQLITE_TRANSIENT);
-    ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
-    sqlite3_reset(insert);
-  }
-  sqlite3_finalize(insert);
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  sqlite3_close(db);
-  PQclear(PQexec(conn, "COMMIT"));
-  PQfinish(conn);
+  EXPECT_EQ(test::LoadTable(table, name), "");
+  EXPECT_EQ(test::LoadTable(table, name, sqlitePath), "");
 }
 
 TEST_F(DatabaseTest, CountingInTheDatabaseGivesTheGridsOfTheRowsRead) {
@@ -425,6 +386,169 @@ TEST_F(DatabaseTest, QueriesCountedInTheDatabaseNumberTheRowsAsReadingThem) {
       }
 }
 
+// A generated table of a million rows (the benchmarks' draws: fields of 2
+// to 60 values of Zipf-like frequencies) in both engines: every command
+// counted in the database prints what it prints over the rows read.
+class GeneratedTableTest : public DatabaseTest {
+ protected:
+  static constexpr int32_t kRows = 1000000;
+  static constexpr int kFields = 6;
+
+  // The rows' values, drawn as vorn-gentable --short draws them: row r's
+  // value of field f is Value(f, codes[r * kFields + f]).
+  static std::vector<uint8_t> Draw() {
+    std::mt19937_64 random(bench::kDefaultSeed);
+    std::vector<uint8_t> codes(static_cast<size_t>(kRows) * kFields);
+    for (size_t k = 0; k < codes.size(); ++k)
+      codes[k] = static_cast<uint8_t>(bench::DrawValue(Plans()[k % kFields], random));
+    return codes;
+  }
+  static const std::vector<bench::FieldPlan>& Plans() {
+    static const std::vector<bench::FieldPlan> plans = [] {
+      std::vector<bench::FieldPlan> made;
+      for (int f = 0; f < kFields; ++f) made.push_back(bench::PlanField(f, kFields, true));
+      return made;
+    }();
+    return plans;
+  }
+  static const std::string& Value(size_t field, uint8_t code) { return Plans()[field].values[code]; }
+
+  static std::string Columns() {
+    std::string columns = "vorn_key integer";
+    for (int f = 1; f <= kFields; ++f) columns += ", \"F" + std::to_string(f) + "\" text";
+    return columns;
+  }
+
+  // Every command that counts in the database, over source (the arguments
+  // that name the table).
+  void ExpectCountedAsRead(const std::vector<std::string>& source) {
+    std::string fields;
+    for (int f = 1; f <= kFields; ++f) fields += (f == 1 ? "F" : ",F") + std::to_string(f);
+    const std::vector<std::string> query = {"--term", "F1=a01", "--term", "F3=v02", "--or", "v05"};
+    // The edges of four fields: every pair is one more grouped scan, and
+    // SQLite's grouping sorts the million rows each time.
+    const std::string edgeFields = "F1,F2,F5,F6";
+    std::vector<std::vector<std::string>> commands = {
+        {"nodes", "--fields", fields},       {"edges", "--fields", edgeFields},
+        {"weights", "--fields", edgeFields}, {"degrees", "--fields", edgeFields},
+        {"freq", "--field", "F6"},
+    };
+    for (const char* command : {"table", "chi2", "cells"})
+      commands.push_back({command, "--fields", fields, "--rows", "F1,F2", "--cols", "F6"});
+    for (const char* command : {"query", "describe"}) {
+      commands.push_back({command, "--fields", fields});
+      commands.back().insert(commands.back().end(), query.begin(), query.end());
+    }
+    for (std::vector<std::string> command : commands) {
+      SCOPED_TRACE(command[0] + " on " + source[0]);
+      command.insert(command.begin() + 1, source.begin(), source.end());
+      const std::string read = Batch(command);
+      command.push_back("--in-database");
+      EXPECT_EQ(read.substr(0, 9), "status 0\n");
+      EXPECT_EQ(Batch(command), read);
+    }
+  }
+};
+
+TEST_F(GeneratedTableTest, PostgresCountsAMillionRowsAsTheyRead) {
+  Pg("DROP TABLE IF EXISTS generated; CREATE TABLE generated (" + Columns() + ")");
+  PGconn* conn = PQconnectdb(uri_.c_str());
+  ASSERT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
+  PGresult* started = PQexec(conn, "COPY generated FROM STDIN");
+  ASSERT_EQ(PQresultStatus(started), PGRES_COPY_IN) << PQresultErrorMessage(started);
+  PQclear(started);
+  std::string lines;
+  const std::vector<uint8_t> codes = Draw();
+  for (int32_t key = 1; key <= kRows; ++key) {
+    lines += std::to_string(key);
+    for (size_t f = 0; f < kFields; ++f)
+      lines += "\t" + Value(f, codes[static_cast<size_t>(key - 1) * kFields + f]);
+    lines += '\n';
+    if (lines.size() > (1 << 20) || key == kRows) {
+      ASSERT_EQ(PQputCopyData(conn, lines.data(), static_cast<int>(lines.size())), 1);
+      lines.clear();
+    }
+  }
+  ASSERT_EQ(PQputCopyEnd(conn, nullptr), 1);
+  PGresult* copied = PQgetResult(conn);
+  ASSERT_EQ(PQresultStatus(copied), PGRES_COMMAND_OK) << PQresultErrorMessage(copied);
+  PQclear(copied);
+  PQfinish(conn);
+  Pg("ANALYZE generated");
+  ExpectCountedAsRead({uri_, "--table", "generated", "--order-by", "vorn_key"});
+}
+
+TEST_F(GeneratedTableTest, SqliteCountsAMillionRowsAsTheyRead) {
+  const std::string path = PathOf("generated.sqlite");
+  Lite(path, "CREATE TABLE generated (" + Columns() + ")");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* insert = nullptr;
+  ASSERT_EQ(
+      sqlite3_prepare_v2(db, "INSERT INTO generated VALUES (?, ?, ?, ?, ?, ?, ?)", -1, &insert, nullptr),
+      SQLITE_OK);
+  const std::vector<uint8_t> codes = Draw();
+  for (int32_t key = 1; key <= kRows; ++key) {
+    sqlite3_bind_int(insert, 1, key);
+    for (size_t f = 0; f < kFields; ++f)
+      sqlite3_bind_text(insert, static_cast<int>(f) + 2,
+                        Value(f, codes[static_cast<size_t>(key - 1) * kFields + f]).c_str(), -1,
+                        SQLITE_STATIC);
+    ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+    sqlite3_reset(insert);
+  }
+  sqlite3_finalize(insert);
+  ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  // Ordered by the rowid, the rows' order of insertion.
+  ExpectCountedAsRead({path, "--table", "generated"});
+}
+
+// A term may name more values than an engine takes parameters (SQLite
+// 32,766, PostgreSQL 65,535): its values go as one set. Values with the
+// quotes, backslashes, braces and control characters of the sets' own
+// syntax are matched as they stand.
+TEST_F(DatabaseTest, TermsOfMoreValuesThanAQueryTakesParametersAreCounted) {
+  const std::vector<std::string> odd = {"q\"1", "b\\2", "c,{3}", "NULL", "t\tab", "", " lead"};
+  const auto oddRows = [](const std::string& tab) {
+    return "(40001, 'q\"1'), (40002, 'b\\2'), (40003, 'c,{3}'), (40004, 'NULL'), (40005, 't' || " + tab +
+           " || 'ab'), (40006, ''), (40007, ' lead'), (40008, NULL), (40009, 'NULL ')";
+  };
+  Pg("DROP TABLE IF EXISTS many; CREATE TABLE many (id integer, v text); "
+     "INSERT INTO many SELECT g, 'v' || g FROM generate_series(1, 40000) AS g; INSERT INTO many VALUES " +
+     oddRows("chr(9)"));
+  const std::string lite = PathOf("many.sqlite");
+  Lite(lite,
+       "CREATE TABLE many (id integer, v text); "
+       "WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g + 1 FROM s WHERE g < 40000) "
+       "INSERT INTO many SELECT g, 'v' || g FROM s; INSERT INTO many VALUES " +
+           oddRows("char(9)"));
+  RowTerm term{1, {}};
+  std::vector<int64_t> expected;
+  for (int64_t row = 2; row <= 40000; row += 40) {
+    for (int64_t k = row; k < row + 35 && k <= 40000; ++k) {
+      term.values.push_back("v" + std::to_string(k));
+      expected.push_back(k);
+    }
+  }
+  for (size_t k = 0; k < odd.size(); ++k) {
+    term.values.push_back(odd[k]);
+    expected.push_back(40001 + static_cast<int64_t>(k));
+  }
+  expected.push_back(40008);        // NULL is the empty value
+  term.values.push_back("v40001");  // no row holds it
+  ASSERT_GT(term.values.size(), 30000u);
+  for (const DatabaseRequest& request :
+       std::vector<DatabaseRequest>{{uri_, "many", "id"}, {lite, "many", ""}}) {
+    SCOPED_TRACE(request.source);
+    DatabaseCounter counter(request);
+    EXPECT_EQ(counter.CountWhere({term}), static_cast<int64_t>(expected.size()));
+    EXPECT_EQ(counter.RowNumbers({term}), expected);
+    EXPECT_EQ(counter.Count({1}, {term, {0, {"1", "40003"}}}).size(), 1u);
+  }
+}
+
 TEST(ConnectionText, PasswordsAreLeftOut) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"postgresql://ann:secret@db.example:5432/survey", "postgresql://ann@db.example:5432/survey"},
@@ -434,6 +558,11 @@ TEST(ConnectionText, PasswordsAreLeftOut) {
        "postgresql://host/survey?sslmode=require"},
       {"postgresql://ann@host/survey", "postgresql://ann@host/survey"},
       {"/data/survey.sqlite", "/data/survey.sqlite"},
+      // libpq's keyword form, a value quoted with its own quotes inside.
+      {"host=db user=ann password=secret dbname=survey", "host=db user=ann dbname=survey"},
+      {" password = 'se cr\\'et' host=db", "host=db"},
+      {"host=db dbname=survey", "host=db dbname=survey"},
+      {"/data/password=x.sqlite", "/data/password=x.sqlite"},
   };
   for (const auto& [given, shown] : cases) EXPECT_EQ(ConnectionTextWithoutPassword(given), shown);
 }
