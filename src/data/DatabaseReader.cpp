@@ -10,6 +10,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <string_view>
 
 #include "core/CodePage.h"
 #include "core/Collation.h"
@@ -59,7 +60,12 @@ bool UserPart(const std::string& uri, size_t& begin, size_t& end) {
   return true;
 }
 
-// The position of a password=... parameter of the URI's query, or npos.
+// The keywords of libpq's connection texts whose values are secrets: the
+// login's password and the passphrase of the client's SSL key.
+bool IsSecretKeyword(std::string_view keyword) { return keyword == "password" || keyword == "sslpassword"; }
+
+// The position of a password=... (or sslpassword=...) parameter of the URI's
+// query, or npos.
 size_t PasswordParameter(const std::string& uri, size_t& length) {
   const size_t query = uri.find('?');
   if (query == std::string::npos) return std::string::npos;
@@ -67,7 +73,8 @@ size_t PasswordParameter(const std::string& uri, size_t& length) {
   while (at < uri.size()) {
     size_t next = uri.find('&', at);
     if (next == std::string::npos) next = uri.size();
-    if (uri.compare(at, 9, "password=") == 0) {
+    const size_t equals = uri.find('=', at);
+    if (equals < next && IsSecretKeyword(std::string_view(uri).substr(at, equals - at))) {
       length = next - at;
       return at;
     }
@@ -115,7 +122,7 @@ std::string KeywordsWithoutPassword(const std::string& text) {
     } else {
       while (at < text.size() && !IsSpace(text[at])) ++at;
     }
-    pairs.push_back({begin, at, keyword == "password"});
+    pairs.push_back({begin, at, IsSecretKeyword(keyword)});
   }
   std::string kept;
   for (const Pair& pair : pairs)
@@ -872,8 +879,7 @@ std::string ConnectionTextWithoutPassword(const std::string& source) {
   if (!IsPostgresUri(source)) return KeywordsWithoutPassword(source);
   std::string text = source;
   size_t length = 0;
-  const size_t parameter = PasswordParameter(text, length);
-  if (parameter != std::string::npos) {
+  for (size_t parameter; (parameter = PasswordParameter(text, length)) != std::string::npos;) {
     // Drop the parameter and the & or ? that joins it.
     size_t from = parameter, count = length;
     if (from + count < text.size()) {

@@ -557,11 +557,17 @@ TEST(ConnectionText, PasswordsAreLeftOut) {
       {"postgresql://host/survey?sslmode=require&password=secret",
        "postgresql://host/survey?sslmode=require"},
       {"postgresql://ann@host/survey", "postgresql://ann@host/survey"},
+      // The passphrase of the client's key is a secret too.
+      {"postgresql://ann:pw@host/survey?sslpassword=key&sslmode=require&password=x",
+       "postgresql://ann@host/survey?sslmode=require"},
+      {"postgresql://host/survey?sslpassword=key", "postgresql://host/survey"},
+      {"postgresql://host/survey?nopassword=1", "postgresql://host/survey?nopassword=1"},
       {"/data/survey.sqlite", "/data/survey.sqlite"},
       // libpq's keyword form, a value quoted with its own quotes inside.
       {"host=db user=ann password=secret dbname=survey", "host=db user=ann dbname=survey"},
       {" password = 'se cr\\'et' host=db", "host=db"},
       {"host=db dbname=survey", "host=db dbname=survey"},
+      {"host=db sslpassword=key dbname=survey", "host=db dbname=survey"},
       {"/data/password=x.sqlite", "/data/password=x.sqlite"},
   };
   for (const auto& [given, shown] : cases) EXPECT_EQ(ConnectionTextWithoutPassword(given), shown);
