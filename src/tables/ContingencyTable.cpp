@@ -82,6 +82,20 @@ void CheckSize(int64_t rows, int64_t cols) {
                     "fields with fewer values.");
 }
 
+// The table's row and column keys from the texts of its combinations, in
+// the given orders, merged where the collator takes them as one; rowGroup and
+// colGroup give each text's category.
+void KeyTable(const std::vector<std::string>& rowTexts, const std::vector<int32_t>& rowOrder,
+              const std::vector<std::string>& colTexts, const std::vector<int32_t>& colOrder,
+              const TextCollator& collator, ContingencyTable& table, std::vector<int32_t>& rowGroup,
+              std::vector<int32_t>& colGroup) {
+  rowGroup = GroupKeys(rowTexts, rowOrder, collator, table.RowKeys);
+  colGroup = GroupKeys(colTexts, colOrder, collator, table.ColKeys);
+  table.TcNumRows = static_cast<int32_t>(table.RowKeys.size());
+  table.TcNumCols = static_cast<int32_t>(table.ColKeys.size());
+  CheckSize(table.TcNumRows, table.TcNumCols);
+}
+
 // Scratch held once per range of rows is kept below this many cells in all;
 // past it the ranges share one copy.
 constexpr size_t kScratchCells = size_t{1} << 24;
@@ -384,11 +398,8 @@ ContingencyTable TableOfCells(const Ranges& rowRanges, size_t rowCombos, size_t 
   });
 
   ContingencyTable table;
-  const std::vector<int32_t> rowGroup = GroupKeys(rowTexts, rowOrder, collator, table.RowKeys);
-  const std::vector<int32_t> colGroup = GroupKeys(colTexts, colOrder, collator, table.ColKeys);
-  table.TcNumRows = static_cast<int32_t>(table.RowKeys.size());
-  table.TcNumCols = static_cast<int32_t>(table.ColKeys.size());
-  CheckSize(table.TcNumRows, table.TcNumCols);
+  std::vector<int32_t> rowGroup, colGroup;
+  KeyTable(rowTexts, rowOrder, colTexts, colOrder, collator, table, rowGroup, colGroup);
   // The category of each combination: -1 where it is no category.
   std::vector<int32_t> rowCategory(rowCombos, -1), colCategory(colCombos, -1);
   for (size_t c = 0; c < rowCombos; ++c)
@@ -1119,11 +1130,8 @@ ContingencyTable TableFromCombinationCounts(const std::vector<CombinationCount>&
   });
 
   ContingencyTable table;
-  const std::vector<int32_t> rowGroup = GroupKeys(rowTexts, rowOrder, collator, table.RowKeys);
-  const std::vector<int32_t> colGroup = GroupKeys(colTexts, colOrder, collator, table.ColKeys);
-  table.TcNumRows = static_cast<int32_t>(table.RowKeys.size());
-  table.TcNumCols = static_cast<int32_t>(table.ColKeys.size());
-  CheckSize(table.TcNumRows, table.TcNumCols);
+  std::vector<int32_t> rowGroup, colGroup;
+  KeyTable(rowTexts, rowOrder, colTexts, colOrder, collator, table, rowGroup, colGroup);
   table.TcCounts.assign(static_cast<size_t>(table.TcNumRows) + 1,
                         VectR(static_cast<size_t>(table.TcNumCols) + 1, 0));
   for (const CombinationCount& combination : combinations) {
