@@ -7,8 +7,6 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -50,32 +48,6 @@ constexpr const char* kFolderKey = "lastTableFolder";
 // The program's own settings (the recent tables and the last folder only).
 std::unique_ptr<QSettings> Settings() {
   return std::make_unique<QSettings>(QStringLiteral("Vorn"), QStringLiteral("vorn"));
-}
-
-// A recent table is kept as one text: a file as its absolute path, a table
-// of a database as a JSON object, which no absolute path is. The connection
-// text is kept without any password, and the object's keys in one order, so
-// that the same table is always the same text.
-QString DatabaseEntry(const vorn::DatabaseRequest& request) {
-  QJsonObject entry;
-  entry[QStringLiteral("source")] =
-      QString::fromStdString(vorn::ConnectionTextWithoutPassword(request.source));
-  entry[QStringLiteral("table")] = QString::fromStdString(request.table);
-  entry[QStringLiteral("order_by")] = QString::fromStdString(request.orderBy);
-  return QString::fromUtf8(QJsonDocument(entry).toJson(QJsonDocument::Compact));
-}
-
-// The table of a database an entry names; false for a file's entry, or for
-// an entry this program did not write.
-bool DatabaseOfEntry(const QString& entry, vorn::DatabaseRequest& request) {
-  if (!entry.startsWith(QLatin1Char('{'))) return false;
-  const QJsonDocument document = QJsonDocument::fromJson(entry.toUtf8());
-  const QJsonObject object = document.object();
-  if (!document.isObject() || !object.value(QStringLiteral("source")).isString()) return false;
-  request.source = object.value(QStringLiteral("source")).toString().toStdString();
-  request.table = object.value(QStringLiteral("table")).toString().toStdString();
-  request.orderBy = object.value(QStringLiteral("order_by")).toString().toStdString();
-  return !request.source.empty();
 }
 
 // The one local file a drag carries; empty when it carries anything else.
@@ -285,9 +257,8 @@ void TFormKalimor::ReadDatabaseTable(const vorn::DatabaseRequest& request) {
   prompts_.RunStep(this, QStringLiteral("Read Data"), [&](vorn::StepProgress& progress) {
     table = vorn::ReadDatabaseTable(request, &notes, &progress);
   });
-  const std::string name = request.table.empty() ? vorn::ConnectionTextWithoutPassword(request.source)
-                                                 : vorn::ConnectionTextWithoutPassword(request.source) +
-                                                       ", table " + request.table;
+  std::string name = vorn::ConnectionTextWithoutPassword(request.source);
+  if (!request.table.empty()) name += ", table " + request.table;
   MakeWorkingTable(std::move(table), notes, name, [&] {
     RememberDatabaseTable(request);
     if (steps_.TableFromDatabaseRead) steps_.TableFromDatabaseRead(request);
@@ -435,7 +406,7 @@ std::vector<TFormKalimor::RecentTable> TFormKalimor::RecentTableList() const {
   std::vector<RecentTable> tables;
   for (const QString& entry : Settings()->value(QString::fromLatin1(kRecentKey)).toStringList()) {
     RecentTable table;
-    if (DatabaseOfEntry(entry, table.database))
+    if (vorn::DatabaseOfRecentEntry(entry.toStdString(), table.database))
       tables.push_back(std::move(table));
     else if (!entry.startsWith(QLatin1Char('{')))
       tables.push_back({entry, {}});
@@ -454,7 +425,7 @@ void TFormKalimor::RememberTable(const QString& path) {
 }
 
 void TFormKalimor::RememberDatabaseTable(const vorn::DatabaseRequest& request) {
-  RememberEntry(DatabaseEntry(request));
+  RememberEntry(QString::fromStdString(vorn::RecentEntryOf(request)));
 }
 
 void TFormKalimor::RememberEntry(const QString& entry) {
@@ -477,18 +448,9 @@ void TFormKalimor::FillRecentTables() {
       where = table.file;
       read = [this, path = table.file] { ReadTableFile(path); };
     } else {
-      const vorn::DatabaseRequest& request = table.database;
-      const QString source = QString::fromStdString(request.source);
-      // An SQLite file by its name, a server by its whole connection text.
-      const QString database = vorn::IsPostgresUri(request.source) ? source : QFileInfo(source).fileName();
-      caption = request.table.empty()
-                    ? database
-                    : QString::fromStdString(request.table) + QStringLiteral(" in ") + database;
-      where = source;
-      if (!request.table.empty()) where += QStringLiteral(", table ") + QString::fromStdString(request.table);
-      if (!request.orderBy.empty())
-        where += QStringLiteral(", rows in the order of ") + QString::fromStdString(request.orderBy);
-      read = [this, request] { ReadDatabaseTable(request); };
+      caption = QString::fromStdString(vorn::RecentCaptionOf(table.database));
+      where = QString::fromStdString(vorn::RecentPlaceOf(table.database));
+      read = [this, request = table.database] { ReadDatabaseTable(request); };
     }
     QAction* action = RecentTables->addAction(caption);
     action->setToolTip(where);

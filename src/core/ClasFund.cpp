@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/Errors.h"
+#include "core/Format.h"
 #include "core/Parallel.h"
 
 namespace vorn {
@@ -140,6 +141,23 @@ void CarryThroughRowChange(AnalysisState& state, TableVersion before) {
     state.AtomsBuiltOn = state.Versions.Current();
     if (state.EdgesBuiltOn == before) state.EdgesBuiltOn = state.Versions.Current();
   }
+}
+
+std::vector<int32_t> AtomsOfAllowedColumns(const TCAtoms& atoms, const VectI& fieldColumns,
+                                           const VectI& allowedColumns) {
+  const int32_t fields = UsableCount(fieldColumns);
+  const int32_t allowed = UsableCount(allowedColumns);
+  // Whether each node field's column is listed, looked up once per field.
+  std::vector<uint8_t> fieldAllowed(static_cast<size_t>(fields) + 1, 0);
+  for (int32_t f = 1; f <= fields; ++f)
+    fieldAllowed[static_cast<size_t>(f)] =
+        PositionInSet(allowedColumns, fieldColumns[static_cast<size_t>(f)]) <= allowed;
+  std::vector<int32_t> positions;
+  for (int32_t p = 1; p <= UsableCount(atoms); ++p) {
+    const int32_t field = atoms[static_cast<size_t>(p)].FieldPos;
+    if (field >= 1 && field <= fields && fieldAllowed[static_cast<size_t>(field)]) positions.push_back(p);
+  }
+  return positions;
 }
 
 void MakeSupports(const TCAtoms& atoms, const std::vector<int32_t>& ids) {

@@ -250,6 +250,12 @@ void MakeSupports(const TCAtoms& atoms);
 // The same for the atoms atoms[ids[k]] only (0-based list of positions).
 void MakeSupports(const TCAtoms& atoms, const std::vector<int32_t>& ids);
 
+// The positions (0-based list of 1..N) of the atoms whose node field's
+// column is among allowedColumns (counted), in atom order; fieldColumns
+// (counted) gives the column of each node field by FieldPos.
+std::vector<int32_t> AtomsOfAllowedColumns(const TCAtoms& atoms, const VectI& fieldColumns,
+                                           const VectI& allowedColumns);
+
 // The column of each node field by FieldPos (counted): NodeColumns, or, in a
 // state that has not recorded them, NodeFieldIdx as node creation leaves it.
 VectI RecordedNodeColumns(const AnalysisState& state);

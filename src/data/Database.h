@@ -54,6 +54,19 @@ bool IsPostgresUri(const std::string& source);
 // of libpq's keyword form (host=db password=...), is left out.
 std::string ConnectionTextWithoutPassword(const std::string& source);
 
+// A table of a database as an entry of the list of recent tables: a JSON
+// object (which no file's absolute path is) of the connection text without
+// its password, the table and the key column, its keys in one order, so
+// that the same table is always the same text.
+std::string RecentEntryOf(const DatabaseRequest& request);
+// The table an entry made by RecentEntryOf names; false for any other text.
+bool DatabaseOfRecentEntry(const std::string& entry, DatabaseRequest& request);
+// How the list of recent tables shows it: "table in survey.sqlite" (a
+// server by its whole connection text), and, for its tooltip, where it is,
+// with its table and the key column that orders its rows.
+std::string RecentCaptionOf(const DatabaseRequest& request);
+std::string RecentPlaceOf(const DatabaseRequest& request);
+
 // The tables and views of the database, as they are named to read them (a
 // PostgreSQL table outside the search path as schema.table). Throws
 // FileError saying what went wrong and what to do.

@@ -7,8 +7,10 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
 
@@ -896,6 +898,42 @@ std::string ConnectionTextWithoutPassword(const std::string& source) {
     if (colon < end) text.erase(colon, end - colon);
   }
   return text;
+}
+
+std::string RecentEntryOf(const DatabaseRequest& request) {
+  // nlohmann::json keeps its keys sorted: one text for one table.
+  const nlohmann::json entry = {{"source", ConnectionTextWithoutPassword(request.source)},
+                                {"table", request.table},
+                                {"order_by", request.orderBy}};
+  return entry.dump();
+}
+
+bool DatabaseOfRecentEntry(const std::string& entry, DatabaseRequest& request) {
+  if (!StartsWith(entry, "{")) return false;
+  const nlohmann::json object = nlohmann::json::parse(entry, nullptr, false);
+  if (!object.is_object() || !object.contains("source") || !object["source"].is_string()) return false;
+  const auto text = [&](const char* key) {
+    const auto found = object.find(key);
+    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+  };
+  request.source = text("source");
+  request.table = text("table");
+  request.orderBy = text("order_by");
+  return !request.source.empty();
+}
+
+std::string RecentCaptionOf(const DatabaseRequest& request) {
+  const std::string database = IsPostgresUri(request.source)
+                                   ? request.source
+                                   : std::filesystem::path(request.source).filename().string();
+  return request.table.empty() ? database : request.table + " in " + database;
+}
+
+std::string RecentPlaceOf(const DatabaseRequest& request) {
+  std::string where = request.source;
+  if (!request.table.empty()) where += ", table " + request.table;
+  if (!request.orderBy.empty()) where += ", rows in the order of " + request.orderBy;
+  return where;
 }
 
 std::vector<std::string> DatabaseTables(const std::string& source) { return Connect(source)->Tables(); }

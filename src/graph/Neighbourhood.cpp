@@ -94,14 +94,6 @@ Neighbourhood GroupNeighbours(const VectI& group, const TCAtoms& atoms, const Ve
   }
 
   const int32_t n = UsableCount(atoms);
-  // Whether each node field's column is among the allowed ones, looked up
-  // once per field, as the description does.
-  const int32_t fields = UsableCount(fieldColumns);
-  const int32_t allowed = UsableCount(allowedColumns);
-  std::vector<uint8_t> fieldAllowed(static_cast<size_t>(fields) + 1, 0);
-  for (int32_t f = 1; f <= fields; ++f)
-    fieldAllowed[static_cast<size_t>(f)] =
-        PositionInSet(allowedColumns, fieldColumns[static_cast<size_t>(f)]) <= allowed;
   Neighbourhood study;
   study.Neighbours.reserve(static_cast<size_t>(n) + 1);
   study.Distances.reserve(static_cast<size_t>(n) + 1);
@@ -109,13 +101,7 @@ Neighbourhood GroupNeighbours(const VectI& group, const TCAtoms& atoms, const Ve
   study.Neighbours.push_back(0);
   study.Distances.push_back(0);
   study.Intersections.push_back(0);
-  std::vector<int32_t> candidates;
-  for (int32_t p = 1; p <= n; ++p) {
-    const TCAtom& atom = atoms[static_cast<size_t>(p)];
-    if (atom.FieldPos < 1 || atom.FieldPos > fields || !fieldAllowed[static_cast<size_t>(atom.FieldPos)])
-      continue;
-    candidates.push_back(p);
-  }
+  const std::vector<int32_t> candidates = AtomsOfAllowedColumns(atoms, fieldColumns, allowedColumns);
   // The atoms' supports are counted on every core, a few hundred atoms to
   // each piece of work, into their own places.
   std::vector<int32_t> shared(candidates.size(), 0);
@@ -155,25 +141,16 @@ std::optional<Neighbourhood> GroupNeighboursFromCodes(const VectI& group, const 
   const int32_t g = UsableCount(group);
   const int32_t rowCount = table.RowCount();
   const int32_t fields = UsableCount(fieldColumns);
-  const int32_t allowed = UsableCount(allowedColumns);
-  std::vector<uint8_t> fieldAllowed(static_cast<size_t>(fields) + 1, 0);
-  for (int32_t f = 1; f <= fields; ++f)
-    fieldAllowed[static_cast<size_t>(f)] =
-        PositionInSet(allowedColumns, fieldColumns[static_cast<size_t>(f)]) <= allowed;
   // The candidates by field; each field's atoms must hold every row of the
   // table between them (their supports are disjoint), as node creation
   // over all rows makes them.
-  const int32_t n = UsableCount(atoms);
+  const std::vector<int32_t> candidates = AtomsOfAllowedColumns(atoms, fieldColumns, allowedColumns);
   std::vector<std::vector<int32_t>> candidatesOf(static_cast<size_t>(fields) + 1);
   std::vector<int64_t> rowsOf(static_cast<size_t>(fields) + 1, 0);
-  std::vector<int32_t> candidates;
-  for (int32_t p = 1; p <= n; ++p) {
-    const TCAtom& atom = atoms[static_cast<size_t>(p)];
-    if (atom.FieldPos < 1 || atom.FieldPos > fields || !fieldAllowed[static_cast<size_t>(atom.FieldPos)])
-      continue;
-    candidatesOf[static_cast<size_t>(atom.FieldPos)].push_back(static_cast<int32_t>(candidates.size()));
+  for (size_t c = 0; c < candidates.size(); ++c) {
+    const TCAtom& atom = atoms[static_cast<size_t>(candidates[c])];
+    candidatesOf[static_cast<size_t>(atom.FieldPos)].push_back(static_cast<int32_t>(c));
     rowsOf[static_cast<size_t>(atom.FieldPos)] += atom.Count;
-    candidates.push_back(p);
   }
   std::vector<int32_t> usedFields;
   for (int32_t f = 1; f <= fields; ++f) {

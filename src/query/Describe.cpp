@@ -38,20 +38,8 @@ namespace {
 
 // The ids of the atoms whose field's column is allowed, in atom order (counted).
 VectI CandidateIds(const TCAtoms& atoms, const VectI& fieldColumns, const VectI& allowedColumns) {
-  const int32_t n = UsableCount(atoms);
-  const int32_t fields = UsableCount(fieldColumns);
-  const int32_t allowed = UsableCount(allowedColumns);
-  // Whether each node field's column is listed, looked up once per field.
-  std::vector<bool> fieldAllowed(static_cast<size_t>(fields) + 1, false);
-  for (int32_t f = 1; f <= fields; ++f)
-    fieldAllowed[static_cast<size_t>(f)] =
-        PositionInSet(allowedColumns, fieldColumns[static_cast<size_t>(f)]) <= allowed;
-
   VectI ids{0};
-  for (int32_t i = 1; i <= n; ++i) {
-    const int32_t field = atoms[static_cast<size_t>(i)].FieldPos;
-    if (field >= 1 && field <= fields && fieldAllowed[static_cast<size_t>(field)]) ids.push_back(i);
-  }
+  for (int32_t p : AtomsOfAllowedColumns(atoms, fieldColumns, allowedColumns)) ids.push_back(p);
   ids[0] = static_cast<int32_t>(ids.size() - 1);
   return ids;
 }

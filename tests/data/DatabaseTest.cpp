@@ -573,5 +573,25 @@ TEST(ConnectionText, PasswordsAreLeftOut) {
   for (const auto& [given, shown] : cases) EXPECT_EQ(ConnectionTextWithoutPassword(given), shown);
 }
 
+TEST(RecentEntry, KeepsATableOfADatabaseWithoutItsPassword) {
+  const DatabaseRequest server{"postgresql://ann:secret@db/survey", "people", "id"};
+  const std::string entry = RecentEntryOf(server);
+  EXPECT_EQ(entry, R"({"order_by":"id","source":"postgresql://ann@db/survey","table":"people"})");
+  DatabaseRequest back;
+  ASSERT_TRUE(DatabaseOfRecentEntry(entry, back));
+  EXPECT_EQ(back.source, "postgresql://ann@db/survey");
+  EXPECT_EQ(back.table, "people");
+  EXPECT_EQ(back.orderBy, "id");
+  EXPECT_EQ(RecentCaptionOf(back), "people in postgresql://ann@db/survey");
+  EXPECT_EQ(RecentPlaceOf(back), "postgresql://ann@db/survey, table people, rows in the order of id");
+  const DatabaseRequest file{"/data/recent.sqlite", "", ""};
+  EXPECT_EQ(RecentCaptionOf(file), "recent.sqlite");
+  EXPECT_EQ(RecentPlaceOf(file), "/data/recent.sqlite");
+  // A file's path, or an entry this program did not write, names no database.
+  for (const std::string other :
+       {"/data/titanic.dbf", "{", "{}", R"({"source":3})", R"({"source":""})", "[1]"})
+    EXPECT_FALSE(DatabaseOfRecentEntry(other, back)) << other;
+}
+
 }  // namespace
 }  // namespace vorn
