@@ -146,4 +146,26 @@ struct AtomSubsetCounts {
 };
 AtomSubsetCounts CountAtomSubsets(const std::vector<FieldAtom>& atoms, const VectI& group, size_t threads);
 
+// The field's supports that the atoms k = 0..count-1 (supportOf(k), their
+// supports) are atoms of, each a different one; null when they are not all
+// atoms of one field's supports made from codes. placeOfLocal[local] is
+// then the k of the field's atom `local`, -1 for an atom not among them.
+template <class SupportOf>
+const FieldSupports* PlacesInFieldSupports(size_t count, SupportOf supportOf,
+                                           std::vector<int32_t>& placeOfLocal) {
+  if (count == 0) return nullptr;
+  const FieldSupports* field = supportOf(0).Field().get();
+  if (!field) return nullptr;
+  placeOfLocal.assign(field->AtomCount(), -1);
+  for (size_t k = 0; k < count; ++k) {
+    const auto& support = supportOf(k);
+    const int32_t local = support.Local();
+    if (support.Field().get() != field || local < 0 || static_cast<size_t>(local) >= placeOfLocal.size() ||
+        placeOfLocal[static_cast<size_t>(local)] >= 0)
+      return nullptr;
+    placeOfLocal[static_cast<size_t>(local)] = static_cast<int32_t>(k);
+  }
+  return field;
+}
+
 }  // namespace vorn

@@ -101,23 +101,18 @@ void CheckEdgeCount(uint64_t edges, int32_t limit) {
 // Whether the atoms of a field are the atoms of one field's supports made
 // from codes, each once: then the field is counted from those codes.
 bool FromCodes(const TCAtoms& atoms, Field& field) {
-  const FieldSupports* source = atoms[field.atoms[0]].Support.Field().get();
+  std::vector<int32_t> placeOfLocal;
+  const FieldSupports* source = PlacesInFieldSupports(
+      field.atoms.size(), [&](size_t k) -> const SharedVectI& { return atoms[field.atoms[k]].Support; },
+      placeOfLocal);
   if (!source || source->AtomCount() != field.atoms.size()) return false;
-  std::vector<uint32_t> codeOfSource(source->AtomCount(), UINT32_MAX);
+  // Every atom of the field is among them: each one's code.
+  std::vector<uint32_t> codeOfLocal(field.atoms.size(), UINT32_MAX);
   const std::vector<int32_t>& localOfCode = source->LocalOfCode();
   for (size_t code = 0; code < localOfCode.size(); ++code)
     if (localOfCode[code] >= 0)
-      codeOfSource[static_cast<size_t>(localOfCode[code])] = static_cast<uint32_t>(code);
-  std::vector<bool> seen(source->AtomCount(), false);
-  std::vector<uint32_t> codeOfLocal;
-  codeOfLocal.reserve(field.atoms.size());
-  for (int32_t p : field.atoms) {
-    const SharedVectI& support = atoms[p].Support;
-    const int32_t local = support.Local();
-    if (support.Field().get() != source || local < 0 || seen[static_cast<size_t>(local)]) return false;
-    seen[static_cast<size_t>(local)] = true;
-    codeOfLocal.push_back(codeOfSource[static_cast<size_t>(local)]);
-  }
+      codeOfLocal[static_cast<size_t>(placeOfLocal[static_cast<size_t>(localOfCode[code])])] =
+          static_cast<uint32_t>(code);
   field.source = source;
   field.codeOfLocal = std::move(codeOfLocal);
   field.maxRow = static_cast<int32_t>(source->Frame()->rows);

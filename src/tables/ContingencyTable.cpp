@@ -633,19 +633,13 @@ std::vector<CodedVariable> CodedVariables(const TCAtoms& atoms, const TListConj&
     const VectI& ids = varAtomLists[static_cast<size_t>(pos)];
     const int32_t n = UsableCount(ids);
     if (n == 0) return {};
-    const FieldSupports* field = AtomById(atoms, ids[1]).Support.Field().get();
+    std::vector<int32_t> placeOfLocal;
+    const FieldSupports* field = PlacesInFieldSupports(
+        static_cast<size_t>(n),
+        [&](size_t k) -> const SharedVectI& { return AtomById(atoms, ids[k + 1]).Support; }, placeOfLocal);
     if (!field || (frame && field->Frame().get() != frame)) return {};
     frame = field->Frame().get();
     if (!frame->order && field->Codes().size < frame->rows) return {};
-    std::vector<int32_t> placeOfLocal(field->AtomCount(), -1);
-    for (int32_t k = 1; k <= n; ++k) {
-      const SharedVectI& support = AtomById(atoms, ids[static_cast<size_t>(k)]).Support;
-      const int32_t local = support.Local();
-      if (support.Field().get() != field || local < 0 || static_cast<size_t>(local) >= placeOfLocal.size() ||
-          placeOfLocal[static_cast<size_t>(local)] >= 0)
-        return {};
-      placeOfLocal[static_cast<size_t>(local)] = k - 1;
-    }
     CodedVariable variable;
     variable.field = field;
     variable.places = n;
